@@ -1,0 +1,10 @@
+# ostrel_folder(<name> USES <public libraries> PRIVATE <libraries behind its headers>)
+# makes the library ostrel_<name> from everything under src/<name>.
+function(ostrel_folder name)
+  cmake_parse_arguments(arg "" "" "USES;PRIVATE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  add_library(ostrel_${name} STATIC ${sources})
+  target_include_directories(ostrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(ostrel_${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE})
+  set_target_properties(ostrel_${name} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+endfunction()

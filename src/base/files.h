@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/stream.h"
+
+// Paths are plain text with "/" between the names. Failures are Io errors that name the path.
+namespace ostrel::base {
+
+namespace path {
+
+/// Puts one "/" between the two unless there is one; an absolute `name` stands alone.
+std::string Combine(std::string_view folder, std::string_view name);
+std::string_view FileName(std::string_view path);
+/// The file name up to its last ".".
+std::string_view Stem(std::string_view path);
+/// With its ".", or empty.
+std::string_view Extension(std::string_view path);
+std::string_view WithoutExtension(std::string_view path);
+/// Everything before the last "/", or empty.
+std::string_view Folder(std::string_view path);
+std::string Absolute(std::string_view path);
+
+}  // namespace path
+
+/// Joins a name that came from a server or an archive to a folder. Gives nothing for a name that
+/// would leave the folder (absolute, with a ".." segment or with a NUL) and accepts every other.
+std::optional<std::string> ConfinedPath(std::string_view folder, std::string_view name);
+
+namespace files {
+
+bool Exists(std::string_view file);
+bool FolderExists(std::string_view folder);
+int64_t Size(std::string_view file);
+
+std::string ReadBytes(std::string_view file);
+/// Honours a UTF-8 or UTF-16 byte-order mark, and drops it.
+std::string ReadText(std::string_view file);
+void Write(std::string_view file, std::string_view bytes);
+void Append(std::string_view file, std::string_view bytes);
+/// Whenever the process dies, the file holds either its old bytes or all the new ones.
+void ReplaceAtomically(std::string_view file, std::string_view bytes, int mode = 0644);
+
+void Copy(std::string_view from, std::string_view to, bool overwrite = true);
+/// Moves a file or a folder, replacing a file at `to`.
+void Move(std::string_view from, std::string_view to);
+/// What is missing already is no error, here and in DeleteFolder.
+void Delete(std::string_view file);
+void DeleteFolder(std::string_view folder);
+
+/// With the folders above it.
+void CreateFolder(std::string_view folder);
+void CreateFolderOf(std::string_view file);
+
+enum class Depth { TopOnly, Recursive };
+
+/// Sorted paths, each starting with `folder`, of the entries whose names match a "*"/"?" pattern.
+std::vector<std::string> List(std::string_view folder, Depth depth = Depth::TopOnly,
+                              std::string_view pattern = "*");
+std::vector<std::string> ListFolders(std::string_view folder, Depth depth = Depth::TopOnly);
+
+}  // namespace files
+
+/// An open file, unbuffered.
+class File final : public Stream {
+ public:
+  enum class Mode {
+    Read,
+    Create,  ///< for writing and reading, emptied first
+    Append,  ///< for writing at the end, created when missing
+    Update,  ///< for reading and writing in place, created when missing
+  };
+
+  File(std::string_view path, Mode mode);
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File() override;
+
+  size_t Read(std::span<char> into) override;
+  void Write(std::string_view bytes) override;
+  void Seek(int64_t position) override;
+  int64_t Position() const override;
+  int64_t Length() const override;
+
+  /// Exactly `count` bytes, without moving the position; safe from several threads.
+  std::string ReadAt(int64_t position, size_t count) const;
+  void Resize(int64_t length);
+  /// Waits until what was written is on the disk.
+  void Sync();
+
+ private:
+  std::string path_;
+  int descriptor_ = -1;
+};
+
+}  // namespace ostrel::base
