@@ -15,6 +15,9 @@ class Cancellation {
   using Subscription = std::shared_ptr<void>;
 
   Cancellation();
+  // No move, so that none is ever without a flag.
+  Cancellation(const Cancellation&) = default;
+  Cancellation& operator=(const Cancellation&) = default;
 
   void Cancel() const;
   bool IsCancelled() const;
@@ -28,6 +31,9 @@ class Cancellation {
   [[nodiscard]] Subscription OnCancel(std::function<void()> wake) const;
 
  private:
+  friend class Workers;
+  static void CancelAll();
+
   struct State;
   std::shared_ptr<State> state_;
 };

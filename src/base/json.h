@@ -22,18 +22,18 @@ class Json {
   enum class Kind { Null, Bool, Integer, Real, Text, Array, Object };
   struct Member;
 
-  Json() = default;
-  Json(std::nullptr_t) {}
-  Json(std::same_as<bool> auto value) : data_(value) {}
+  Json();
+  Json(std::nullptr_t);
+  Json(std::same_as<bool> auto value);
   template <std::integral T>
     requires(!std::same_as<T, bool>)
-  Json(T value) : data_(static_cast<int64_t>(value)) {}
+  Json(T value);
   /// Keeps the short form: 0.1f is written as 0.1.
   Json(float value);
-  Json(double value) : data_(value) {}
-  Json(const char* text) : data_(std::string(text)) {}
-  Json(std::string_view text) : data_(std::string(text)) {}
-  Json(std::string text) : data_(std::move(text)) {}
+  Json(double value);
+  Json(const char* text);
+  Json(std::string_view text);
+  Json(std::string text);
   /// Null when there is no text.
   Json(const std::optional<std::string>& text);
 
@@ -46,6 +46,8 @@ class Json {
   static Json Array(std::vector<Json> items = {});
   static Json Object();
   static Json Object(std::initializer_list<Member> members);
+  /// For large objects, since each Set searches the members. Repeated keys end up as with Set.
+  static Json FromMembers(std::vector<Member> members);
 
   /// Bad text, or nesting deeper than 512, is a Format error that gives the line and the column.
   static Json Parse(std::string_view text);
@@ -86,11 +88,12 @@ class Json {
   Json* Find(std::string_view key);
   bool Has(std::string_view key) const { return Find(key) != nullptr; }
 
-  /// A key that is there already keeps its place.
+  /// A key that is there already keeps its place. Set and Add return the stored value.
   Json& Set(std::string_view key, Json value);
   bool Remove(std::string_view key);
   Json& Add(Json item);
 
+  /// Numbers compare by value, and objects whatever the order of their members.
   bool operator==(const Json& other) const;
 
  private:
@@ -103,5 +106,11 @@ struct Json::Member {
   std::string key;
   Json value;
 };
+
+// These need Member to be complete.
+Json::Json(std::same_as<bool> auto value) : data_(value) {}
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+Json::Json(T value) : data_(static_cast<int64_t>(value)) {}
 
 }  // namespace ostrel::base
