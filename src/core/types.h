@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ostrel::core {
+
+/// Registers the types of this folder and of those that it uses. A second call changes nothing.
+void RegisterTypes();
+
+}  // namespace ostrel::core

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ostrel::host {
+
+/// Registers the types of this folder and of those that it uses. A second call changes nothing.
+void RegisterTypes();
+
+}  // namespace ostrel::host

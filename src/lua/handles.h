@@ -1,0 +1,151 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "reflect/callback.h"
+
+// The host's handles to Lua values. Each knows its interpreter and counts as destroyed once that is
+// disposed. They are used on the main thread only, and may be dropped on any.
+//
+// Where no type is asked for, a Lua value becomes none, a bool, an int64, a double, a text, a host
+// object, struct or type, or one of these handles.
+namespace ostrel::lua {
+
+class State;
+
+/// An error that came out of Lua. Its stack text is the Lua traceback.
+class LuaError : public Error {
+ public:
+  LuaError(std::string message, std::string traceback, std::exception_ptr inner = nullptr);
+};
+
+/// Keeps one Lua value from being collected, for the handle that owns it.
+class Anchor;
+
+class LuaFunction final : public Function {
+  OSTREL_CLASS(LuaFunction, Function, "Stagehost.Lua")
+
+ public:
+  explicit LuaFunction(std::unique_ptr<Anchor> anchor);
+  ~LuaFunction() override;
+
+  /// Two handles to one Lua function are equal.
+  bool Equals(const Closure& other) const override;
+
+  Value Call(Args arguments, const Type& result) override;
+  std::vector<Value> CallForAll(Args arguments);
+
+  template <class R = void, class... A>
+  R Invoke(const A&... arguments) {
+    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
+    Value result = Call(values, TypeOf<R>());
+    if constexpr (!std::is_void_v<R>) return result.As<R>();
+  }
+
+ private:
+  friend class State;
+  std::unique_ptr<Anchor> anchor_;
+};
+
+/// Reads and writes honour metatables.
+class LuaTable final : public Table {
+  OSTREL_CLASS(LuaTable, Table, "Stagehost.Lua")
+
+ public:
+  explicit LuaTable(std::unique_ptr<Anchor> anchor);
+  ~LuaTable() override;
+
+  /// Whether both are handles to one table.
+  bool IsSame(const LuaTable& other) const;
+
+  Value GetAs(const Value& key, const Type& type) const;
+  template <class T = Value>
+  T Get(const Value& key) const {
+    return GetAs(key, TypeOf<T>()).template As<T>();
+  }
+
+  /// Follows a dotted path; what is missing on the way reads as nil.
+  Value GetInPathAs(std::string_view path, const Type& type) const;
+  template <class T = Value>
+  T GetInPath(std::string_view path) const {
+    return GetInPathAs(path, TypeOf<T>()).template As<T>();
+  }
+
+  void Set(const Value& key, const Value& value);
+  void SetMetatable(const Ref<LuaTable>& metatable);
+
+  /// As `#` gives it.
+  int64_t Length() const;
+  /// As `next` gives them.
+  std::vector<std::pair<Value, Value>> Pairs() const;
+
+  /// `table:name(arguments)`, looked up now. Without such a function the error is "no such
+  /// function " and the name.
+  Value CallMethod(std::string_view name, Args arguments, const Type& result);
+  template <class R = void, class... A>
+  R Invoke(std::string_view name, const A&... arguments) {
+    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
+    Value result = CallMethod(name, values, TypeOf<R>());
+    if constexpr (!std::is_void_v<R>) return result.As<R>();
+  }
+
+  Fit FitTo(const Type& type) const override;
+  Value ConvertTo(const Type& type) const override;
+
+ private:
+  friend class State;
+  std::unique_ptr<Anchor> anchor_;
+};
+
+class LuaCoroutine final : public Object {
+  OSTREL_CLASS(LuaCoroutine, Object, "Stagehost.Lua")
+
+ public:
+  explicit LuaCoroutine(std::unique_ptr<Anchor> anchor);
+  ~LuaCoroutine() override;
+
+  /// A new coroutine that will run the function.
+  static Ref<LuaCoroutine> Of(LuaFunction& body);
+
+  /// Runs it on. Gives the first value that it yields, or nothing when it has ended.
+  std::optional<Value> Resume();
+
+ private:
+  friend class State;
+  std::unique_ptr<Anchor> anchor_;
+};
+
+/// The base of an object that implements an interface by calling a table. It counts as destroyed
+/// when the table does, and crosses back into Lua as that table.
+///
+///     class LuaGreeter : public TableAdapter, public IGreeter {
+///       using TableAdapter::TableAdapter;
+///       void Greet(const std::string& name) override { table->Invoke("Greet", name); }
+///     };
+///     void IGreeter::Describe(TypeBuilder<IGreeter>& type) { type.AdaptedBy<LuaGreeter>(); }
+class TableAdapter : public Object {
+  OSTREL_CLASS(TableAdapter, Object, "Stagehost.Lua")
+
+ public:
+  explicit TableAdapter(const Value& table);
+  ~TableAdapter() override;
+
+  const Ref<LuaTable> table;
+
+ private:
+  friend class State;
+};
+
+}  // namespace ostrel::lua
+
+namespace ostrel {
+using lua::LuaError;
+using lua::LuaFunction;
+using lua::LuaTable;
+}  // namespace ostrel
