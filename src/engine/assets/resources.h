@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/async_operation.h"
+
+namespace ostrel::engine {
+
+/// A load of one asset or of several.
+class AssetRequest final : public AsyncOperation {
+  OSTREL_CLASS(AssetRequest, AsyncOperation, "Stagehost")
+
+ public:
+  /// The first asset; empty until it is done, and when there is none.
+  Ref<StageObject> GetAsset() const;
+  const std::vector<Ref<StageObject>>& GetAllAssets() const;
+};
+
+/// The built-in resources: the game's Resources/, then the runtime's own.
+///
+/// Paths have no extension and match without regard to case. A load gives the file's main object,
+/// or its first sub-asset of the type asked for, and the same object for as long as anything holds
+/// it. A missing asset is an empty result; a broken one is that too, with a console error.
+class Resources {
+  OSTREL_STATIC_CLASS(Resources, "Stagehost")
+
+ public:
+  static Ref<StageObject> Load(std::string_view path, const Type& type = TypeOf<StageObject>());
+  template <class T>
+  static Ref<T> Load(std::string_view path) {
+    return Cast<T>(Load(path, TypeOf<T>()));
+  }
+  static Ref<AssetRequest> LoadAsync(std::string_view path,
+                                     const Type& type = TypeOf<StageObject>());
+
+  /// Every object of the type, sub-assets too, in that file or below that folder.
+  static std::vector<Ref<StageObject>> LoadAll(std::string_view path,
+                                               const Type& type = TypeOf<StageObject>());
+
+  /// Frees what nothing else holds. Until then a second load of a file does not read it again.
+  static void UnloadUnusedAssets();
+};
+
+}  // namespace ostrel::engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/scene/stage_object.h"
+
+namespace ostrel::engine {
+
+enum class FilterMode { Point, Bilinear, Trilinear };
+OSTREL_ENUM(FilterMode, "Stagehost", Point, Bilinear, Trilinear)
+
+enum class TextureWrapMode { Repeat, Clamp };
+OSTREL_ENUM(TextureWrapMode, "Stagehost", Repeat, Clamp)
+
+/// A picture that can be drawn with. Row 0 and v = 0 are at the bottom.
+class Texture : public StageObject {
+  OSTREL_CLASS(Texture, StageObject, "Stagehost")
+
+ public:
+  virtual int GetWidth() const = 0;
+  virtual int GetHeight() const = 0;
+
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+  bool useMipMap = false;
+
+  /// The renderer's copy, which goes when the texture does.
+  Ref<Object> deviceCopy;
+
+ protected:
+  void Teardown() override { deviceCopy.Reset(); }
+};
+
+/// A texture whose pixels are in memory.
+class Texture2D final : public Texture {
+  OSTREL_CLASS(Texture2D, Texture, "Stagehost")
+
+ public:
+  /// Transparent black. A side outside 1..16384 is an Argument error.
+  Texture2D(int width, int height);
+
+  /// From a PNG or a JPEG file; anything else is an InvalidData error.
+  static Ref<Texture2D> Decode(std::string_view file);
+  static const Ref<Texture2D>& White();
+
+  int GetWidth() const override;
+  int GetHeight() const override;
+
+  /// Coordinates outside it wrap or clamp, as the wrap mode says.
+  Color GetPixel(int x, int y) const;
+  Color GetPixelBilinear(float u, float v) const;
+  void SetPixel(int x, int y, Color color);
+
+  /// Row by row, from the bottom.
+  std::span<const Color32> Pixels() const;
+  std::span<Color32> EditPixels();
+  /// Makes the changes so far show.
+  void Apply();
+  /// Counts the calls of Apply.
+  uint32_t Revision() const;
+
+  std::string EncodeToPNG() const;
+};
+
+/// A rectangle of a texture.
+class Sprite final : public StageObject {
+  OSTREL_CLASS(Sprite, StageObject, "Stagehost")
+
+ public:
+  static Ref<Sprite> Create(Ref<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+                            float pixelsPerUnit = 100);
+
+  Ref<Texture2D> texture;
+  /// In pixels.
+  Rect rect;
+  /// From 0 to 1 across the rectangle.
+  Vector2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100;
+  /// Left, bottom, right and top, in pixels: what a sliced picture does not stretch.
+  Vector4 border;
+
+  /// As (left, bottom, right, top); the inner one lies inside the border.
+  Vector4 GetOuterUV() const;
+  Vector4 GetInnerUV() const;
+};
+
+}  // namespace ostrel::engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/http.h"
+#include "engine/scene/async_operation.h"
+
+namespace ostrel::engine {
+
+/// One HTTP request of the main thread: fill in the fields, Send, and poll or await it.
+class WebRequest : public AsyncOperation {
+  OSTREL_CLASS(WebRequest, AsyncOperation, "Stagehost")
+
+ public:
+  enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataError };
+  OSTREL_NESTED_ENUM(Result, "Stagehost.WebRequest", InProgress, Success, ConnectionError,
+                     ProtocolError, DataError)
+
+  explicit WebRequest(std::string url, std::string method = "GET");
+  ~WebRequest() override;
+
+  /// A GET that has been sent.
+  static Ref<WebRequest> Get(std::string url);
+
+  std::string url;
+  std::string method;
+  HttpHeaders headers;
+  std::string body;
+  /// Seconds for the whole request; 0 is no limit.
+  double timeout = 0;
+  /// Lets `url` be an absolute path or a file address. Only for addresses that the app makes
+  /// itself.
+  bool allowLocalFile = false;
+
+  /// When set, a successful body goes to this file instead of memory. The file is replaced only
+  /// once the body is whole.
+  std::string targetFile;
+  /// When set, a successful body goes here instead, block by block on the main thread; false ends
+  /// the request with a data error.
+  std::function<bool(std::string_view block)> onBlock;
+
+  void Send();
+  /// It still completes, with a connection error.
+  void Abort();
+
+  /// A status of 400 or more is a protocol error, whose text is the status line.
+  Result GetResult() const;
+  bool Succeeded() const { return GetResult() == Result::Success; }
+  const std::string& GetError() const;
+
+  /// 0 until the headers are in.
+  int GetStatus() const;
+  std::optional<std::string> GetResponseHeader(std::string_view name) const;
+  std::optional<int64_t> GetContentLength() const;
+  int64_t GetReceivedBytes() const;
+  float GetProgress() const override;
+
+  const std::string& GetData() const;
+  /// The body as UTF-8, decoded by the reply's charset and without a byte-order mark.
+  std::string GetText() const;
+
+ private:
+  struct Transfer;
+  std::shared_ptr<Transfer> transfer_;
+};
+
+}  // namespace ostrel::engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/stage_node.h"
+
+namespace ostrel::engine {
+
+/// Owns root nodes. Once unloaded it counts as destroyed.
+class Scene final : public Object {
+  OSTREL_CLASS(Scene, Object, "Stagehost")
+
+ public:
+  const std::string& GetName() const;
+  const std::string& GetPath() const;
+  /// A live view, in order.
+  std::span<const Ref<StageNode>> Roots() const;
+
+  /// Takes over a template or another scene's root. Awake and OnEnable run inside the call.
+  void AddRoot(const Ref<StageNode>& node);
+  /// All are in the scene before the first wakes.
+  void AddRoots(std::span<const Ref<StageNode>> nodes);
+
+  /// Where new nodes go. An empty scene is made when there is none.
+  static Weak<Scene> GetActive();
+  /// The home of the nodes that outlive scene loads. It is not among the loaded scenes.
+  static Weak<Scene> GetPersistent();
+  static std::vector<Weak<Scene>> Loaded();
+
+  /// Adds an empty scene to the loaded ones.
+  static Weak<Scene> Create(std::string_view name, std::string_view path = {});
+  static void SetActive(Scene& scene);
+  /// Destroys its nodes at once.
+  static void Unload(Scene& scene);
+
+  /// Differs from an earlier reading whenever a node anywhere has since changed its parent, its
+  /// place among its siblings or its activity.
+  static uint32_t HierarchyStamp();
+};
+
+}  // namespace ostrel::engine
