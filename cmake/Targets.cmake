@@ -8,3 +8,21 @@ function(ostrel_folder name)
   target_link_libraries(ostrel_${name} PUBLIC ${arg_USES} PRIVATE ${arg_PRIVATE})
   set_target_properties(ostrel_${name} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 endfunction()
+
+# ostrel_programs(<suffix> <library>...) makes one program, outside the default build, of each
+# *<suffix>.cpp below the current directory. One in a sub-directory is linked with the library of
+# that name, any other with the whole runtime.
+function(ostrel_programs suffix)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *${suffix}.cpp)
+  foreach(file IN LISTS files)
+    cmake_path(GET file STEM program)
+    cmake_path(GET file PARENT_PATH folder)
+    if(NOT folder)
+      set(folder app)
+    endif()
+    add_executable(${program} EXCLUDE_FROM_ALL ${file})
+    target_link_libraries(${program} PRIVATE ostrel_${folder} ${ARGN})
+    list(APPEND programs ${program})
+  endforeach()
+  set(programs ${programs} PARENT_SCOPE)
+endfunction()

@@ -19,3 +19,9 @@ if(CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
 endif()
+
+# The fuzz targets run on the ASan build of the libraries, which therefore counts its edges.
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
+  set(OSTREL_CAN_FUZZ ON)
+  add_compile_options(-fsanitize-coverage=inline-8bit-counters,pc-table)
+endif()
