@@ -1,0 +1,303 @@
+#include "base/zip.h"
+
+#include <zip.h>
+
+#include <tuple>
+#include <utility>
+
+#include "base/files.h"
+#include "base/number.h"
+#include "base/ordered_map.h"
+#include "base/text.h"
+
+namespace ostrel::base {
+namespace {
+
+template <auto Release>
+struct Releaser {
+  void operator()(auto* handle) const { Release(handle); }
+};
+using ArchiveHandle = std::unique_ptr<zip_t, Releaser<zip_discard>>;
+using SourceHandle = std::unique_ptr<zip_source_t, Releaser<zip_source_free>>;
+using EntryHandle = std::unique_ptr<zip_file_t, Releaser<zip_fclose>>;
+
+struct ZipError : zip_error_t {
+  ZipError() { zip_error_init(this); }
+  ZipError(const ZipError&) = delete;
+  ZipError& operator=(const ZipError&) = delete;
+  ~ZipError() { zip_error_fini(this); }
+};
+
+/// On success the archive shares the source.
+ArchiveHandle OpenArchive(zip_source_t* source, int flags, ZipError& error) {
+  if (!source) throw std::bad_alloc();
+  ArchiveHandle archive(zip_open_from_source(source, flags, &error));
+  if (archive) zip_source_keep(source);
+  return archive;
+}
+
+/// Serves a Stream to the library, and keeps the stream's errors from unwinding through it.
+class StreamSource {
+ public:
+  explicit StreamSource(Stream& stream) : stream_(stream), length_(stream.Length()) {}
+
+  SourceHandle NewHandle() { return SourceHandle(zip_source_function_create(Call, this, nullptr)); }
+
+  /// Raises the stream's own error when that was the cause.
+  [[noreturn]] void Fail(std::string_view what, std::string_view fault) {
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    Throw(ErrorKind::InvalidData, fmt::format("cannot read {}: {}", what, fault));
+  }
+
+ private:
+  static zip_int64_t Call(void* self, void* data, zip_uint64_t size, zip_source_cmd_t command) {
+    auto& source = *static_cast<StreamSource*>(self);
+    try {
+      return source.Serve(data, size, command);
+    } catch (const std::exception&) {
+      source.failure_ = std::current_exception();
+      zip_error_set(&source.error_, ZIP_ER_READ, 0);
+      return -1;
+    }
+  }
+
+  zip_int64_t Serve(void* data, zip_uint64_t size, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+      case ZIP_SOURCE_STAT:
+        static_cast<zip_stat_t*>(data)->size = length_;
+        static_cast<zip_stat_t*>(data)->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      case ZIP_SOURCE_READ:
+        return Read({static_cast<char*>(data), size});
+      case ZIP_SOURCE_SEEK:
+        return Seek(zip_source_seek_compute_offset(position_, length_, data, size, &error_));
+      case ZIP_SOURCE_TELL:
+        return position_;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, size);
+      default:
+        return 0;
+    }
+  }
+
+  int64_t Read(std::span<char> into) {
+    stream_.Seek(position_);
+    const auto count = static_cast<int64_t>(stream_.ReadFully(into));
+    position_ += count;
+    return count;
+  }
+
+  int64_t Seek(int64_t position) {
+    if (position < 0) return -1;
+    position_ = position;
+    return 0;
+  }
+
+  Stream& stream_;
+  int64_t length_;
+  int64_t position_ = 0;
+  ZipError error_;
+  std::exception_ptr failure_;
+};
+
+class EntryStream final : public Stream {
+ public:
+  EntryStream(StreamSource& source, zip_t* archive, size_t index, const ZipReader::Entry& entry)
+      : source_(source), entry_(entry), handle_(zip_fopen_index(archive, index, 0)) {
+    if (!handle_) Fail(zip_strerror(archive));
+  }
+
+  size_t Read(std::span<char> into) override {
+    if (into.empty()) return 0;
+    const int64_t count = ReadSome(into);
+    position_ += count;
+    // The checksum is tested at the end, which a caller who knows the size would never ask for.
+    char beyond = 0;
+    const bool wrongSize = position_ == entry_.size ? ReadSome({&beyond, 1}) > 0
+                                                    : count == 0 || position_ > entry_.size;
+    if (wrongSize) Fail("it has another size than declared");
+    return count;
+  }
+
+  void Write(std::string_view) override {
+    Throw(ErrorKind::NotSupported, "a zip entry is read-only");
+  }
+  void Seek(int64_t) override { Throw(ErrorKind::NotSupported, "a zip entry cannot seek"); }
+  int64_t Position() const override { return position_; }
+  int64_t Length() const override { return entry_.size; }
+
+ private:
+  int64_t ReadSome(std::span<char> into) {
+    const int64_t count = zip_fread(handle_.get(), into.data(), into.size());
+    if (count < 0) Fail(zip_file_strerror(handle_.get()));
+    return count;
+  }
+
+  [[noreturn]] void Fail(std::string_view fault) {
+    source_.Fail(fmt::format("the zip entry '{}'", entry_.name), fault);
+  }
+
+  StreamSource& source_;
+  const ZipReader::Entry& entry_;
+  EntryHandle handle_;
+  int64_t position_ = 0;
+};
+
+struct NewEntry {
+  std::string bytes;
+  std::optional<std::string> file;
+  bool compress = true;
+};
+
+void AddToArchive(zip_t* archive, const std::string& name, const NewEntry& entry) {
+  constexpr uint16_t kNoon = 12 << 11;
+  constexpr uint16_t kFirstOfJanuary2000 = 20 << 9 | 1 << 5 | 1;
+  constexpr uint32_t kLevel = 6;
+  const uint32_t mode = name.ends_with('/') ? 040755 : 0100644;
+
+  SourceHandle source(entry.file
+                          ? zip_source_file(archive, entry.file->c_str(), 0, 0)
+                          : zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0));
+  const int64_t index =
+      source ? zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_GUESS) : -1;
+  if (index >= 0) zip_source_keep(source.get());
+  if (index < 0 ||
+      zip_set_file_compression(archive, index, entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                               entry.compress ? kLevel : 0) != 0 ||
+      zip_file_set_dostime(archive, index, kNoon, kFirstOfJanuary2000, 0) != 0 ||
+      zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, mode << 16) != 0) {
+    Throw(ErrorKind::Io, fmt::format("cannot add '{}' to a zip archive: {}",
+                                     entry.file.value_or(name), zip_strerror(archive)));
+  }
+}
+
+[[noreturn]] void FailToWrite(zip_error_t* error) {
+  Throw(ErrorKind::Io, fmt::format("cannot write a zip archive: {}", zip_error_strerror(error)));
+}
+
+void CopyOut(zip_source_t* source, Stream& target) {
+  if (zip_source_open(source) != 0) FailToWrite(zip_source_error(source));
+  std::string block(size_t{128} * 1024, '\0');
+  while (const int64_t count = zip_source_read(source, block.data(), block.size())) {
+    if (count < 0) FailToWrite(zip_source_error(source));
+    target.Write(std::string_view(block).substr(0, count));
+  }
+}
+
+}  // namespace
+
+struct ZipReader::State {
+  State(Stream& stream, std::string_view what) : source(stream) {
+    // The library would take this for an archive without entries.
+    if (stream.Length() == 0) source.Fail(what, "it is empty");
+    ZipError error;
+    archive = OpenArchive(source.NewHandle().get(), ZIP_RDONLY, error);
+    if (!archive) source.Fail(what, zip_error_strerror(&error));
+    ReadEntries(what);
+  }
+
+  State(std::unique_ptr<Stream> stream, std::string_view what) : State(*stream, what) {
+    ownStream = std::move(stream);
+  }
+
+  void ReadEntries(std::string_view what) {
+    const int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (int64_t index = 0; index < count; ++index) {
+      zip_stat_t stat;
+      if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0) {
+        source.Fail(what, zip_strerror(archive.get()));
+      }
+      if (!std::in_range<int64_t>(stat.size | stat.comp_size)) {
+        source.Fail(what, "an entry has an impossible size");
+      }
+      places.try_emplace(stat.name, entries.size());
+      entries.push_back(
+          {stat.name, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.comp_size)});
+    }
+  }
+
+  std::unique_ptr<Stream> ownStream;
+  StreamSource source;
+  ArchiveHandle archive;
+  std::vector<Entry> entries;
+  TextMap<size_t> places;
+};
+
+ZipReader ZipReader::FromFile(std::string_view file) {
+  return ZipReader(std::make_unique<State>(std::make_unique<File>(file, File::Mode::Read),
+                                           fmt::format("the zip archive '{}'", file)));
+}
+
+ZipReader ZipReader::FromBytes(std::string bytes) {
+  return ZipReader(
+      std::make_unique<State>(std::make_unique<MemoryStream>(std::move(bytes)), "the zip archive"));
+}
+
+ZipReader::ZipReader(Stream& source) : state_(std::make_unique<State>(source, "the zip archive")) {}
+ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipReader::ZipReader(ZipReader&& other) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&& other) noexcept = default;
+ZipReader::~ZipReader() = default;
+
+const std::vector<ZipReader::Entry>& ZipReader::Entries() const { return state_->entries; }
+
+std::optional<size_t> ZipReader::Find(std::string_view name) const {
+  const auto found = state_->places.find(name);
+  if (found == state_->places.end()) return std::nullopt;
+  return found->second;
+}
+
+std::unique_ptr<Stream> ZipReader::Open(size_t index) {
+  return std::make_unique<EntryStream>(state_->source, state_->archive.get(), index,
+                                       At(state_->entries, static_cast<int64_t>(index)));
+}
+
+std::string ZipReader::Read(size_t index) { return Open(index)->ReadToEnd(); }
+
+struct ZipWriter::State {
+  OrderedMap<std::string, NewEntry> entries;
+
+  void Add(std::string_view name, NewEntry entry) {
+    if (name.empty() || name.find('\0') != name.npos || entries.Contains(name)) {
+      Throw(ErrorKind::Argument, fmt::format("the zip entry name '{}' is bad or taken", name));
+    }
+    entries.Add(name, std::move(entry));
+  }
+};
+
+ZipWriter::ZipWriter() : state_(std::make_unique<State>()) {}
+ZipWriter::~ZipWriter() = default;
+
+void ZipWriter::Add(std::string_view name, std::string bytes, bool compress) {
+  state_->Add(name, {std::move(bytes), std::nullopt, compress});
+}
+
+void ZipWriter::AddFile(std::string_view name, std::string_view file, bool compress) {
+  state_->Add(name, {"", std::string(file), compress});
+}
+
+void ZipWriter::Finish(Stream& target) {
+  if (state_->entries.empty()) {
+    // The library writes nothing then; readers expect the end record.
+    target.Write("PK\5\6" + std::string(18, '\0'));
+    return;
+  }
+  ZipError error;
+  const SourceHandle memory(zip_source_buffer_create(nullptr, 0, 0, &error));
+  ArchiveHandle archive = OpenArchive(memory.get(), ZIP_TRUNCATE, error);
+  if (!archive) FailToWrite(&error);
+  for (const auto& [name, entry] : state_->entries) AddToArchive(archive.get(), name, entry);
+  if (zip_close(archive.get()) != 0) FailToWrite(zip_get_error(archive.get()));
+  std::ignore = archive.release();  // closing has freed it
+  CopyOut(memory.get(), target);
+}
+
+std::string ZipWriter::Finish() {
+  MemoryStream target;
+  Finish(target);
+  return target.Bytes();
+}
+
+}  // namespace ostrel::base
