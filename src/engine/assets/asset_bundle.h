@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,14 +12,21 @@
 namespace ostrel::engine {
 
 class AssetBundle;
+class BundleFile;
 
 class BundleRequest final : public AsyncOperation {
   OSTREL_CLASS(BundleRequest, AsyncOperation, "Stagehost")
 
  public:
   /// Empty until it is done, and after a failure.
-  Ref<AssetBundle> GetBundle() const;
-  const std::string& GetError() const;
+  Ref<AssetBundle> GetBundle() const { return bundle_; }
+  const std::string& GetError() const { return error_; }
+
+ private:
+  friend class AssetBundle;
+
+  Ref<AssetBundle> bundle_;
+  std::string error_;
 };
 
 /// An open bundle of assets. It stays open until Unload, and its name is the one it was built with.
@@ -50,6 +59,21 @@ class AssetBundle final : public StageObject {
   /// Closes and destroys the bundle, and with `destroyAssets` all that was loaded from it. A
   /// request in flight still completes.
   void Unload(bool destroyAssets);
+
+  explicit AssetBundle(std::unique_ptr<BundleFile> file);
+
+ protected:
+  void Teardown() override;
+
+ private:
+  class Contents;
+  using Opener = std::function<std::unique_ptr<BundleFile>()>;
+
+  static Ref<AssetBundle> Open(std::string_view source, const Opener& open, std::string& error);
+  static void OpenOnWorker(Ref<BundleRequest> request, std::string source, Opener open);
+  const std::shared_ptr<Contents>& OpenContents() const;
+
+  std::shared_ptr<Contents> contents_;
 };
 
 }  // namespace ostrel::engine

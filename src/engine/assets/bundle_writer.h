@@ -1,12 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/stage_object.h"
+#include "engine/assets/asset_file.h"
 
 namespace ostrel::engine {
 
@@ -27,6 +28,11 @@ class BundleWriter {
 
   /// A reference that `locate` cannot place is left to the resources folder.
   std::string Finish(const Locator& locate = {}) const;
+
+ private:
+  std::string name_;
+  std::map<std::string, AssetFile> assets_;  // by lower-case path
+  mutable std::optional<std::vector<std::string>> references_;
 };
 
 }  // namespace ostrel::engine

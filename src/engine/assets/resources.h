@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,13 @@ class AssetRequest final : public AsyncOperation {
  public:
   /// The first asset; empty until it is done, and when there is none.
   Ref<StageObject> GetAsset() const;
-  const std::vector<Ref<StageObject>>& GetAllAssets() const;
+  const std::vector<Ref<StageObject>>& GetAllAssets() const { return assets_; }
+
+  /// Runs `load` at the start of the next frame, and completes with what it gives.
+  static Ref<AssetRequest> Start(std::function<std::vector<Ref<StageObject>>()> load);
+
+ private:
+  std::vector<Ref<StageObject>> assets_;
 };
 
 /// The built-in resources: the game's Resources/, then the runtime's own.

@@ -41,30 +41,41 @@ class Texture2D final : public Texture {
   OSTREL_CLASS(Texture2D, Texture, "Stagehost")
 
  public:
-  /// Transparent black. A side outside 1..16384 is an Argument error.
+  /// Transparent black. A side outside 1..16384, or more than 2^26 pixels, is an Argument error.
   Texture2D(int width, int height);
 
   /// From a PNG or a JPEG file; anything else is an InvalidData error.
   static Ref<Texture2D> Decode(std::string_view file);
   static const Ref<Texture2D>& White();
 
-  int GetWidth() const override;
-  int GetHeight() const override;
+  int GetWidth() const override { return width_; }
+  int GetHeight() const override { return height_; }
 
   /// Coordinates outside it wrap or clamp, as the wrap mode says.
   Color GetPixel(int x, int y) const;
   Color GetPixelBilinear(float u, float v) const;
   void SetPixel(int x, int y, Color color);
 
-  /// Row by row, from the bottom.
-  std::span<const Color32> Pixels() const;
-  std::span<Color32> EditPixels();
+  /// Row by row, from the bottom. A destroyed texture is down to one pixel.
+  std::span<const Color32> Pixels() const { return pixels_; }
+  std::span<Color32> EditPixels() { return pixels_; }
   /// Makes the changes so far show.
-  void Apply();
+  void Apply() { ++revision_; }
   /// Counts the calls of Apply.
-  uint32_t Revision() const;
+  uint32_t Revision() const { return revision_; }
 
   std::string EncodeToPNG() const;
+
+ protected:
+  void Teardown() override;
+
+ private:
+  size_t IndexOf(int64_t x, int64_t y) const;
+
+  int width_;
+  int height_;
+  std::vector<Color32> pixels_;
+  uint32_t revision_ = 0;
 };
 
 /// A rectangle of a texture.
