@@ -1,9 +1,10 @@
 #include "engine/types.h"
 
+#include "engine/assets/types.h"
 #include "reflect/registry.h"
 
 namespace ostrel::engine {
 
-void RegisterTypes() {}
+void RegisterTypes() { RegisterAssetTypes(); }
 
 }  // namespace ostrel::engine
