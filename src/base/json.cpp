@@ -53,6 +53,11 @@ class Builder {
   std::optional<Json> Build() {
     const char* end = text_.data() + text_.size();
     if (!nlohmann::json::sax_parse(Cursor{&next_}, Cursor{&end}, this)) return std::nullopt;
+    // The parser takes a NUL for the end of the text.
+    if (next_ != end || text_.ends_with('\0')) {
+      Fail(next_ - text_.data(), "unexpected NUL");
+      return std::nullopt;
+    }
     return std::move(result_);
   }
 

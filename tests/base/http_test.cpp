@@ -1,0 +1,130 @@
+#include "base/http.h"
+
+#include <cstdlib>
+#include <future>
+
+#include "base/crypto.h"
+#include "base/workers.h"
+#include "expect_error.h"
+#include "kit/http_test_server.h"
+#include "kit/temp_folder.h"
+
+namespace ostrel {
+namespace {
+
+using namespace std::string_literals;
+using kit::HttpReply;
+
+class Http : public testing::Test {
+ protected:
+  Http() { server.Serve("/digits", "0123456789"); }
+
+  HttpResponse Send(std::string_view target, HttpRequest request = {""}) {
+    request.url = server.Url(target);
+    return HttpResponse(std::move(request));
+  }
+
+  kit::HttpTestServer server;
+};
+
+TEST_F(Http, SendsMethodsAndBodiesOverOneConnectionWithoutAProxy) {
+  setenv("http_proxy", "http://127.0.0.1:1", 1);
+  server.Handle("/echo*", [](const auto& got) { return HttpReply{.body = got.method + got.body}; });
+  const std::string large = RandomBytes(2 << 20);
+  EXPECT_TRUE(Send("/echo", {"", "POST", {{"X-Empty", ""}}, large}).ReadToEnd() == "POST" + large);
+  EXPECT_EQ(Send("/echo", {"", "POST"}).ReadToEnd(), "POST");
+  EXPECT_EQ(Send("/echo", {"", "PUT", {}, "\0b"s}).ReadToEnd(), "PUT\0b"s);
+  EXPECT_EQ(Send("/echo/中 b?k=a+%26").ReadToEnd(), "GET");
+  HttpResponse head = Send("/digits", {"", "HEAD"});
+  EXPECT_EQ(head.ContentLength(), 10);
+  EXPECT_EQ(head.ReadToEnd(), "");
+
+  const auto requests = server.Requests();
+  EXPECT_FALSE(requests.at(0).Header("Expect"));
+  EXPECT_EQ(requests.at(0).Header("x-empty"), "");
+  EXPECT_EQ(requests.at(3).target, "/echo/%E4%B8%AD%20b?k=a+%26");
+  EXPECT_EQ(requests.at(3).Field("k"), "a &");
+  EXPECT_EQ(requests.back().connection, 1);
+}
+
+TEST_F(Http, FollowsRedirectsButOnlyToHttp) {
+  const kit::TempFolder temp;
+  server.ServeFolder("/cdn", temp.Path());
+  const std::string file = temp.Write("a/b", "0123456789");
+  server.ReplyInTurn("/go", {HttpReply::Redirect("/cdn/a/b"), HttpReply::Redirect("file://" + file),
+                             HttpReply::Redirect("/go")});
+  HttpResponse response = Send("/go", {.url = "", .headers = {{"Range", "bytes=7-"}}});
+  EXPECT_EQ(response.StatusLine(), "HTTP/1.1 206 Partial Content");
+  EXPECT_FALSE(FindHeader(response.Headers(), "Location"));
+  EXPECT_EQ(FindHeader(response.Headers(), "content-range"), "bytes 7-9/10");
+  EXPECT_EQ(response.ReadToEnd(), "789");
+  EXPECT_ERROR(Send("/go"), Network, "file");
+  EXPECT_ERROR(Send("/go"), Network, "redirects");
+  EXPECT_ERROR(HttpResponse({"file://" + file}), Network, "");
+  EXPECT_ERROR(Send("/go", {.url = "", .headers = {{"A", "b\r\nC: d"}}}), Argument, "");
+  EXPECT_EQ(Send("/cdn/none").Status(), 404);
+}
+
+TEST_F(Http, DeliversWhatCameBeforeAFailure) {
+  server.Inject("/digits", {.drop = true});
+  EXPECT_ERROR(Send("/digits"), Network, "");
+  for (const kit::HttpFault& fault : {kit::HttpFault{.truncateAfter = 4}, {.resetAfter = 4}}) {
+    server.Inject("/digits", fault);
+    HttpResponse response = Send("/digits");
+    MemoryStream received;
+    EXPECT_ERROR(response.CopyTo(received), Network, "");
+    EXPECT_EQ(received.Bytes(), "0123");
+    EXPECT_ERROR(response.ReadToEnd(), Network, "");
+  }
+  server.Inject("/digits", {.ignoreRanges = true, .omitLength = true, .corruptAt = 9});
+  server.Inject("/digits", {.status = 503});
+  HttpResponse odd = Send("/digits", {.url = "", .headers = {{"Range", "bytes=7-"}}});
+  EXPECT_FALSE(odd.ContentLength());
+  EXPECT_EQ(odd.ReadToEnd(), "012345678\xC6");
+  EXPECT_EQ(Send("/digits").Status(), 503);
+  server.Stop();
+  EXPECT_ERROR(Send("/digits"), Network, "");
+}
+
+TEST_F(Http, TimesOutAtEachStage) {
+  server.Inject("/digits", {.stall = server.NewGate()}, 2);
+  EXPECT_ERROR(Send("/digits", {.url = "", .responseTimeout = 0.05}), Timeout, "");
+  EXPECT_ERROR(Send("/digits", {.url = "", .totalTimeout = 0.05}), Timeout, "");
+  server.Serve("/slow", "0123456789");
+  server.Inject("/slow", {.stall = server.NewGate(), .stallAfter = 2}, 2);
+  HttpResponse stalled = Send("/slow", {.url = "", .stallTimeout = 0.05});
+  EXPECT_ERROR(stalled.ReadToEnd(), Timeout, "");
+  EXPECT_ERROR(Send("/slow", {.url = "", .totalTimeout = 0.2}).ReadToEnd(), Timeout, "");
+}
+
+TEST_F(Http, CancelAndShutdownEndBlockedReads) {
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/digits", {.stall = gate, .stallAfter = 2}, 2);
+  const Cancellation cancellation;
+  const auto download = [&](const Cancellation& flag) {
+    EXPECT_ERROR(Send("/digits", {.url = "", .cancellation = flag}).ReadToEnd(), Cancelled, "");
+  };
+  auto first = std::async(std::launch::async, download, cancellation);
+  Workers::Run([&] { download({}); });
+  EXPECT_TRUE(gate.AwaitArrivals(2));
+  cancellation.Cancel();
+  first.get();
+  Workers::Shutdown();
+}
+
+TEST_F(Http, ASlowReaderHoldsTheSenderBack) {
+  constexpr size_t kSize = 64 << 20;
+  const kit::Gate allSent = server.NewGate();
+  allSent.Open();
+  server.Serve("/large", std::string(kSize, 'x'));
+  server.Inject("/large", {.stall = allSent, .stallAfter = kSize - 1});
+  HttpResponse response = Send("/large");
+  std::string block(1000, '\0');
+  size_t total = 0;
+  while (total < (1 << 20)) total += response.Read(block);
+  EXPECT_EQ(allSent.Arrivals(), 0);
+  EXPECT_EQ(total + response.ReadToEnd().size(), kSize);
+}
+
+}  // namespace
+}  // namespace ostrel
