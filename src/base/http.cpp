@@ -20,11 +20,11 @@ constexpr size_t kBlock = size_t{128} * 1024;
 constexpr long kMaxRedirects = 32;
 constexpr size_t kMaxHeaderBytes = size_t{1} << 20;
 
-/// A pair of library handles, with the connections that they keep open.
+/// The handle that keeps connections open between requests, and that of the current request.
 struct Session {
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi{curl_multi_init(),
                                                               curl_multi_cleanup};
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{curl_easy_init(), curl_easy_cleanup};
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{nullptr, curl_easy_cleanup};
   std::string origin;  ///< of its last request
 };
 
@@ -39,6 +39,8 @@ class SessionPool {
   std::unique_ptr<Session> Take(const std::string& origin) {
     std::unique_ptr<Session> session = TakeIdle(origin);
     if (!session) session = std::make_unique<Session>();
+    // Always a new one: resetting does not clear what a failed redirect leaves behind.
+    session->easy.reset(curl_easy_init());
     if (!session->multi || !session->easy) Throw(ErrorKind::Network, "cannot start a request");
     session->origin = origin;
     return session;
@@ -46,7 +48,7 @@ class SessionPool {
 
   void Return(std::unique_ptr<Session> session) {
     curl_multi_remove_handle(session->multi.get(), session->easy.get());
-    curl_easy_reset(session->easy.get());
+    session->easy.reset();
     const std::lock_guard lock(mutex_);
     idle_.insert(idle_.begin(), std::move(session));
     if (idle_.size() > kMaxIdle) idle_.pop_back();
