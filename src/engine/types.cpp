@@ -1,10 +1,14 @@
 #include "engine/types.h"
 
 #include "engine/assets/types.h"
+#include "engine/render/types.h"
 #include "reflect/registry.h"
 
 namespace ostrel::engine {
 
-void RegisterTypes() { RegisterAssetTypes(); }
+void RegisterTypes() {
+  RegisterAssetTypes();
+  RegisterRenderTypes();
+}
 
 }  // namespace ostrel::engine
