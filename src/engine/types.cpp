@@ -1,6 +1,7 @@
 #include "engine/types.h"
 
 #include "engine/assets/types.h"
+#include "engine/canvas/types.h"
 #include "engine/render/types.h"
 #include "reflect/registry.h"
 
@@ -9,6 +10,7 @@ namespace ostrel::engine {
 void RegisterTypes() {
   RegisterAssetTypes();
   RegisterRenderTypes();
+  RegisterCanvasTypes();
 }
 
 }  // namespace ostrel::engine
