@@ -2,6 +2,7 @@
 
 #include "engine/assets/types.h"
 #include "engine/canvas/types.h"
+#include "engine/audio/types.h"
 #include "engine/render/types.h"
 #include "reflect/registry.h"
 
@@ -11,6 +12,7 @@ void RegisterTypes() {
   RegisterAssetTypes();
   RegisterRenderTypes();
   RegisterCanvasTypes();
+  RegisterAudioTypes();
 }
 
 }  // namespace ostrel::engine
