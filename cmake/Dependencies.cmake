@@ -7,6 +7,14 @@ find_package(ZLIB REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
+# Not through pkg-config, which would bring in the C build of Lua beside the C++ one.
+find_library(LUA_SOCKET_LIBRARY lua5.4-socket REQUIRED)
+find_library(LUA_MIME_LIBRARY lua5.4-mime REQUIRED)
+find_path(LUA_SOCKET_SCRIPTS socket.lua PATH_SUFFIXES share/lua/5.4 REQUIRED)
+add_library(LuaSocket INTERFACE IMPORTED)
+target_link_libraries(LuaSocket INTERFACE ${LUA_SOCKET_LIBRARY} ${LUA_MIME_LIBRARY})
+target_compile_definitions(LuaSocket INTERFACE LUA_SOCKET_SCRIPTS="${LUA_SOCKET_SCRIPTS}")
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(fonts REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 pkg_check_modules(gles REQUIRED IMPORTED_TARGET glesv2)

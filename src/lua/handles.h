@@ -124,7 +124,8 @@ class LuaCoroutine final : public Object {
 /// The base of an object that implements an interface by calling a table. It counts as destroyed
 /// when the table does, and crosses back into Lua as that table.
 ///
-///     class LuaGreeter : public TableAdapter, public IGreeter {
+///     struct LuaGreeter : TableAdapter, IGreeter {
+///       using Self = TableAdapter;
 ///       using TableAdapter::TableAdapter;
 ///       void Greet(const std::string& name) override { table->Invoke("Greet", name); }
 ///     };
@@ -140,6 +141,7 @@ class TableAdapter : public Object {
 
  private:
   friend class State;
+  std::unique_ptr<Anchor> anchor_;
 };
 
 }  // namespace ostrel::lua

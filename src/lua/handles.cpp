@@ -1,0 +1,210 @@
+#include "lua/handles.h"
+
+#include "lua/marshal.h"
+#include "lua/state.h"
+#include "reflect/type_builder.h"
+
+// A script may drop the handle that it is called through, so nothing here touches `this` after a
+// call into Lua.
+namespace ostrel::lua {
+namespace {
+
+/// An Entry with the anchor's value on top of the stack.
+class Anchored : public Entry {
+ public:
+  explicit Anchored(const Anchor& anchor) : Entry(*anchor.state) { anchor.Push(L); }
+};
+
+/// Calls a plain Lua function with the values on top of the stack.
+void Apply(const Entry& entry, lua_CFunction function, int arguments, int results) {
+  lua_pushcfunction(entry.L, function);
+  lua_insert(entry.L, -arguments - 1);
+  entry.Call(arguments, results);
+}
+
+/// Replaces the key on top of the stack by its value in what lies below it.
+void Index(const Entry& entry) {
+  lua_State* L = entry.L;
+  lua_pushvalue(L, -1);
+  // Only a metamethod needs protection.
+  if (lua_istable(L, -3)) {
+    if (lua_rawget(L, -3) != LUA_TNIL) return lua_replace(L, -2);
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, -2);
+  lua_insert(L, -2);
+  const lua_CFunction get = [](lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+  };
+  Apply(entry, get, 2, 1);
+}
+
+/// Calls what is on the stack, with the `pushed` arguments behind it and then these.
+Value FinishCall(const Entry& entry, int pushed, Args arguments, const Type& result) {
+  PushAll(entry.L, arguments);
+  const bool isVoid = result.Kind() == TypeKind::Void;
+  entry.Call(pushed + static_cast<int>(arguments.size()), isVoid ? 0 : 1);
+  return isVoid ? Value() : Read(entry.L, -1, result);
+}
+
+bool HasFrames(lua_State* coroutine) {
+  lua_Debug frame;
+  return lua_getstack(coroutine, 0, &frame);
+}
+
+[[noreturn]] void ThrowErrorOf(lua_State* coroutine, const Entry& entry) {
+  luaL_traceback(entry.L, coroutine, nullptr, 0);
+  std::string traceback(TextAt(entry.L, -1));
+  lua_xmove(coroutine, entry.L, 1);
+  entry.state.ThrowError(entry.L, std::move(traceback));
+}
+
+}  // namespace
+
+LuaError::LuaError(std::string message, std::string traceback, std::exception_ptr inner)
+    : Error(ErrorKind::Lua, std::move(message), std::move(inner)) {
+  SetStackText(std::move(traceback));
+}
+
+LuaFunction::LuaFunction(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}
+LuaFunction::~LuaFunction() = default;
+void LuaFunction::Describe(TypeBuilder<LuaFunction>& type) { type.Hidden(); }
+
+// The state gives out one handle for each value.
+bool LuaFunction::Equals(const Closure& other) const { return this == &other; }
+
+Value LuaFunction::Call(Args arguments, const Type& result) {
+  return FinishCall(Anchored(*anchor_), 0, arguments, result);
+}
+
+std::vector<Value> LuaFunction::CallForAll(Args arguments) {
+  const Anchored entry(*anchor_);
+  const int first = lua_gettop(entry.L);
+  PushAll(entry.L, arguments);
+  entry.Call(static_cast<int>(arguments.size()), LUA_MULTRET);
+  return ValuesFrom(entry.L, first);
+}
+
+LuaTable::LuaTable(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}
+LuaTable::~LuaTable() = default;
+void LuaTable::Describe(TypeBuilder<LuaTable>& type) { type.Hidden(); }
+
+bool LuaTable::IsSame(const LuaTable& other) const { return this == &other; }
+
+Value LuaTable::GetAs(const Value& key, const Type& type) const {
+  const Anchored entry(*anchor_);
+  Push(entry.L, key);
+  Index(entry);
+  return Read(entry.L, -1, type);
+}
+
+Value LuaTable::GetInPathAs(std::string_view path, const Type& type) const {
+  const Anchored entry(*anchor_);
+  lua_State* L = entry.L;
+  for (const std::string_view step : SplitViews(path, ".")) {
+    if (!lua_istable(L, -1) && !lua_isuserdata(L, -1)) return Convert(Value(), type);
+    PushText(L, step);
+    Index(entry);
+    lua_replace(L, -2);
+  }
+  return Read(L, -1, type);
+}
+
+void LuaTable::Set(const Value& key, const Value& value) {
+  const Anchored entry(*anchor_);
+  Push(entry.L, key);
+  Push(entry.L, value);
+  const lua_CFunction set = [](lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+  };
+  Apply(entry, set, 3, 0);
+}
+
+void LuaTable::SetMetatable(const Ref<LuaTable>& metatable) {
+  const Anchored entry(*anchor_);
+  Push(entry.L, metatable);
+  lua_setmetatable(entry.L, -2);
+}
+
+int64_t LuaTable::Length() const {
+  const Anchored entry(*anchor_);
+  const lua_CFunction length = [](lua_State* L) {
+    lua_pushinteger(L, luaL_len(L, 1));
+    return 1;
+  };
+  Apply(entry, length, 1, 1);
+  return lua_tointeger(entry.L, -1);
+}
+
+std::vector<std::pair<Value, Value>> LuaTable::Pairs() const {
+  const Anchored entry(*anchor_);
+  lua_State* L = entry.L;
+  std::vector<std::pair<Value, Value>> pairs;
+  for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) {
+    pairs.emplace_back(ValueAt(L, -2), ValueAt(L, -1));
+  }
+  return pairs;
+}
+
+Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
+  const Anchored entry(*anchor_);
+  lua_State* L = entry.L;
+  PushText(L, name);
+  Index(entry);
+  if (!lua_isfunction(L, -1) && !lua_istable(L, -1)) {
+    throw LuaError(fmt::format("no such function {}", name), "");
+  }
+  lua_pushvalue(L, -2);
+  return FinishCall(entry, 1, arguments, result);
+}
+
+Fit LuaTable::FitTo(const Type& type) const {
+  if (IsDestroyed()) return Fit::No;
+  return FitAt(Anchored(*anchor_).L, -1, type);
+}
+
+Value LuaTable::ConvertTo(const Type& type) const { return Read(Anchored(*anchor_).L, -1, type); }
+
+LuaCoroutine::LuaCoroutine(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}
+LuaCoroutine::~LuaCoroutine() = default;
+void LuaCoroutine::Describe(TypeBuilder<LuaCoroutine>& type) { type.Hidden(); }
+
+Ref<LuaCoroutine> LuaCoroutine::Of(LuaFunction& body) {
+  const Anchor& anchor = *State::AnchorOf(body);
+  const Entry entry(*anchor.state);
+  anchor.Push(lua_newthread(entry.L));
+  return Cast<LuaCoroutine>(entry.state.HandleAt(entry.L, -1));
+}
+
+std::optional<Value> LuaCoroutine::Resume() {
+  const Anchored entry(*anchor_);
+  lua_State* coroutine = lua_tothread(entry.L, -1);
+  if (const int status = lua_status(coroutine); status != LUA_YIELD) {
+    if (status != LUA_OK) return std::nullopt;
+    if (coroutine == entry.L || HasFrames(coroutine)) {
+      Throw(ErrorKind::InvalidOperation, "cannot resume a coroutine that is running");
+    }
+    if (lua_gettop(coroutine) == 0) return std::nullopt;
+  }
+
+  int results = 0;
+  const int status = lua_resume(coroutine, entry.L, 0, &results);
+  if (status != LUA_OK && status != LUA_YIELD) ThrowErrorOf(coroutine, entry);
+  if (status == LUA_OK || results == 0) {
+    lua_pop(coroutine, results);
+    return status == LUA_OK ? std::nullopt : std::optional(Value());
+  }
+  lua_pop(coroutine, results - 1);
+  lua_xmove(coroutine, entry.L, 1);
+  return ValueAt(entry.L, -1);
+}
+
+TableAdapter::TableAdapter(const Value& table) : table(table.As<Ref<LuaTable>>()) {
+  State::Enlist(*this);
+}
+TableAdapter::~TableAdapter() = default;
+void TableAdapter::Describe(TypeBuilder<TableAdapter>& type) { type.Hidden(); }
+
+}  // namespace ostrel::lua

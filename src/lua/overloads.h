@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lua/state.h"
+#include "reflect/member.h"
+
+namespace ostrel::lua {
+
+/// The methods of one name, or the constructors of a type, as one Lua function. An instance method
+/// takes its receiver first. The choice among them follows ChooseOverload.
+class Overloads {
+ public:
+  /// `place` names them in errors.
+  explicit Overloads(std::string place) : place_(std::move(place)) {}
+
+  void Add(const Method& method);
+  bool IsEmpty() const { return candidates_.empty(); }
+  bool TakesCount(int count) const;
+
+  /// Calls the best one with all that is on the stack, and pushes its result and its outputs.
+  int Call(Frame& frame) const;
+
+ private:
+  struct Candidate {
+    const Method* method;
+    /// The stack index of the first input.
+    int first;
+    int inputs;
+    int required;
+    bool isVariadic;
+    bool hasOutputs;
+
+    bool TakesCount(int count) const;
+    int Score(lua_State* L, int count) const;
+    int Invoke(Frame& frame, int count) const;
+  };
+
+  const Candidate& Choose(lua_State* L, int count) const;
+  [[noreturn]] void ThrowNoneFits(lua_State* L, int count) const;
+
+  std::string place_;
+  std::vector<Candidate> candidates_;
+};
+
+}  // namespace ostrel::lua
