@@ -1,0 +1,139 @@
+#include <filesystem>
+#include <thread>
+
+#include "base/expect_error.h"
+#include "kit/temp_folder.h"
+#include "lua/script_test.h"
+
+namespace ostrel::lua {
+namespace {
+
+using testing::HasSubstr;
+using InterpreterTest = ScriptTest;
+
+TEST_F(InterpreterTest, RunsChunksInTheirEnvironment) {
+  const Ref<LuaTable> environment = lua->NewTable();
+  environment->Set("x", 20);
+  EXPECT_EQ(lua->Run("\xEF\xBB\xBFy = x + 1 return y, nil, 'a\\0b', 0.5", "chunk", environment),
+            (std::vector<Value>{21, {}, std::string("a\0b", 3), 0.5}));
+  EXPECT_TRUE(lua->Globals()->Get("y").IsNone());
+
+  EXPECT_ERROR(lua->Load("x = = 1", "Broken.lua"), Lua, "Broken.lua:1:");
+  EXPECT_ERROR(lua->Load(Eval<std::string>("return string.dump(same)")), Lua, "binary chunk");
+}
+
+TEST_F(InterpreterTest, RequireAsksTheLoadersInOrderAndNeverTheWorkingDirectory) {
+  const kit::TempFolder folder;
+  folder.Write("stray.lua", "return 1");
+  folder.Write("socket.lua", "return 1");
+  std::filesystem::current_path(folder.Path());
+  lua->AddLoader([](std::string& name) -> OptionalText {
+    if (name == "broken") Throw(ErrorKind::Io, "no disk");
+    if (name == "empty") return "";
+    if (name != "a.b/c") return std::nullopt;
+    name = "Scripts/c.lua";
+    return "return debug.getinfo(1).short_src";
+  });
+  lua->AddLoader([](std::string& name) { return name == "stray" ? OptionalText() : "return 2"; });
+  lua->Run(R"(
+    same(require "a.b/c", "Scripts/c.lua")
+    same(require "empty", true)
+    same(require "other", 2)
+    same(type(require "socket".gettime()), "number")
+    fails("no loader has 'stray'", require, "stray")
+    fails("no disk", require, "broken"))");
+}
+
+TEST_F(InterpreterTest, TablesHonourMetatables) {
+  const auto table = Eval<Ref<LuaTable>>(R"(
+    local class = {deep = {er = 5}, Add = function(self, a) return self.own + a end}
+    object = setmetatable({own = 1}, {__index = class, __len = function() return 7 end,
+                                      __newindex = function() error("sealed") end})
+    return object)");
+  EXPECT_EQ(table, lua->Globals()->Get<Ref<LuaTable>>("object"));
+  EXPECT_EQ(table->Invoke<int>("Add", 2), 3);
+  EXPECT_EQ(table->GetInPath<int>("deep.er"), 5);
+  EXPECT_TRUE(table->GetInPath("deep.missing.more").IsNone());
+  EXPECT_EQ(table->Length(), 7);
+  EXPECT_EQ(table->Pairs(), (std::vector<std::pair<Value, Value>>{{"own", 1}}));
+  EXPECT_ERROR(table->Set("new", 1), Lua, "sealed");
+  EXPECT_ERROR(table->Invoke("Missing"), Lua, "no such function Missing");
+}
+
+TEST_F(InterpreterTest, ErrorsCrossBothWaysWithTheirOrigin) {
+  using Action = Callback<void()>;
+  lua->Globals()->Set("through", Callback<void(Action)>([](const Action& inner) { inner(); }));
+  lua->Globals()->Set("broken", Action([] { Throw(ErrorKind::Io, "no disk"); }));
+
+  const LuaError nested = ErrorOf(R"(local function deepest() error("boom") end
+    coroutine.wrap(function() through(function() through(function() deepest() end) end) end)())");
+  EXPECT_THAT(nested.what(), HasSubstr("failing:1: boom"));
+  EXPECT_THAT(FullText(nested), HasSubstr("'deepest'"));
+
+  const LuaError fromHost = ErrorOf("through(function() broken() end)");
+  EXPECT_THAT(fromHost.StackText(), HasSubstr("'broken'"));
+  EXPECT_THAT(FullText(fromHost), HasSubstr("caused by IoError: no disk"));
+
+  EXPECT_STREQ(
+      ErrorOf("error(setmetatable({}, {__tostring = function() return 'own' end}))").what(), "own");
+  EXPECT_THAT(ErrorOf("error(setmetatable({}, {__tostring = error}))").what(),
+              HasSubstr("without a text"));
+  EXPECT_THAT(ErrorOf("local function f() through(f) end f()").what(), HasSubstr("overflow"));
+  EXPECT_THAT(ErrorOf("local function f() through(coroutine.wrap(f)) end f()").what(),
+              HasSubstr("overflow"));
+  EXPECT_THAT(ErrorOf("coroutine.wrap(through)(coroutine.yield)").what(), HasSubstr("yield"));
+  EXPECT_FALSE(lua->IsRunning());
+}
+
+TEST_F(InterpreterTest, CoroutinesYieldEndAndFail) {
+  const auto routine =
+      LuaCoroutine::Of(*lua->Load("coroutine.yield(1, 2) coroutine.yield() return 3"));
+  EXPECT_EQ(routine->Resume(), Value(1));
+  EXPECT_EQ(routine->Resume(), std::optional(Value()));
+  EXPECT_FALSE(routine->Resume().has_value());
+  EXPECT_FALSE(routine->Resume().has_value());
+
+  lua->Globals()->Set("resume", Callback<void(Ref<LuaCoroutine>)>([](auto co) { co->Resume(); }));
+  const LuaError error = ErrorOf(
+      "local function inner() error('late') end resume(coroutine.create(function() inner() end))");
+  EXPECT_THAT(error.StackText(), HasSubstr("'inner'"));
+  lua->Run(R"(
+    local main = coroutine.running()
+    fails("running", resume, main)
+    coroutine.wrap(function()
+      fails("running", resume, main)
+      fails("running", resume, (coroutine.running()))
+    end)())");
+}
+
+TEST_F(InterpreterTest, DroppedHandlesAreReleasedLater) {
+  auto table = Eval<Ref<LuaTable>>("return setmetatable({}, {__gc = function() gone = true end})");
+  lua->CollectGarbage();
+  std::thread([dropped = std::move(table)]() mutable { dropped.Reset(); }).join();
+  lua->Run("collectgarbage() same(gone, nil)");
+  lua->CollectGarbage();
+  lua->Run("same(gone, true)");
+}
+
+TEST_F(InterpreterTest, DisposalFromInsideWaitsForTheCallAndEndsEveryHandle) {
+  const auto callback = Eval<Callback<int()>>("return function() return 1 end");
+  const Ref<LuaTable> globals = lua->Globals();
+  bool finalised = false;
+  globals->Set("note", Callback<void()>([&] { finalised = true; }));
+  globals->Set("quit", Callback<bool()>([&] {
+                 lua.Reset();
+                 return finalised;
+               }));
+  const auto script = lua->Load("kept = setmetatable({}, {__gc = note}) return tostring(quit())");
+  EXPECT_EQ(script->Invoke<std::string>(), "false");
+  EXPECT_TRUE(finalised);
+  EXPECT_FALSE(callback);
+  EXPECT_FALSE(globals);
+  EXPECT_ERROR(globals->Get("kept"), NullReference, "disposed");
+
+  lua = New<Interpreter>();
+  EXPECT_TRUE(lua->Load("return ... == nil")->Invoke<bool>(globals));
+}
+
+}  // namespace
+}  // namespace ostrel::lua
