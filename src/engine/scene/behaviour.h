@@ -39,12 +39,12 @@ class Behaviour : public Component {
     static void Overridden(void (C::*)());
   };
 
-  bool GetEnabled() const;
+  bool GetEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   /// True from just before OnEnable until just before OnDisable.
-  bool IsActiveAndEnabled() const;
+  bool IsActiveAndEnabled() const { return isRunning_; }
   /// Whether Awake has been called.
-  bool IsAwake() const;
+  bool IsAwake() const { return isAwake_; }
 
   /// Runs the routine up to its first wait. On a node that is not active in the hierarchy it logs
   /// an error and starts nothing. The handle is empty then, and tests false once the routine ends.
@@ -81,6 +81,21 @@ class Behaviour : public Component {
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationPause(bool /*isPaused*/) {}
   virtual void OnApplicationQuit() {}
+
+ private:
+  friend class LifeCycle;
+  friend class Routine;
+
+  void Teardown() final;
+
+  std::vector<Weak<Routine>> routines_;
+  /// Its place in the list of each per-frame hook.
+  uint32_t slots_[4] = {};
+  bool enabled_ = true;
+  bool isAwake_ = false;
+  bool isWaking_ = false;
+  bool isRunning_ = false;
+  bool isStarted_ = false;
 };
 
 /// The base of everything that lives on a canvas.

@@ -17,6 +17,10 @@ class Component : public StageObject, public ComponentSearch<Component> {
   /// Empty when the node's transform is a plain one.
   Weak<RectTransform> GetRectTransform() const { return node_->GetRectTransform(); }
 
+ protected:
+  /// Takes it off its node.
+  void Teardown() override;
+
  private:
   friend class ComponentSearch<Component>;
   friend class StageNode;

@@ -9,6 +9,7 @@
 namespace ostrel::engine {
 
 class AsyncOperation;
+class Behaviour;
 class Routine;
 
 /// What a routine waits for. It resumes no earlier than the next frame, after every Update.
@@ -59,6 +60,7 @@ class [[nodiscard]] Frameloop {
 
  private:
   friend class Routine;
+  friend struct promise_type;
   explicit Frameloop(Coroutine coroutine) : coroutine_(coroutine) {}
 
   Coroutine coroutine_;
@@ -92,6 +94,31 @@ struct Frameloop::promise_type {
 /// A running Frameloop. It counts as destroyed once it has ended.
 class Routine final : public Object {
   OSTREL_CLASS(Routine, Object, "Stagehost")
+
+ public:
+  Routine(Behaviour& owner, Frameloop body, std::string_view name);
+
+ private:
+  friend class Behaviour;
+  friend class Frame;
+
+  /// Resumes the routines whose wait is over: those for the end of the frame, or all the others.
+  static void ResumeDue(bool atEndOfFrame);
+
+  void Begin();
+  void Stop();
+  bool IsDue(bool atEndOfFrame);
+  void Resume();
+  /// Returns false when the routine has ended instead.
+  bool RunToNextWait();
+
+  Weak<Behaviour> owner_;
+  Frameloop body_;
+  std::string name_;
+  Wait wait_;
+  int waitingSinceFrame_ = 0;
+  double wakeTime_ = 0;
+  bool isRunning_ = false;
 };
 
 }  // namespace ostrel::engine

@@ -14,10 +14,13 @@ class Scene final : public Object {
   OSTREL_CLASS(Scene, Object, "Stagehost")
 
  public:
-  const std::string& GetName() const;
-  const std::string& GetPath() const;
+  /// Use Create.
+  Scene(std::string_view name, std::string_view path) : name_(name), path_(path) {}
+
+  const std::string& GetName() const { return name_; }
+  const std::string& GetPath() const { return path_; }
   /// A live view, in order.
-  std::span<const Ref<StageNode>> Roots() const;
+  std::span<const Ref<StageNode>> Roots() const { return roots_; }
 
   /// Takes over a template or another scene's root. Awake and OnEnable run inside the call.
   void AddRoot(const Ref<StageNode>& node);
@@ -39,6 +42,17 @@ class Scene final : public Object {
   /// Differs from an earlier reading whenever a node anywhere has since changed its parent, its
   /// place among its siblings or its activity.
   static uint32_t HierarchyStamp();
+
+ private:
+  friend class Frame;
+  friend class StageNode;
+  friend class Transform;
+
+  void DestroyRoots();
+
+  std::string name_;
+  std::string path_;
+  std::vector<Ref<StageNode>> roots_;
 };
 
 }  // namespace ostrel::engine

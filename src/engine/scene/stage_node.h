@@ -86,6 +86,10 @@ class StageNode final : public StageObject, public ComponentSearch<StageNode> {
   OSTREL_CLASS(StageNode, StageObject, "Stagehost")
 
  public:
+  /// Use the Create functions.
+  explicit StageNode(std::string_view name);
+  ~StageNode() override;
+
   /// An active root of the active scene.
   static Weak<StageNode> Create(std::string_view name = "New Node");
   /// An active last child of `parent`, on its layer and at its origin.
@@ -103,27 +107,27 @@ class StageNode final : public StageObject, public ComponentSearch<StageNode> {
   static Component* FindAnywhere(const Type& type);
   static std::vector<Component*> FindAllAnywhere(const Type& type);
 
-  const Weak<Transform>& GetTransform() const;
+  const Weak<Transform>& GetTransform() const { return transform_; }
   /// Empty when its transform is a plain one.
   Weak<RectTransform> GetRectTransform() const;
   /// Empty for a template.
   Weak<Scene> GetScene() const;
   bool IsTemplate() const;
 
-  bool GetActiveSelf() const;
+  bool GetActiveSelf() const { return activeSelf_; }
   /// Always false in a template.
-  bool GetActiveInHierarchy() const;
+  bool GetActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   /// From 0 to 31; see Layers.
-  int GetLayer() const;
+  int GetLayer() const { return layer_; }
   void SetLayer(int layer);
-  const std::string& GetTag() const;
-  void SetTag(std::string_view tag);
+  const std::string& GetTag() const { return tag_; }
+  void SetTag(std::string_view tag) { tag_ = tag; }
 
   /// Left out of what the inspectors show.
-  bool GetHidden() const;
-  void SetHidden(bool hidden);
+  bool GetHidden() const { return hidden_; }
+  void SetHidden(bool hidden) { hidden_ = hidden; }
 
   /// Moves its root to the persistent scene, where it outlives scene loads.
   void KeepAcrossScenes();
@@ -136,7 +140,7 @@ class StageNode final : public StageObject, public ComponentSearch<StageNode> {
                             std::string_view text);
 
   /// A live view: it changes when a component is added or destroyed.
-  std::span<const Ref<Component>> Components() const;
+  std::span<const Ref<Component>> Components() const { return components_; }
 
   /// Also adds, first, what the class requires (see RequireComponent). A RectTransform takes the
   /// place of a plain transform, whose handles then test false; a node has no second transform.
@@ -150,9 +154,46 @@ class StageNode final : public StageObject, public ComponentSearch<StageNode> {
   std::vector<Component*> FindComponentsInChildren(const Type& type, Inactive inactive) const;
   std::vector<Component*> FindComponentsInParent(const Type& type, Inactive inactive) const;
 
+ protected:
+  void Teardown() override;
+
  private:
+  friend class Component;
   friend class ComponentSearch<StageNode>;
+  friend class LifeCycle;
+  friend class RectTransform;
+  friend class Scene;
+  friend class Transform;
+
   StageNode& SearchedNode() const { return const_cast<StageNode&>(*this); }
+  StageNode& Root() const;
+  /// Its parent's children or its scene's roots; null for the root of a template.
+  std::vector<Ref<StageNode>>* Siblings() const;
+  /// Takes it out of its siblings, and tells nobody.
+  Ref<StageNode> Detach();
+  void UseRectTransform();
+  void AddRequirementsOf(const Type& type);
+
+  /// These stop, and say true, as soon as `visit` does.
+  template <class Visit>
+  bool VisitBelow(Inactive inactive, Visit&& visit) const;
+  template <class Visit>
+  bool VisitAbove(Inactive inactive, Visit&& visit) const;
+  template <class Visit>
+  static bool VisitActive(Visit&& visit);
+  void CollectComponents(const Type& type, std::vector<Component*>& found) const;
+
+  StageNode* parent_ = nullptr;
+  /// Only roots have one.
+  Scene* scene_ = nullptr;
+  std::vector<Ref<StageNode>> children_;
+  std::vector<Ref<Component>> components_;
+  Weak<Transform> transform_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool hidden_ = false;
 };
 
 /// The names of the 32 layers: "Default" is 0 and "UI" is 5, and game.json names more.

@@ -33,17 +33,22 @@ class StageObject : public Object {
   static void DestroyImmediate(const Weak<StageObject>& object);
 
   /// Whether Destroy has been asked for, or its destruction has begun.
-  bool IsDoomed() const;
+  bool IsDoomed() const { return isDoomed_; }
 
  protected:
   StageObject();
 
   /// Runs once, while handles still test true. An asset frees what it holds here.
   virtual void Teardown() {}
+  bool IsTearingDown() const { return isTearingDown_; }
 
  private:
+  friend class LifeCycle;
+
   std::string name_;
   int instanceId_;
+  bool isDoomed_ = false;
+  bool isTearingDown_ = false;
 };
 
 }  // namespace ostrel::engine

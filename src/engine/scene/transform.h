@@ -10,6 +10,8 @@
 
 namespace ostrel::engine {
 
+class Behaviour;
+
 enum class Space { World, Self };
 OSTREL_ENUM(Space, "Stagehost", World, Self)
 
@@ -18,13 +20,13 @@ class Transform : public Component {
   OSTREL_CLASS(Transform, Component, "Stagehost")
 
  public:
-  Vector3 GetLocalPosition() const;
+  Vector3 GetLocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 position);
-  Quaternion GetLocalRotation() const;
+  Quaternion GetLocalRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion rotation);
   Vector3 GetLocalEulerAngles() const;
   void SetLocalEulerAngles(Vector3 angles);
-  Vector3 GetLocalScale() const;
+  Vector3 GetLocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 scale);
 
   Vector3 GetPosition() const;
@@ -83,6 +85,25 @@ class Transform : public Component {
   void SetSiblingIndex(int index);
   void SetAsFirstSibling();
   void SetAsLastSibling();
+
+ private:
+  friend class RectTransform;
+  friend class StageNode;
+
+  static Transform& Of(const StageNode& node);
+  Transform* Parent() const;
+  void CheckNewParent(const StageNode& parent) const;
+  void Relink(StageNode* parent, bool keepWorldPlacement);
+  void KeepPlacement(const Matrix4x4& world, Quaternion rotation, Vector3 scale);
+  void Invalidate();
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::One();
+  mutable Matrix4x4 world_;
+  mutable uint32_t worldStamp_ = 0;
+  /// When it is, so is everything below it.
+  mutable bool isStale_ = true;
 };
 
 /// A transform with a rectangle, laid out against its parent's. Writing an anchor or the pivot
@@ -100,15 +121,15 @@ class RectTransform final : public Transform {
   using Corners = std::array<Vector3, 4>;
 
   // Anchors and pivot start at (0.5, 0.5), and the size delta at (100, 100).
-  Vector2 GetAnchorMin() const;
+  Vector2 GetAnchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vector2 anchor);
-  Vector2 GetAnchorMax() const;
+  Vector2 GetAnchorMax() const { return anchorMax_; }
   void SetAnchorMax(Vector2 anchor);
-  Vector2 GetPivot() const;
+  Vector2 GetPivot() const { return pivot_; }
   void SetPivot(Vector2 pivot);
-  Vector2 GetSizeDelta() const;
+  Vector2 GetSizeDelta() const { return sizeDelta_; }
   void SetSizeDelta(Vector2 size);
-  Vector2 GetAnchoredPosition() const;
+  Vector2 GetAnchoredPosition() const { return anchoredPosition_; }
   void SetAnchoredPosition(Vector2 position);
   Vector3 GetAnchoredPosition3D() const;
   void SetAnchoredPosition3D(Vector3 position);
@@ -118,12 +139,31 @@ class RectTransform final : public Transform {
   void SetOffsetMax(Vector2 offset);
 
   /// In its own space, whose origin is the pivot.
-  Rect GetRect() const;
+  Rect GetRect() const { return rect_; }
   Corners GetLocalCorners() const;
   Corners GetWorldCorners() const;
 
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+ private:
+  friend class StageNode;
+  friend class Transform;
+
+  Rect ParentRect() const;
+  /// The point of the parent that the anchored position counts from.
+  Vector2 AnchorPoint(const Rect& parent) const;
+  void Assign(Vector2& field, Vector2 value);
+  /// Works out its rectangle and those below it, and then tells the components of the changed ones.
+  void Refit();
+  void Refit(std::vector<Ref<Behaviour>>& toTell);
+
+  Vector2 anchorMin_{0.5f, 0.5f};
+  Vector2 anchorMax_{0.5f, 0.5f};
+  Vector2 pivot_{0.5f, 0.5f};
+  Vector2 sizeDelta_{100, 100};
+  Vector2 anchoredPosition_;
+  Rect rect_{-50, -50, 100, 100};
 };
 
 }  // namespace ostrel::engine
