@@ -9,10 +9,10 @@ function(ostrel_folder name)
   set_target_properties(ostrel_${name} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 endfunction()
 
-# ostrel_programs(<suffix> <library>...) makes one program, outside the default build, of each
-# *<suffix>.cpp below the current directory. One in a sub-directory is linked with the library of
-# that name, any other with the whole runtime.
-function(ostrel_programs suffix)
+# ostrel_programs(<suffix> <prefix> <library>...) makes one program, outside the default build, of each
+# *<suffix>.cpp below the current directory. One in a sub-directory is linked with
+# <prefix><that name>, any other with <prefix>app.
+function(ostrel_programs suffix prefix)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *${suffix}.cpp)
   foreach(file IN LISTS files)
     cmake_path(GET file STEM program)
@@ -21,8 +21,6 @@ function(ostrel_programs suffix)
       set(folder app)
     endif()
     add_executable(${program} EXCLUDE_FROM_ALL ${file})
-    target_link_libraries(${program} PRIVATE ostrel_${folder} ${ARGN})
-    list(APPEND programs ${program})
+    target_link_libraries(${program} PRIVATE ${prefix}${folder} ${ARGN})
   endforeach()
-  set(programs ${programs} PARENT_SCOPE)
 endfunction()

@@ -17,6 +17,7 @@ struct GameInfo {
   /// Relative to the game folder.
   std::string launchScene = "Launch.scene";
   RuntimePlatform platform = RuntimePlatform::Desktop;
+  std::vector<std::pair<std::string, int>> layers;
 
   /// An error names the file and the fault.
   static GameInfo Read(const std::string& gameFolder);
@@ -34,6 +35,10 @@ struct EngineSettings {
   /// The length of every frame on the engine's clocks; without one, frames last what they take.
   std::optional<double> frameTime;
 };
+
+/// The file or the folder of that name beside the running program or in a folder above it, as the
+/// runtime's "assets" is; empty when there is none.
+std::string FindBesideProgram(std::string_view name);
 
 /// The engine's own life: one start, frames, one shutdown.
 class Engine {

@@ -1,17 +1,22 @@
 #include "engine/types.h"
 
 #include "engine/assets/types.h"
-#include "engine/canvas/types.h"
 #include "engine/audio/types.h"
+#include "engine/canvas/types.h"
+#include "engine/device/types.h"
+#include "engine/input/types.h"
 #include "engine/render/types.h"
-#include "reflect/registry.h"
+#include "engine/scene/types.h"
 
 namespace ostrel::engine {
 
 void RegisterTypes() {
+  RegisterSceneTypes();
+  RegisterDeviceTypes();
   RegisterAssetTypes();
   RegisterRenderTypes();
   RegisterCanvasTypes();
+  RegisterInputTypes();
   RegisterAudioTypes();
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "lua/interpreter.h"
 
 namespace ostrel::kit {
+
+/// A path below the root of the project's sources.
+std::string SourcePath(std::string_view relative);
 
 /// The fixture of every test that needs the engine: a headless one with frames of 1/60 s, an empty
 /// game folder, an empty data folder and the types of the folder under test. Each test is a process
@@ -40,6 +44,9 @@ class EngineTest : public ::testing::Test {
   /// up, with false, after that many real seconds.
   [[nodiscard]] bool StepUntil(const std::function<bool()>& condition, double limit = 60);
 
+  /// Plays input, written as docs/input.md says, to its end.
+  void Replay(std::string_view script);
+
   /// Runs a script to its end through the frame loop; an error in it fails the test. Beside Lua's
   /// own, it has `wait(frames)`, `waitUntil(fn)`, `assertEqual(actual, expected)`,
   /// `assertNear(actual, expected, tolerance)` and `assertError(fn, partOfMessage)`.
@@ -56,6 +63,14 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> TakeErrors() { return TakeConsole(Console::Level::Error); }
   /// Expects an error entry that contains the text, and takes every such entry.
   void ExpectError(std::string_view part);
+
+ private:
+  void StepPaced();
+
+  Ref<lua::Interpreter> lua_;
+  int listener_ = 0;
+  mutable std::mutex consoleLock_;
+  std::vector<std::pair<Console::Level, std::string>> console_;
 };
 
 }  // namespace ostrel::kit

@@ -65,7 +65,15 @@ class WebRequest : public AsyncOperation {
 
  private:
   struct Transfer;
+
+  void Deliver(std::string_view block);
+  void Finish();
+
   std::shared_ptr<Transfer> transfer_;
+  Result abortResult_ = Result::ConnectionError;
+  Result result_ = Result::InProgress;
+  std::string error_;
+  std::string data_;
 };
 
 }  // namespace ostrel::engine

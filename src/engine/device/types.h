@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ostrel::engine {
+
+void RegisterDeviceTypes();
+
+}  // namespace ostrel::engine

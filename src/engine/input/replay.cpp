@@ -1,0 +1,220 @@
+#include "engine/input/replay.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/number.h"
+#include "base/text.h"
+#include "engine/assets/texture.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/rect_utility.h"
+#include "engine/device/application.h"
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
+#include "engine/render/graphics.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr int kLongestWait = 3600;
+constexpr int kDragFrames = 10;
+
+/// Where the pointer goes; nothing while that cannot be told yet.
+using Place = std::function<std::optional<Vector2>()>;
+
+/// The centre of the node, once a pointer there would reach it or something inside it.
+std::optional<Vector2> ReachableCentre(std::string_view path) {
+  const Weak<StageNode> node = StageNode::Find(path);
+  const Weak<Canvas> canvas = node ? node->GetComponentInParent<Canvas>() : nullptr;
+  const Weak<RectTransform> rect = canvas ? node->GetRectTransform() : nullptr;
+  if (!rect) return std::nullopt;
+  const Vector2 centre = RectUtility::WorldToScreenPoint(
+      canvas->GetEventCamera(), rect->TransformPoint(Vector3::Of(rect->GetRect().Center())));
+  const std::vector<RaycastResult> hits = EventSystem::GetCurrent()->RaycastAll(centre);
+  if (hits.empty()) return std::nullopt;
+  const Transform& top = *hits.front().node->GetTransform();
+  return top.IsChildOf(*rect) || rect->IsChildOf(top) ? std::optional(centre) : std::nullopt;
+}
+
+}  // namespace
+
+/// Turns one line into its steps.
+class InputReplay::Parser {
+ public:
+  Parser(InputReplay& replay, std::string_view text, int line)
+      : replay_(replay), rest_(Trim(text)), line_(line) {}
+
+  void Parse() {
+    if (rest_.empty() || rest_.starts_with('#')) return;
+    const std::string command = Word();
+    if (!ParsePointer(command) && !ParseKeys(command) && !ParseOther(command)) {
+      Throw(ErrorKind::Format, "there is no command " + command);
+    }
+    if (!rest_.empty()) Throw(ErrorKind::Format, "too much follows " + command);
+  }
+
+ private:
+  bool ParsePointer(const std::string& command) {
+    if (command == "move") {
+      Move(ReadPlace());
+    } else if (command == "press" || command == "click") {
+      Move(ReadPlace());
+      const int button = ReadButton();
+      PressButton(button, true);
+      if (command == "click") PressButton(button, false);
+    } else if (command == "release") {
+      PressButton(ReadButton(), false);
+    } else if (command == "drag") {
+      Drag();
+    } else if (command == "wheel") {
+      Move(ReadPlace());
+      Do([notches = base::Parse<float>(Word())] { InputFeed::Wheel({0, notches}); });
+    } else if (command == "finger") {
+      Finger();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool ParseKeys(const std::string& command) {
+    if (command == "text") {
+      Do([text = std::string(std::exchange(rest_, {}))] { InputFeed::Text(text); });
+    } else if (command == "key" || command == "keydown" || command == "keyup") {
+      const std::string name = Word();
+      const Enumerator* known = TypeOf<KeyCode>().FindEnumerator(name);
+      if (!known) Throw(ErrorKind::Format, "there is no key " + name);
+      const auto key = static_cast<KeyCode>(known->value);
+      if (command != "keyup") Do([key] { InputFeed::Key(key, true); });
+      if (command != "keydown") Do([key] { InputFeed::Key(key, false); });
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool ParseOther(const std::string& command) {
+    if (command == "wait") {
+      Add([left = base::Parse<int>(Word()), &waited = replay_.framesWaited_]() mutable {
+        waited = 0;
+        return --left <= 0;
+      });
+    } else if (command == "until" || command == "gone") {
+      Add([path = Word(), wanted = command == "until"] {
+        return !StageNode::Find(path) != wanted;
+      });
+    } else if (command == "focus") {
+      Do([on = Choice({"off", "on"})] { Application::SetFocused(on); });
+    } else if (command == "pause") {
+      Do([on = Choice({"off", "on"})] { Application::SetPaused(on); });
+    } else if (command == "screenshot") {
+      Do([file = path::Combine(Application::GetPersistentDataPath(), Word())] {
+        files::CreateFolderOf(file);
+        files::Write(file, Graphics::ReadScreen()->EncodeToPNG());
+      });
+    } else if (command == "quit") {
+      Do(&Application::Quit);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void Move(Place place) {
+    At(std::move(place), [](Vector2 point) { InputFeed::MoveMouse(point); });
+  }
+
+  void PressButton(int button, bool down) {
+    Do([=] { InputFeed::MouseButton(button, down); });
+  }
+
+  void Drag() {
+    Move(ReadPlace());
+    const Vector2 step = PointOf(Word()).value_or(Vector2{NAN, NAN}) / kDragFrames;
+    if (std::isnan(step.x)) Throw(ErrorKind::Format, "drag takes an offset such as 0,-200");
+    PressButton(0, true);
+    for (int frame = 0; frame < kDragFrames; ++frame) {
+      Do([step] { InputFeed::MoveMouse(Input::GetMousePosition() + step); });
+    }
+    PressButton(0, false);
+  }
+
+  void Finger() {
+    constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
+    const int id = base::Parse<int>(Word());
+    const TouchPhase phase = kPhases[Choice({"down", "move", "up"})];
+    At(ReadPlace(), [=](Vector2 point) { InputFeed::Finger(id, phase, point); });
+  }
+
+  void At(Place place, std::function<void(Vector2)> act) {
+    Add([=] {
+      const std::optional<Vector2> point = place();
+      if (point) act(*point);
+      return point.has_value();
+    });
+  }
+
+  void Do(std::function<void()> act) {
+    Add([act] { return act(), true; });
+  }
+  void Add(std::function<bool()> run) { replay_.steps_.push_back({std::move(run), line_}); }
+
+  static std::optional<Vector2> PointOf(std::string_view word) {
+    const std::vector<std::string_view> parts = SplitViews(word, ",");
+    const auto x = parts.size() == 2 ? TryParse<float>(parts[0]) : std::nullopt;
+    const auto y = x ? TryParse<float>(parts[1]) : std::nullopt;
+    return y ? std::optional(Vector2{*x, *y}) : std::nullopt;
+  }
+
+  Place ReadPlace() {
+    return [word = Word()] { return PointOf(word) ? PointOf(word) : ReachableCentre(word); };
+  }
+
+  int ReadButton() { return rest_.empty() ? 0 : Choice({"left", "right", "middle"}); }
+
+  int Choice(std::initializer_list<std::string_view> choices) {
+    const std::string word = Word();
+    const auto* found = std::find(choices.begin(), choices.end(), word);
+    if (found == choices.end()) Throw(ErrorKind::Format, word + " is not one of the choices");
+    return static_cast<int>(found - choices.begin());
+  }
+
+  std::string Word() {
+    if (rest_.empty()) Throw(ErrorKind::Format, "the line ends too early");
+    const bool quoted = rest_.starts_with('"');
+    const size_t end = std::min(rest_.find(quoted ? '"' : ' ', 1), rest_.size());
+    std::string word(rest_.substr(quoted, end - quoted));
+    rest_ = TrimStart(rest_.substr(std::min(end + 1, rest_.size())));
+    return word;
+  }
+
+  InputReplay& replay_;
+  std::string_view rest_;
+  int line_;
+};
+
+InputReplay::InputReplay(std::string_view script, std::string name) : name_(std::move(name)) {
+  int number = 0;
+  try {
+    for (const std::string& line : SplitLines(script)) Parser(*this, line, ++number).Parse();
+  } catch (const Error& error) {
+    Throw(ErrorKind::Format, fmt::format("{}:{}: {}", name_, number, error.what()));
+  }
+}
+
+void InputReplay::Step() {
+  if (steps_.empty()) return;
+  Action action = std::move(steps_.front());
+  steps_.pop_front();
+  if (action.run()) {
+    framesWaited_ = 0;
+  } else if (++framesWaited_ < kLongestWait) {
+    steps_.push_front(std::move(action));
+  } else {
+    steps_.clear();
+    Throw(ErrorKind::Timeout,
+          fmt::format("{}:{}: waited in vain for this node", name_, action.line));
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/temp_folder.h"
+
+namespace ostrel::kit {
+
+/// Another program, with its output kept. One that still runs when this object dies is killed.
+class ChildProcess {
+ public:
+  /// The first word is "ostrel-player" or "ostrel-pack" of this build, or any other program.
+  explicit ChildProcess(std::vector<std::string> command);
+  ChildProcess(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  /// Its exit status, or 128 plus the signal that ended it. After that many seconds it is killed.
+  int Wait(double limit = 240);
+  bool IsRunning();
+  void Signal(int signal);
+
+  /// What it has written so far.
+  std::string Output() const;
+  std::string Errors() const;
+  /// False when it ends, or the time is up, before either stream holds the text.
+  [[nodiscard]] bool WaitForText(std::string_view text, double limit = 120);
+
+ private:
+  TempFolder streams_;
+  pid_t pid_ = 0;
+  std::optional<int> status_;
+};
+
+/// The real nginx, serving a folder on a free loopback port.
+class NginxServer {
+ public:
+  explicit NginxServer(const std::string& folder);
+
+  /// Such as "http://127.0.0.1:41234", followed by the path.
+  std::string Url(std::string_view path = {}) const;
+
+ private:
+  TempFolder home_;
+  int port_;
+  std::optional<ChildProcess> process_;
+};
+
+}  // namespace ostrel::kit
