@@ -11,6 +11,8 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # Fused multiply-add would make float results differ between x86-64 and Arm.
 add_compile_options(-Wall -Wextra -Werror -ffp-contract=off)
+# The std::stable_sort of libstdc++ 12 trips over its own deprecation mark under Clang 19.
+add_compile_options(-Wno-deprecated-declarations)
 add_link_options(-fuse-ld=mold)
 
 find_program(CCACHE ccache)
