@@ -108,8 +108,9 @@ struct Binding {
 
 /// A member function on an object, for a Callback. It equals the same function on the same object.
 /// An engine object is held weakly, any other strongly.
-template <ObjectClass T, class M>
-detail::Binding<T, M> Bind(T* object, M method) {
+template <ObjectClass T, class F, class C>
+detail::Binding<T, F T::*> Bind(T* object, F C::* method) {
+  // As a member of T, since virtual functions of two different bases can have the same bits.
   return {object, method};
 }
 

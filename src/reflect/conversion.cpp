@@ -142,7 +142,9 @@ int64_t UnboxInteger(const Value& value, const Type& type) {
 
 double UnboxReal(const Value& value, const Type& type) {
   if (!value.IsNumber()) ThrowCannotConvert(value, type);
-  const double real = IsWhole(value) ? static_cast<double>(value.RawInteger()) : value.RawReal();
+  const double real = value.Is<uint64_t>() ? static_cast<double>(value.As<uint64_t>())
+                      : IsWhole(value)     ? static_cast<double>(value.RawInteger())
+                                           : value.RawReal();
   return type.Kind() == TypeKind::Float ? static_cast<float>(real) : real;
 }
 

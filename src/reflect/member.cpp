@@ -72,7 +72,9 @@ void Property::SetAt(void* self, const Value& value, Args index) const {
   if (!CanWrite()) Fail(ErrorKind::InvalidOperation, *this, "cannot be written");
   if (IsField()) return slot->store(Address(self), value);
   if (indexes.empty() && index.empty()) {
-    Value argument = value;
+    // Adapted here, so that a setter that borrows an interface takes a table as a method does.
+    Value argument =
+        Cast<Table>(value.GetObject()) && type->CanAdapt() ? Convert(value, *type) : value;
     setter(self, &argument, 1);
     return;
   }

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "reflect/description.h"
 #include "reflect/registry.h"
@@ -20,7 +21,7 @@ std::recursive_mutex& DescribingLock() {
 using Extensions = std::multimap<const Type*, void (*)(TypeBuilderBase&)>;
 
 Extensions& AllExtensions() {
-  static Extensions extensions;
+  static Extensions& extensions = *new Extensions;
   return extensions;
 }
 
@@ -87,6 +88,10 @@ Type::Description& Type::Describe() const {
 
   // Descriptions last as long as the process, so that they can be used while statics die.
   Description& description = *(unfinished_ = new Description);
+  // One that fails must fail each time, and not pass for whole at the second asking.
+  const ScopeExit dropIfFailed([this] {
+    if (!description_.load()) delete std::exchange(unfinished_, nullptr);
+  });
   description.name = NameOf(facts_);
   description.fullName = Namespace().empty() ? description.name : FullNameOf(facts_.name);
   description.enumerators = EnumeratorsOf(facts_);

@@ -82,6 +82,7 @@ class TypeBuilder : public TypeBuilderBase {
   template <class F, class C>
   TypeBuilder& Field(std::string_view name, F C::* field) {
     static_assert(!std::is_function_v<F> && std::is_base_of_v<C, T>);
+    static_assert(ObjectClass<T> || !std::is_polymorphic_v<T>, "an interface has no fields");
     // An Object lies at the start of its class, so the offset holds from `self`.
     AddField(name, detail::kSlot<F>, std::bit_cast<ptrdiff_t>(static_cast<F T::*>(field)));
     return *this;

@@ -133,7 +133,8 @@ void Value::AppendText(std::string& text) const {
       text += text_;
       break;
     case Kind::Object:
-      text += object_->ToString();
+      // A destroyed object may have lost what its ToString reads, and a log line must not fail.
+      text += object_->IsDestroyed() ? "destroyed " + type_->Name() : object_->ToString();
       break;
     case Kind::Struct: {
       const auto toText = type_->Facts().structOps->text;

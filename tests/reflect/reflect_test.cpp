@@ -292,3 +292,26 @@ TEST(Registry, FindsTypesByNameAndRefusesASecondOfOneName) {
 
 }  // namespace
 }  // namespace ostrel::reflect
+
+namespace ostrel::reflect {
+namespace {
+
+struct IOpen {
+  virtual ~IOpen() = default;
+  virtual void Open() {}
+};
+struct IShut {
+  virtual ~IShut() = default;
+  virtual void Shut() {}
+};
+class Door : public Object, public IOpen, public IShut {};
+
+TEST(Callback, VirtualFunctionsOfDifferentBasesAreNotEqual) {
+  const Ref<Door> door = New<Door>();
+  const Callback<void()> open = Bind(door.Get(), &Door::Open);
+  EXPECT_TRUE(open == Callback<void()>(Bind(door.Get(), &Door::Open)));
+  EXPECT_FALSE(open == Callback<void()>(Bind(door.Get(), &Door::Shut)));
+}
+
+}  // namespace
+}  // namespace ostrel::reflect
