@@ -20,6 +20,8 @@ namespace ostrel::reflect {
 class Object {
  public:
   using Self = Object;
+  /// The nearest described class. Unlike Self, no interface has one to make it ambiguous.
+  using DescribedClass = Object;
   static constexpr TypeName kTypeName{"", "Object"};
   static void Describe(TypeBuilder<Object>& type);
 
@@ -314,7 +316,7 @@ consteval TypeFacts ClassFacts() {
     facts.flags = T::ClassTraits::template Flags<T>();
     facts.isAbstract = std::is_abstract_v<T>;
     if constexpr (!std::is_same_v<T, Object>) {
-      facts.base = &TypeHolder<typename T::Super::Self>::type;
+      facts.base = &TypeHolder<typename T::Super::DescribedClass>::type;
       if constexpr (std::is_default_constructible_v<T>) facts.create = &CreateThunk<T>;
     }
   } else if constexpr (std::is_polymorphic_v<T>) {
@@ -341,7 +343,8 @@ constinit const Type TypeHolder<T>::type{ClassFacts<T>()};
 template <class T, class... A>
 Ref<T> New(A&&... arguments) {
   static_assert(ObjectClass<T> && alignof(T) <= alignof(ObjectHeader));
-  detail::Construction construction(sizeof(T), detail::TypeHolder<typename T::Self>::type);
+  detail::Construction construction(sizeof(T),
+                                    detail::TypeHolder<typename T::DescribedClass>::type);
   T* object = ::new (construction.Place()) T(std::forward<A>(arguments)...);
   construction.Finish();
   return Ref<T>::Adopt(object, object);

@@ -225,6 +225,7 @@ using namespace reflect;
 /// Opens a class derived from Object. Its source file defines Describe; see type_builder.h.
 #define OSTREL_CLASS(Name, Base, space) \
   OSTREL_DESCRIBED_(Name, space)        \
+  using DescribedClass = Name;          \
   using Super = Base;                   \
   friend typename Base::ClassTraits;    \
                                         \

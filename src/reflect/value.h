@@ -265,7 +265,17 @@ inline constinit const Type kStructType{{.kind = TypeKind::Struct,
                                          .structOps = &kStructOps<T>}};
 
 template <class T>
-concept ClassOrInterface = !StructType<T> && requires { typename T::Self; };
+concept ClassOrInterface =
+    !StructType<T> && (requires { typename T::Self; } || requires { typename T::DescribedClass; });
+
+template <class T>
+consteval const Type* NearestType() {
+  if constexpr (ObjectClass<T>) {
+    return &TypeHolder<typename T::DescribedClass>::type;
+  } else {
+    return &TypeHolder<typename T::Self>::type;
+  }
+}
 
 template <class T>
 T* Downcast(Object* object) {
@@ -381,7 +391,7 @@ struct ValueTraits<T> {
 
 template <detail::ClassOrInterface T>
 struct ValueTraits<T> {
-  static constexpr const Type* kType = &detail::TypeHolder<typename T::Self>::type;
+  static constexpr const Type* kType = detail::NearestType<T>();
   static Value Box(const T& object) {
     return Value::OfObject(dynamic_cast<const Object*>(&object));
   }

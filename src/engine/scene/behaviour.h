@@ -24,7 +24,7 @@ class Behaviour : public Component {
     static constexpr unsigned Flags() {
       unsigned flags = 0;
       if constexpr (!std::is_same_v<T, Behaviour>) {
-        flags = Flags<typename T::Super::Self>();
+        flags = Flags<typename T::Super::DescribedClass>();
         if constexpr (requires { Overridden(&T::Update); }) flags |= kUpdate;
         if constexpr (requires { Overridden(&T::FixedUpdate); }) flags |= kFixedUpdate;
         if constexpr (requires { Overridden(&T::LateUpdate); }) flags |= kLateUpdate;
