@@ -125,7 +125,6 @@ class LuaCoroutine final : public Object {
 /// when the table does, and crosses back into Lua as that table.
 ///
 ///     struct LuaGreeter : TableAdapter, IGreeter {
-///       using Self = TableAdapter;
 ///       using TableAdapter::TableAdapter;
 ///       void Greet(const std::string& name) override { table->Invoke("Greet", name); }
 ///     };

@@ -105,9 +105,8 @@ void SetProperty(Frame& frame, const Named& named, Args index) {
   const Property& property = *named.property;
   const Receiver receiver(property, TaggedAt<Box>(L, 1));
   if (!property.CanWrite()) Throw(ErrorKind::InvalidOperation, "cannot be written");
-  // A setter may take more than its getter gives, so it converts the value itself where it can.
-  const bool isAdapted = lua_istable(L, 3) && property.type->CanAdapt();
-  property.SetAt(receiver.Self(), isAdapted ? Read(L, 3, *property.type) : ValueAt(L, 3), index);
+  // A setter may take more than its getter gives, so it converts the value itself.
+  property.SetAt(receiver.Self(), ValueAt(L, 3), index);
 }
 
 /// The index that the key stands for; nothing when the key is just an unknown name.
