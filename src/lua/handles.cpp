@@ -22,22 +22,24 @@ void Apply(const Entry& entry, lua_CFunction function, int arguments, int result
   entry.Call(arguments, results);
 }
 
-/// Replaces the key on top of the stack by its value in what lies below it.
-void Index(const Entry& entry) {
+/// Pushes the value of a key in what is on top of the stack, and gives its Lua type.
+template <class PushKey>
+int Index(const Entry& entry, bool isTable, PushKey pushKey) {
   lua_State* L = entry.L;
-  lua_pushvalue(L, -1);
   // Only a metamethod needs protection.
-  if (lua_istable(L, -3)) {
-    if (lua_rawget(L, -3) != LUA_TNIL) return lua_replace(L, -2);
+  if (isTable) {
+    pushKey();
+    if (const int found = lua_rawget(L, -2); found != LUA_TNIL) return found;
+    lua_pop(L, 1);
   }
-  lua_pop(L, 1);
-  lua_pushvalue(L, -2);
-  lua_insert(L, -2);
+  lua_pushvalue(L, -1);
+  pushKey();
   const lua_CFunction get = [](lua_State* L) {
     lua_gettable(L, 1);
     return 1;
   };
   Apply(entry, get, 2, 1);
+  return lua_type(L, -1);
 }
 
 /// Calls what is on the stack, with the `pushed` arguments behind it and then these.
@@ -94,8 +96,7 @@ bool LuaTable::IsSame(const LuaTable& other) const { return this == &other; }
 
 Value LuaTable::GetAs(const Value& key, const Type& type) const {
   const Anchored entry(*anchor_);
-  Push(entry.L, key);
-  Index(entry);
+  Index(entry, true, [&] { Push(entry.L, key); });
   return Read(entry.L, -1, type);
 }
 
@@ -104,8 +105,7 @@ Value LuaTable::GetInPathAs(std::string_view path, const Type& type) const {
   lua_State* L = entry.L;
   for (const std::string_view step : SplitViews(path, ".")) {
     if (!lua_istable(L, -1) && !lua_isuserdata(L, -1)) return Convert(Value(), type);
-    PushText(L, step);
-    Index(entry);
+    Index(entry, lua_istable(L, -1), [&] { PushText(L, step); });
     lua_replace(L, -2);
   }
   return Read(L, -1, type);
@@ -151,9 +151,8 @@ std::vector<std::pair<Value, Value>> LuaTable::Pairs() const {
 Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
   const Anchored entry(*anchor_);
   lua_State* L = entry.L;
-  PushText(L, name);
-  Index(entry);
-  if (!lua_isfunction(L, -1) && !lua_istable(L, -1)) {
+  const int found = Index(entry, true, [&] { PushText(L, name); });
+  if (found != LUA_TFUNCTION && found != LUA_TTABLE) {
     throw LuaError(fmt::format("no such function {}", name), "");
   }
   lua_pushvalue(L, -2);

@@ -314,10 +314,13 @@ Fit FitNested(lua_State* L, int index, const Type& type, int depth) {
 
 }  // namespace
 
-void Push(lua_State* L, const Value& value) { PushNested(L, value, 0); }
+void Push(lua_State* L, const Value& value) {
+  if (value.GetKind() == Value::Kind::Float) return lua_pushnumber(L, value.RawReal());
+  PushNested(L, value, 0);
+}
 
 void PushAll(lua_State* L, Args values) {
-  Reserve(L, Truncate<int>(static_cast<double>(values.size()) + kSlotsPerLevel));
+  if (values.size() > kSlotsPerLevel) Reserve(L, Truncate<int>(static_cast<double>(values.size())));
   for (const Value& value : values) Push(L, value);
 }
 
@@ -365,7 +368,13 @@ Value Read(lua_State* L, int index, const Type& type) {
   return ReadNested(L, index, type, 0);
 }
 
-Fit FitAt(lua_State* L, int index, const Type& type) { return FitNested(L, index, type, 0); }
+Fit FitAt(lua_State* L, int index, const Type& type) {
+  if (type.Kind() == TypeKind::Float) {
+    if (lua_isinteger(L, index)) return Fit::Loose;
+    return lua_type(L, index) == LUA_TNUMBER ? Fit::Good : Fit::No;
+  }
+  return FitNested(L, index, type, 0);
+}
 
 std::optional<lua_Integer> ListLength(lua_State* L, int index) {
   const int table = lua_absindex(L, index);

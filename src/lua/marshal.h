@@ -8,6 +8,7 @@ namespace ostrel::lua {
 
 /// Needs one free slot.
 void Push(lua_State* L, const Value& value);
+/// Makes room itself for more values than an Entry has to spare.
 void PushAll(lua_State* L, Args values);
 
 /// The value as it is; see handles.h.

@@ -63,6 +63,7 @@ std::string WantedTypes(const Method& method) {
 
 void Overloads::Add(const Method& method) {
   const int inputs = static_cast<int>(method.InputCount());
+  hasReceivers_ = hasReceivers_ || !method.isStatic;
   candidates_.push_back(
       {.method = &method,
        .first = method.isStatic ? 1 : 2,
@@ -80,10 +81,11 @@ bool Overloads::TakesCount(int count) const {
 int Overloads::Call(Frame& frame) const {
   frame.place = place_;
   const int count = lua_gettop(frame.L);
-  return Choose(frame.L, count).Invoke(frame, count);
+  Box* box = hasReceivers_ ? TaggedAt<Box>(frame.L, 1) : nullptr;
+  return Choose(frame.L, box, count).Invoke(frame, box, count);
 }
 
-const Overloads::Candidate& Overloads::Choose(lua_State* L, int count) const {
+const Overloads::Candidate& Overloads::Choose(lua_State* L, const Box* box, int count) const {
   // Where the count decides, the conversion of the arguments is check enough, and says more.
   const Candidate* best = nullptr;
   int possible = 0;
@@ -97,7 +99,7 @@ const Overloads::Candidate& Overloads::Choose(lua_State* L, int count) const {
   int bestScore = -1;
   for (const Candidate& candidate : candidates_) {
     if (!candidate.TakesCount(count)) continue;
-    if (const int score = candidate.Score(L, count); score > bestScore) {
+    if (const int score = candidate.Score(L, box, count); score > bestScore) {
       best = &candidate;
       bestScore = score;
     }
@@ -118,10 +120,9 @@ bool Overloads::Candidate::TakesCount(int count) const {
   return given >= required && (given <= inputs || isVariadic);
 }
 
-int Overloads::Candidate::Score(lua_State* L, int count) const {
+int Overloads::Candidate::Score(lua_State* L, const Box* box, int count) const {
   int score = !isVariadic && count - first + 1 == inputs;
   if (!method->isStatic) {
-    const Box* box = TaggedAt<Box>(L, 1);
     if (!box || !Receiver::Serves(*method, box->value)) return -1;
     score += 2 * static_cast<int>(Fit::Good);
   }
@@ -137,10 +138,10 @@ int Overloads::Candidate::Score(lua_State* L, int count) const {
   return score;
 }
 
-int Overloads::Candidate::Invoke(Frame& frame, int count) const {
+int Overloads::Candidate::Invoke(Frame& frame, Box* box, int count) const {
   lua_State* L = frame.L;
   const std::span<const Parameter> parameters = method->signature.parameters;
-  const Receiver receiver(*method, method->isStatic ? nullptr : TaggedAt<Box>(L, 1));
+  const Receiver receiver(*method, box);
 
   Arguments arguments(parameters.size() + (isVariadic ? count : 0));
   int index = first;

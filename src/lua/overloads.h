@@ -8,6 +8,8 @@
 
 namespace ostrel::lua {
 
+struct Box;
+
 /// The methods of one name, or the constructors of a type, as one Lua function. An instance method
 /// takes its receiver first. The choice among them follows ChooseOverload.
 class Overloads {
@@ -33,15 +35,17 @@ class Overloads {
     bool hasOutputs;
 
     bool TakesCount(int count) const;
-    int Score(lua_State* L, int count) const;
-    int Invoke(Frame& frame, int count) const;
+    // `box` is the first argument, where that is one.
+    int Score(lua_State* L, const Box* box, int count) const;
+    int Invoke(Frame& frame, Box* box, int count) const;
   };
 
-  const Candidate& Choose(lua_State* L, int count) const;
+  const Candidate& Choose(lua_State* L, const Box* box, int count) const;
   [[noreturn]] void ThrowNoneFits(lua_State* L, int count) const;
 
   std::string place_;
   std::vector<Candidate> candidates_;
+  bool hasReceivers_ = false;
 };
 
 }  // namespace ostrel::lua

@@ -2,6 +2,7 @@
 // a crash, a hang or a sanitizer's report is not, and ends with the call that caused it.
 #include "app/types.h"
 #include "base/pattern.h"
+#include "engine/scene/component.h"
 #include "kit/engine_test.h"
 #include "reflect/registry.h"
 #include "samples.h"
@@ -150,6 +151,7 @@ class BindingAbuseTest : private Sandbox,
     arguments.insert(arguments.begin(), {target, use.member.name});
     const bool succeeded =
         accessors_[use.access].As<Ref<LuaFunction>>()->Call(arguments, TypeOf<bool>()).RawBool();
+    successes += succeeded;
     if (succeeded && use.access != kGet) Step();
   }
 
@@ -159,6 +161,8 @@ class BindingAbuseTest : private Sandbox,
     Step();
     Lua()->ReleaseDropped();
   }
+
+  int successes = 0;
 
  private:
   Value NewReceiver(Receiver kind) {
@@ -192,6 +196,9 @@ TEST_P(BindingAbuseTest, Survives) {
       }
     }
     StartOver();
+  }
+  if (type.DerivesFrom(TypeOf<Component>()) && type.CanCreate()) {
+    EXPECT_GT(successes, 0) << "The component could not be added to a node.";
   }
 }
 

@@ -45,14 +45,29 @@ Value OrNone(Make make) {
   }
 }
 
-/// For singletons, and for what only a loader or a factory makes.
-Value FromStatic(const Type& type) {
+Value SingletonOf(const Type& type) {
   for (const Property* property : type.Properties()) {
     if (!property->isStatic || !property->isScripted || property->type != &type) continue;
     if (Value found = OrNone([&] { return property->GetAt(nullptr); }); !found.IsNone())
       return found;
   }
   return {};
+}
+
+/// The static methods, of any class, that return one.
+std::span<const Method* const> FactoriesOf(const Type& type) {
+  static const auto all = [] {
+    std::unordered_map<const Type*, std::vector<const Method*>> byResult;
+    for (const Type* owner : RegisteredTypes()) {
+      for (const Method* method : owner->OwnMethods()) {
+        if (!method->isStatic || !method->isScripted || !owner->IsScripted()) continue;
+        byResult[method->signature.result].push_back(method);
+      }
+    }
+    return byResult;
+  }();
+  const auto found = all.find(&type);
+  return found == all.end() ? std::span<const Method* const>() : found->second;
 }
 
 }  // namespace
@@ -158,18 +173,21 @@ Value Samples::NewObject(const Type& type, bool isActive) {
   if (TypeOf<StageNode>().DerivesFrom(type)) return NewNode(isActive);
   if (TypeOf<RectTransform>().DerivesFrom(type)) return NewNode(isActive).GetTransform();
   const Type* made = MakeableClass(type);
-  if (!made) return FromStatic(type);
-  return IsComponent(*made) ? Value(NewNode(isActive).AddComponentOf(*made)) : Construct(*made);
+  if (!made) {
+    const Value singleton = SingletonOf(type);
+    return singleton.IsNone() ? MakeBy(FactoriesOf(type)) : singleton;
+  }
+  return IsComponent(*made) ? Value(NewNode(isActive).AddComponentOf(*made))
+                            : MakeBy(made->Constructors());
 }
 
-Value Samples::Construct(const Type& type) {
-  for (const Method* constructor : type.Constructors()) {
+Value Samples::MakeBy(std::span<const Method* const> makers) {
+  for (const Method* maker : makers) {
     std::vector<Value> inputs;
-    for (const Parameter& input : constructor->signature.parameters) {
-      inputs.push_back(Ordinary(*input.type));
+    for (const Parameter& input : maker->signature.parameters) {
+      if (!input.isOutput) inputs.push_back(Ordinary(*input.type));
     }
-    if (Value made = OrNone([&] { return constructor->Invoke({}, inputs); }); !made.IsNone())
-      return made;
+    if (Value made = OrNone([&] { return maker->Invoke({}, inputs); }); !made.IsNone()) return made;
   }
   return {};
 }

@@ -29,7 +29,7 @@ class Samples {
 
  private:
   Value NewObject(const Type& type, bool isActive);
-  Value Construct(const Type& type);
+  Value MakeBy(std::span<const Method* const> makers);
   StageNode& NewNode(bool isActive);
   const Type* MakeableClass(const Type& type);
   Value StructOf(const Type& type, const Value& number);
