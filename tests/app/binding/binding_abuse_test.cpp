@@ -211,7 +211,7 @@ std::vector<const Type*> TypesWithMembers() {
   return types;
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, BindingAbuseTest, testing::ValuesIn(TypesWithMembers()),
+INSTANTIATE_TEST_SUITE_P(, BindingAbuseTest, testing::ValuesIn(TypesWithMembers()),
                          [](const auto& test) {
                            return ReplaceAll(test.param->FullName(), ".", "_");
                          });
