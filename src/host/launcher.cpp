@@ -1,0 +1,102 @@
+#include "host/launcher.h"
+
+#include "base/error.h"
+#include "engine/canvas/canvas.h"
+#include "engine/render/camera.h"
+#include "reflect/registry.h"
+#include "reflect/type_builder.h"
+
+namespace ostrel::host {
+
+Ref<LaunchConfigrationPakcage> Launcher::CurrentPackage() {
+  const Weak<Launcher> launcher = Instance();
+  return launcher ? launcher->configPackage : nullptr;
+}
+
+Ref<ILaunchConfigration> Launcher::GetConfigration(std::string_view key) {
+  const auto package = CurrentPackage();
+  return package ? package->GetConfigration(key) : nullptr;
+}
+
+bool Launcher::ContainsConfigration(std::string_view key) {
+  const auto package = CurrentPackage();
+  return package && package->ContainsConfigration(key);
+}
+
+void Launcher::ThrowMissing(const Type& record) {
+  Throw(ErrorKind::KeyNotFound, "the launcher's configPackage has no " + record.Name());
+}
+
+Ref<IApp> Launcher::CreateApp() const {
+  const Type* type = FindTypeByAnyName(appName);
+  if (!type) {
+    Log::Error("can not find any class AppBase");
+    return nullptr;
+  }
+  Ref<IApp> created = type->CanCreate() ? Cast<IApp>(type->Create()) : nullptr;
+  if (!created) Log::Error("can not create App instance");
+  return created;
+}
+
+void Launcher::Awake() {
+  StageSingleton::Awake();
+  Log::LEVEL = logLevel;
+  app = CreateApp();
+  if (!app) return;
+  GetApp()->Init();
+  Start();
+}
+
+// The forwards go through GetApp's copy, since a script may replace the app while it runs.
+
+void Launcher::Start() {
+  if (app) GetApp()->Start();
+}
+
+void Launcher::Update() {
+  if (app) GetApp()->Update();
+}
+
+void Launcher::FixedUpdate() {
+  if (app) GetApp()->FixedUpdate();
+}
+
+void Launcher::LateUpdate() {
+  if (app) GetApp()->LateUpdate();
+}
+
+void Launcher::OnApplicationFocus(bool hasFocus) {
+  if (app) GetApp()->OnFocus(hasFocus);
+}
+
+void Launcher::OnApplicationQuit() {
+  if (app) GetApp()->OnQuit();
+}
+
+void Launcher::Describe(TypeBuilder<Launcher>& type) {
+  DescribeSingleton(type);
+  type.Field("app", &Launcher::app).Transient();
+  type.Field("LaunchLoadingBlueprint", &Launcher::LaunchLoadingBlueprint)
+      .Field("appName", &Launcher::appName)
+      .Field("uiRoot", &Launcher::uiRoot)
+      .Field("uiMainRoot", &Launcher::uiMainRoot)
+      .Field("uiHideRoot", &Launcher::uiHideRoot)
+      .Field("sceneRoot", &Launcher::sceneRoot)
+      .Field("uiCamera", &Launcher::uiCamera)
+      .Field("mainCanvas", &Launcher::mainCanvas)
+      .Field("sceneCamera", &Launcher::sceneCamera)
+      .Field("configPackage", &Launcher::configPackage)
+      .Field("orientationType", &Launcher::orientationType)
+      .Field("isHorizontalNotchOffset", &Launcher::isHorizontalNotchOffset)
+      .Field("logLevel", &Launcher::logLevel)
+      .Field("developType", &Launcher::developType)
+      .Field("uiAdaoterOffset", &Launcher::uiAdaoterOffset)
+      .Field("useSafeArea", &Launcher::useSafeArea)
+      .Property("App", &Launcher::GetApp)
+      .Method("GetConfigration",
+              [](Launcher&, std::string_view key) { return GetConfigration(key); })
+      .Method("ContainsConfigration",
+              [](Launcher&, std::string_view key) { return ContainsConfigration(key); });
+}
+
+}  // namespace ostrel::host
