@@ -147,7 +147,15 @@ void CanvasBatcher::Collect(DrawList& list) {
   if (!BelongsIn(list, root)) return;
   UpdateOrder();
   if (entries_.empty()) return;
+  UpdateBatches();
+  list.Add({.sortingOrder = canvas_.GetSortingOrder(),
+            .position = root.GetTransform()->GetPosition(),
+            .tieBreak = canvas_.GetRenderOrder()},
+           batches_);
+}
 
+void CanvasBatcher::UpdateBatches() {
+  const Canvas& root = *canvas_.GetRootCanvas();
   const Transform& space = *root.GetTransform();
   UpdateScopes(space);
   UpdateGeometry(root);
@@ -166,10 +174,6 @@ void CanvasBatcher::Collect(DrawList& list) {
          .texture = first.texture ? first.texture.Get() : nullptr,
          .clipRect = mask == kNone ? std::nullopt : std::optional(masks_[mask].clip)});
   }
-  list.Add({.sortingOrder = canvas_.GetSortingOrder(),
-            .position = space.GetPosition(),
-            .tieBreak = canvas_.GetRenderOrder()},
-           batches_);
 }
 
 bool CanvasBatcher::BelongsIn(const DrawList& list, const Canvas& root) const {

@@ -22,6 +22,8 @@ class CanvasBatcher final : public DrawSource {
   void UpdateOrder();
   std::vector<Weak<Graphic>> GraphicsOf(const Canvas& nearest) const;
   int DepthOf(const Graphic& graphic) const;
+  /// Brings the geometry and the draw calls up to date, after the order.
+  void UpdateBatches();
   /// Lets go of everything that it has gathered.
   void Clear();
 

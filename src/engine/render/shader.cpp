@@ -41,15 +41,25 @@ struct Sections {
   }
 };
 
-std::string Included(ImportContext& file, std::string_view path) {
+constexpr std::string_view kInclude = "#include ";
+constexpr int kMaxIncludeDepth = 8;
+
+/// The text that an include line stands for, with the includes in that.
+std::string Included(ImportContext& file, std::string_view line, int depth = 1) {
+  const std::string_view path = Trim(line.substr(kInclude.size()), " \"");
   const Ref<TextAsset> text = Cast<TextAsset>(file.Resolve(path, TypeOf<TextAsset>()));
-  if (!text) Throw(ErrorKind::Format, fmt::format("\"{}\" cannot be included", path));
-  return std::string(text->GetText());
+  if (!text || depth > kMaxIncludeDepth) {
+    Throw(ErrorKind::Format, fmt::format("\"{}\" cannot be included", path));
+  }
+  std::string whole;
+  for (const std::string& inner : SplitLines(text->GetText())) {
+    whole += inner.starts_with(kInclude) ? Included(file, inner, depth + 1) : inner + "\n";
+  }
+  return whole;
 }
 
 Sections SplitSections(ImportContext& file) {
   constexpr std::string_view kStage = "#stage ";
-  constexpr std::string_view kInclude = "#include ";
   Sections sections;
   std::string* section = &sections.header;
   int number = 0;
@@ -58,7 +68,7 @@ Sections SplitSections(ImportContext& file) {
     if (line.starts_with(kStage)) {
       section = &sections.Named(Trim(line.substr(kStage.size())));
     } else if (line.starts_with(kInclude)) {
-      *section += Included(file, Trim(line.substr(kInclude.size()), " \"")) + "\n";
+      *section += Included(file, line);
     } else {
       *section += line + "\n";
       continue;
