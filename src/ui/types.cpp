@@ -2,9 +2,13 @@
 
 #include "reflect/registry.h"
 #include "resources/types.h"
+#include "ui/text/types.h"
 
 namespace ostrel::ui {
 
-void RegisterTypes() { resources::RegisterTypes(); }
+void RegisterTypes() {
+  resources::RegisterTypes();
+  RegisterTextTypes();
+}
 
 }  // namespace ostrel::ui

@@ -6,6 +6,7 @@
 #include "engine/canvas/graphic.h"
 #include "engine/canvas/text_generator.h"
 #include "engine/device/screen.h"
+#include "engine/input/input.h"
 #include "engine/render/draw_source.h"
 #include "engine/render/material.h"
 #include "engine/scene/game_time.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr Color32 kButtonIdle{40, 44, 52, 210};
 constexpr Color32 kButtonHovered{64, 70, 84, 230};
 constexpr Color32 kButtonPressed{20, 22, 28, 240};
-
-struct Pointer {
-  Vector2 position{-1, -1};
-  Vector2 pressedAt{-1, -1};
-  bool isHeld = false;
-  int releaseFrame = -1;
-} pointer;
 
 struct Widget {
   /// On the screen, from its lower left corner.
@@ -107,20 +101,16 @@ void GUI::Label(Rect rect, std::string_view text, GUIStyle style) {
 }
 
 bool GUI::Button(Rect rect, std::string_view caption) {
-  rect = OnScreen(rect);
-  const bool hovered = rect.Contains(pointer.position);
-  const bool armed = hovered && rect.Contains(pointer.pressedAt);
-  Color32 background = hovered ? kButtonHovered : kButtonIdle;
-  if (armed && pointer.isHeld) background = kButtonPressed;
-  Overlay::Add({rect, std::string(caption), {}, background});
-  return armed && pointer.releaseFrame == Time::FrameCount();
-}
+  static Vector2 pressedAt{-1, -1};
+  if (Input::GetMouseButtonDown(0)) pressedAt = Input::GetMousePosition();
 
-void GUI::ReportPointer(Vector2 screenPoint, bool wentDown, bool wentUp) {
-  pointer.position = screenPoint;
-  if (wentDown) pointer.pressedAt = screenPoint;
-  if (wentUp) pointer.releaseFrame = Time::FrameCount();
-  pointer.isHeld = (pointer.isHeld || wentDown) && !wentUp;
+  rect = OnScreen(rect);
+  const bool hovered = rect.Contains(Input::GetMousePosition());
+  const bool armed = hovered && rect.Contains(pressedAt);
+  Color32 background = hovered ? kButtonHovered : kButtonIdle;
+  if (armed && Input::GetMouseButton(0)) background = kButtonPressed;
+  Overlay::Add({rect, std::string(caption), {}, background});
+  return armed && Input::GetMouseButtonUp(0);
 }
 
 void GUIStyle::Describe(TypeBuilder<GUIStyle>& type) {

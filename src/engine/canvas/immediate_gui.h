@@ -22,10 +22,6 @@ class GUI {
   static void Label(Rect rect, std::string_view text, GUIStyle style = {});
   /// True in the frame in which the left button, pressed on it, is let go on it.
   static bool Button(Rect rect, std::string_view caption);
-
-  /// For the input layer, once a frame: the mouse on the screen, and whether its left button went
-  /// down or up in this frame.
-  static void ReportPointer(Vector2 screenPoint, bool wentDown, bool wentUp);
 };
 
 }  // namespace ostrel::engine

@@ -1,10 +1,10 @@
-#include "engine/assets/instantiate.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/immediate_gui.h"
 #include "engine/canvas/rect_mask.h"
 #include "engine/canvas/rect_utility.h"
 #include "engine/device/screen.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "kit/canvas_test.h"
@@ -195,16 +195,17 @@ TEST_F(Drawing, ACopyLooksTheSameAndScriptsDriveIt) {
 
 TEST_F(Drawing, ImmediateButtonsClickOnRelease) {
   Add("Blue", {0, 0, 200, 100}, kBlue);
-  const auto frame = [&](Vector2 pointer, bool down, bool up) {
+  const auto frame = [&](Vector2 pointer, bool down) {
+    InputFeed::MoveMouse(pointer);
+    InputFeed::MouseButton(0, down);
     Step();
-    GUI::ReportPointer(pointer, down, up);
     GUI::Label({100, 0, 100, 30}, "a", {20, {1, 0, 0, 1}});
     return GUI::Button({0, 0, 50, 20}, "ok");
   };
-  EXPECT_FALSE(frame({10, 90}, true, false));
-  EXPECT_TRUE(frame({12, 90}, false, true));
-  EXPECT_FALSE(frame({10, 10}, true, false));
-  EXPECT_FALSE(frame({10, 90}, false, true));
+  EXPECT_FALSE(frame({10, 90}, true));
+  EXPECT_TRUE(frame({12, 90}, false));
+  EXPECT_FALSE(frame({10, 10}, true));
+  EXPECT_FALSE(frame({10, 90}, false));
   EXPECT_EQ(kit::Picture::OfScreen().Count(IsColor("#FF0000"), {101, 84, 8, 14}), 8 * 14);
   EXPECT_EQ(Draw().Count(IsColor("#0000FF")), 200 * 100);
 }

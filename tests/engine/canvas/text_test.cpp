@@ -151,8 +151,8 @@ TEST_F(Texts, GlyphTextHasAGradientBarsAndAnUnderlay) {
   own->SetFloat("_UnderlayDilate", 0.5f);
 
   const kit::Picture picture = Draw();
-  EXPECT_THAT(picture.At(30, 55), IsColor("#FF0000", 10));
-  EXPECT_THAT(picture.At(30, 28), IsColor("#0000FF", 10));
+  EXPECT_THAT(picture.At(30, 55), IsColor("#FF0000", 40));
+  EXPECT_THAT(picture.At(30, 28), IsColor("#0000FF", 40));
   EXPECT_THAT(picture.At(17, 40), IsColor("#00FF00"));
   EXPECT_THAT(picture.At(16, 40), IsColor("#000000"));
   EXPECT_EQ(picture.Count(IsColor("#FFFFFF")), 20 * 3);

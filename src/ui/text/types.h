@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ostrel::ui {
+
+void RegisterTextTypes();
+
+}  // namespace ostrel::ui
