@@ -254,17 +254,21 @@ std::vector<std::string> List(std::string_view folder, Depth depth, std::string_
   });
 }
 
-std::vector<std::string> ListFolders(std::string_view folder, Depth depth) {
-  return ListEntries(folder, depth, [](const fs::directory_entry& entry) {
+std::vector<std::string> ListFolders(std::string_view folder, Depth depth,
+                                     std::string_view pattern) {
+  const std::u16string wildcards = ToUtf16(pattern);
+  return ListEntries(folder, depth, [&](const fs::directory_entry& entry) {
     std::error_code ignored;
-    return entry.is_directory(ignored);
+    return entry.is_directory(ignored) &&
+           MatchesWildcards(ToUtf16(path::FileName(entry.path().native())), wildcards);
   });
 }
 
 }  // namespace files
 
 File::File(std::string_view path, Mode mode)
-    : path_(SystemPath(path)), descriptor_(::open(path_.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666)) {
+    : path_(SystemPath(path)),
+      descriptor_(::open(path_.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666)) {
   if (descriptor_ < 0) Fail("open", path_);
   struct stat status = {};
   if (::fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -321,8 +325,8 @@ std::string File::ReadAt(int64_t position, size_t count) const {
   if (position < 0 || position > length || std::cmp_greater(count, length - position)) endsEarly();
   std::string bytes(count, '\0');
   for (size_t filled = 0; filled < count;) {
-    const ssize_t got = TEMP_FAILURE_RETRY(
-        ::pread(descriptor_, &bytes[filled], count - filled, position + static_cast<off_t>(filled)));
+    const ssize_t got = TEMP_FAILURE_RETRY(::pread(descriptor_, &bytes[filled], count - filled,
+                                                   position + static_cast<off_t>(filled)));
     if (got < 0) Fail("read", path_);
     if (got == 0) endsEarly();
     filled += got;

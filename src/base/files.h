@@ -63,7 +63,8 @@ enum class Depth { TopOnly, Recursive };
 /// Sorted paths, each starting with `folder`, of the entries whose names match a "*"/"?" pattern.
 std::vector<std::string> List(std::string_view folder, Depth depth = Depth::TopOnly,
                               std::string_view pattern = "*");
-std::vector<std::string> ListFolders(std::string_view folder, Depth depth = Depth::TopOnly);
+std::vector<std::string> ListFolders(std::string_view folder, Depth depth = Depth::TopOnly,
+                                     std::string_view pattern = "*");
 
 }  // namespace files
 

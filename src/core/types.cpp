@@ -3,6 +3,7 @@
 #include "core/config/config_manager.h"
 #include "core/download/downloader.h"
 #include "core/events/global_event.h"
+#include "core/game/cust_key.h"
 #include "core/game/records.h"
 #include "core/game/render_tools.h"
 #include "core/log/stagehost_logger.h"
@@ -21,7 +22,8 @@ void RegisterTypes() {
   Register<BaseEvent, GlobalEvent, BaseManager>();
   Register<Config, ConfigManager, Downloader, FileEntry, Md5Utils>();
   Register<AnimationBehaviorConfig, AnimationBehaviorConfigItem, CamrigConfig, CamrigConfigPoint>();
-  Register<Body, BattleConvertUtils, RenderTextureItem, RenderTextureTools, SpriteRendererUtils>();
+  Register<Body, BattleConvertUtils, CustKey>();
+  Register<RenderTextureItem, RenderTextureTools, SpriteRendererUtils>();
 }
 
 }  // namespace ostrel::core

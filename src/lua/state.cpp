@@ -212,11 +212,13 @@ Entry::Entry(State& state) : state(state), L(state.current_) {
     return 1;
   });
   handler_ = lua_gettop(L);
+  outer_ = std::exchange(State::innermost_, &state);
   ++state.depth_;
 }
 
 Entry::~Entry() {
   lua_settop(L, handler_ - 1);
+  State::innermost_ = outer_;
   state.Leave();
 }
 

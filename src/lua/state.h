@@ -11,7 +11,7 @@
 #include "lua/interpreter.h"
 
 // The Lua state and the two doors to it: Entry from the host, Native from Lua. Of this folder's
-// headers, only interpreter.h and handles.h are for other folders.
+// headers, only interpreter.h, handles.h and call_stack.h are for other folders.
 namespace ostrel::lua {
 
 class Schemas;
@@ -44,6 +44,8 @@ class State : public std::enable_shared_from_this<State> {
   ~State();
 
   void Dispose();
+  /// The coroutine that has called the host in the innermost call into Lua; null outside of any.
+  static lua_State* Caller() { return innermost_ ? innermost_->current_ : nullptr; }
   bool IsRunning() const { return depth_ > 0; }
   bool IsClosing() const { return isClosing_; }
 
@@ -79,6 +81,8 @@ class State : public std::enable_shared_from_this<State> {
   void Forget(const Anchor& anchor);
   void Leave();
   void Close();
+
+  static inline State* innermost_ = nullptr;
 
   lua_State* main_ = nullptr;
   /// The coroutine that has called the host, or else the main thread.
@@ -129,6 +133,7 @@ class Entry {
 
  private:
   int handler_;
+  State* outer_;
 };
 
 /// One call from Lua into the host.

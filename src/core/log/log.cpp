@@ -3,8 +3,11 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "base/workers.h"
 #include "core/log/stagehost_logger.h"
+#include "lua/call_stack.h"
 #include "lua/handles.h"
 #include "reflect/type_builder.h"
 
@@ -67,7 +70,18 @@ void AppendChain(std::string& text, const std::exception& error) {
   }
 }
 
-void AppendTrace(std::string& text) { text += '\n'; }
+/// The host's own frames have no line numbers at run time, which leaves those of the scripts.
+void AppendTrace(std::string& text) {
+  text += '\n';
+  for (const lua::StackFrame& frame : lua::CallStack()) {
+    if (!frame.function.empty()) {
+      // This leaves out the functions with which scripts wrap the log.
+      if (Contains("HandleMessage,Debug,Info,Warning,Error,", frame.function)) continue;
+      text += fmt::format("at {0}.{1}", path::Stem(frame.file), frame.function);
+    }
+    text += fmt::format("( in {0}:{1})\n", frame.file, frame.line);
+  }
+}
 
 std::string HandleMessage(std::string text, Args parts, const std::exception* ex) {
   for (const Value& part : parts) {
