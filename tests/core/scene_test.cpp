@@ -208,7 +208,7 @@ TEST_F(Tree, ACameraDrawsIntoAnImageUntilThatIsDestroyed) {
 }
 
 TEST_F(Tree, ScriptsUseTheGamesRecordsAndTools) {
-  WriteResource("Rig.asset", R"({"class": "CamrigConfig", "ids": [3, 7, 9],
+  WriteResource("Rig.asset", R"({"type": "CamrigConfig", "ids": [3, 7, 9],
                                  "datas": [{}, {"path": "seven"}]})");
   Lua()->Globals()->Set("rig", XResources::Load<CamrigConfig>("Rig"));
   Lua()->Globals()->Set("convert", a->AddComponent<BattleConvertUtils>());
