@@ -30,6 +30,7 @@ class IApp {
   virtual void FixedUpdate() = 0;
   virtual void LateUpdate() = 0;
   virtual void OnFocus(bool focused) = 0;
+  virtual void OnPause(bool paused) = 0;
   virtual void OnQuit() = 0;
 };
 

@@ -69,6 +69,10 @@ void Launcher::OnApplicationFocus(bool hasFocus) {
   if (app) GetApp()->OnFocus(hasFocus);
 }
 
+void Launcher::OnApplicationPause(bool isPaused) {
+  if (app) GetApp()->OnPause(isPaused);
+}
+
 void Launcher::OnApplicationQuit() {
   if (app) GetApp()->OnQuit();
 }

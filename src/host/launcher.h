@@ -84,6 +84,7 @@ class Launcher final : public StageSingleton<Launcher> {
   void FixedUpdate() override;
   void LateUpdate() override;
   void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool isPaused) override;
   void OnApplicationQuit() override;
 
  private:

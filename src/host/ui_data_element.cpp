@@ -5,6 +5,7 @@
 
 #include "base/scope_exit.h"
 #include "core/log/log.h"
+#include "engine/scene/transform.h"
 #include "host/lua_manager.h"
 #include "reflect/type_builder.h"
 
@@ -35,7 +36,7 @@ DataElement::DataElement(const Ref<StageObject>& obj, std::string_view name)
 
 void DataElement::SetObj(const Weak<StageObject>& obj) {
   mObj = obj;
-  keptAsset_ = Cast<StageNode>(obj) || Cast<Component>(obj) ? nullptr : obj.Lock();
+  keptAsset_ = NodeOf(obj) ? nullptr : obj.Lock();
 }
 
 void UIDataElement::TryBindToLuaTable(const Value& target, LuaTable& table) {
@@ -62,6 +63,24 @@ void UIDataElement::RemoveAt(int index) {
   if (index >= 0 && index < std::ssize(dataelements)) {
     dataelements.erase(dataelements.begin() + index);
   }
+}
+
+void UIDataElement::Add(const Ref<DataElement>& data) {
+  KeepIfOtherBlueprint(*data);
+  dataelements.push_back(data);
+}
+
+void UIDataElement::OnAfterLoad() {
+  for (const Ref<DataElement>& entry : dataelements) {
+    if (entry) KeepIfOtherBlueprint(*entry);
+  }
+}
+
+void UIDataElement::KeepIfOtherBlueprint(DataElement& entry) const {
+  const Weak<StageNode> node = NodeOf(entry.mObj);
+  if (!node || !node->IsTemplate()) return;
+  const Weak<Transform> root = node->GetTransform()->GetRoot();
+  if (root != GetTransform()->GetRoot()) entry.keptAsset_ = root->GetNode();
 }
 
 void UIDataElement::AddObject(std::string_view name, const Ref<StageObject>& obj) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/asset.h"
 #include "engine/scene/behaviour.h"
 #include "lua/handles.h"
 
@@ -24,13 +25,15 @@ class DataElement final : public Object {
   void SetObj(const Weak<StageObject>& obj);
 
  private:
+  friend class UIDataElement;
+
   Weak<StageObject> mObj;
-  /// Only an asset is kept: a node or a component may be the owner of this entry.
+  /// Only assets and other blueprints are kept: a node of the same tree may own this entry.
   Ref<StageObject> keptAsset_;
 };
 
 /// The objects of a piece of UI that its script needs, which Bind puts into a table in one call.
-class UIDataElement : public Behaviour {
+class UIDataElement : public Behaviour, public IAfterLoad {
   OSTREL_CLASS(UIDataElement, Behaviour, "")
 
  public:
@@ -45,7 +48,7 @@ class UIDataElement : public Behaviour {
 
   /// Ignores an index that is out of range.
   void RemoveAt(int index);
-  void Add(const Ref<DataElement>& data) { dataelements.push_back(data); }
+  void Add(const Ref<DataElement>& data);
   /// An object that is missing, or is listed already, is logged and refused.
   void AddObject(const Ref<StageObject>& obj) { AddObject("", obj); }
   void AddObject(std::string_view name, const Ref<StageObject>& obj);
@@ -54,7 +57,11 @@ class UIDataElement : public Behaviour {
   /// objects; one that leads back to itself is an error.
   void Bind(LuaTable& table);
 
+  void OnAfterLoad() override;
+
  private:
+  void KeepIfOtherBlueprint(DataElement& entry) const;
+
   bool isBinding_ = false;
 };
 
