@@ -12,7 +12,15 @@ void ResourceRef::CheckClone() {
   const int lastId = std::exchange(instanceID, nodeId);
   if (lastId == 0 || lastId == nodeId) return;
   if (!mAbPath.empty()) ResourceManager::Instance()->AddRefCount(mAbPath, mAssetName);
-  if (ar) ar->AddSleepy(*this);
+  if (ar) return ar->AddSleepy(*this);
+  // An inactive copy of a node that was once active has nobody yet to release it.
+  if (!IsAwake()) SleepOnActiveAncestor();
+}
+
+void ResourceRef::SleepOnActiveAncestor() {
+  Weak<Transform> ancestor = GetTransform()->GetParent();
+  while (ancestor && !ancestor->GetNode()->GetActiveInHierarchy()) ancestor = ancestor->GetParent();
+  if (ancestor) FallSleep(*ancestor->GetOrAddComponent<AwakeRef>());
 }
 
 void ResourceRef::ReplaceResource(const std::string& newAbPath, const std::string& newAssetName) {
@@ -45,14 +53,6 @@ void ResourceRef::OnDestroy() {
   const std::string assetName = std::exchange(mAssetName, {});
   // At the quit the back end may have gone before this node.
   if (!Engine::IsShuttingDown()) ResourceManager::Instance()->ReduceRefCount(path, assetName);
-}
-
-void ResourceRef::Teardown() {
-  Behaviour::Teardown();
-  // Nobody else would release a holder that never woke and was never parked, such as that of an
-  // inactive copy.
-  const bool ownsReference = GetNode() && GetNode()->GetInstanceID() == instanceID;
-  if (ownsReference && !ar) OnDestroy();
 }
 
 void AwakeRef::OnDestroy() {

@@ -38,9 +38,10 @@ class ResourceRef : public Behaviour {
 
  protected:
   void Awake() override;
-  void Teardown() override;
 
  private:
+  void SleepOnActiveAncestor();
+
   std::string mAbPath;
   std::string mAssetName;
   Weak<IAwakeRef> ar;
