@@ -67,7 +67,7 @@ TEST_F(LoaderBench, Require) {
   const auto compiled = Lua()->Load("for i = 0, 999 do load(source, 'S' .. i)() end");
   const auto fromClosedBundle = [&] {
     required->Invoke();
-    ResourceManager::Instance()->getAbManager()->GetAbDict().begin()->second->ClearRefCount(true);
+    ResourceManager::Instance().getAbManager()->GetAbDict().begin()->second->ClearRefCount(true);
     Step();
   };
   Compare("require of 1,000 scripts / compiling them", 1.3, fromClosedBundle,
@@ -79,7 +79,7 @@ TEST_F(LoaderBench, WarmBlueprint) {
   Ref<StageNode> blueprint;
   const auto keep = [&](const Ref<StageObject>& asset, const std::string& path) {
     blueprint = Cast<StageNode>(asset);
-    ResourceManager::Instance()->AddRefCount(path, "");
+    ResourceManager::Instance().AddRefCount(path, "");
   };
   ResourceLoader::LoadAsset("UI/Screen", keep, true);
   ResourceLoader::onLuaLoadBlueprintCompleted = [](int, const Weak<StageNode>& node) {

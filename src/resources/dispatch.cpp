@@ -5,8 +5,6 @@
 
 namespace ostrel::resources {
 
-using core::Log;
-
 void LogCallbackError(const std::exception& error) { Log::Error(error); }
 
 void SpriteTable::Fill(std::span<const Ref<StageObject>> sprites, Names names,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ void CallLogged(const Cb& callback, const A&... arguments) {
 /// Answers the queue, those who join it meanwhile too, with `state` at Dispatch, and sets that back
 /// to Loaded. Returns false when a callback released the record, which ends the dispatch.
 template <class Cb, class Result>
-bool DispatchQueue(LoadState& state, core::OstrelQueue<Cb>& queue, Result result,
+bool DispatchQueue(LoadState& state, OstrelQueue<Cb>& queue, Result result,
                    const std::string& path) {
   state = LoadState::Dispatch;
   while (state == LoadState::Dispatch && queue.Count() > 0) {
@@ -40,14 +41,21 @@ bool DispatchQueue(LoadState& state, core::OstrelQueue<Cb>& queue, Result result
 }
 
 template <class Cb>
-using CallbackTable = OrderedMap<std::string, core::OstrelQueue<Cb>>;
+using CallbackTable = OrderedMap<std::string, std::unique_ptr<OstrelQueue<Cb>>>;
+
+template <class Cb>
+void EnqueueUnder(CallbackTable<Cb>& table, const std::string& name, const Cb& callback) {
+  std::unique_ptr<OstrelQueue<Cb>>& queue = table[name];
+  if (!queue) queue = std::make_unique<OstrelQueue<Cb>>();
+  queue->Enqueue(callback);
+}
 
 /// Answers the queue under a name until it is empty, and only then removes the name.
 template <class Cb, class Result>
 void AnswerName(CallbackTable<Cb>& table, const std::string& name, Result result,
                 const std::string& path) {
-  for (auto* queue = table.Find(name); queue && queue->Count() > 0; queue = table.Find(name)) {
-    CallLogged(queue->Dequeue(), result, path);
+  for (auto* queue = table.Find(name); queue && (*queue)->Count() > 0; queue = table.Find(name)) {
+    CallLogged((*queue)->Dequeue(), result, path);
   }
   table.Remove(name);
 }

@@ -7,8 +7,6 @@
 
 namespace ostrel::resources {
 
-using core::Log;
-
 void ResInfo::Load(const LoadCb& cb, bool sync) {
   mCbList.Enqueue(cb);
   mSync |= sync;
@@ -53,7 +51,7 @@ void ResInfo::InvokeCallbacks() {
 }
 
 void ResInfo::LoadSprite(const std::string& spName, const LoadSpCb& cb) {
-  sprites_.mSpCbDict[spName].Enqueue(cb);
+  EnqueueUnder(sprites_.mSpCbDict, spName, cb);
   LoadSprite();
 }
 

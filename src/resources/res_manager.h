@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/singleton/singleton.h"
+#include "core/singletons/stage_singleton.h"
 #include "resources/dispatch.h"
 
 namespace ostrel::resources {
@@ -43,13 +43,13 @@ class ResInfo final : public Object {
   bool mSync = false;
   LoadState SpState = LoadState::Unloaded;
   SpriteTable sprites_;
-  core::OstrelQueue<LoadCb> mCbList;
+  OstrelQueue<LoadCb> mCbList;
 };
 
 /// The back end that loads from the resources folder. A path has no extension, and is also what
 /// callbacks get and references are counted on. Sprites always load at once.
-class ResManager final : public core::StageSingleton<ResManager>, public IManageResource {
-  OSTREL_CLASS(ResManager, core::StageSingleton<ResManager>, "")
+class ResManager final : public StageSingleton<ResManager>, public IManageResource {
+  OSTREL_CLASS(ResManager, StageSingleton<ResManager>, "")
 
  public:
   void Init() override {}
@@ -89,7 +89,7 @@ class ResManager final : public core::StageSingleton<ResManager>, public IManage
 
   TextMap<Ref<ResInfo>> mResDict;
   int mCurResLoadingCount = 0;
-  core::OstrelQueue<ResInfo*> mResWaitList;
+  OstrelQueue<ResInfo*> mResWaitList;
 };
 
 }  // namespace ostrel::resources

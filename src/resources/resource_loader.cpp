@@ -14,9 +14,7 @@
 namespace ostrel::resources {
 namespace {
 
-using core::Log;
-
-ResourceManager& Facade() { return *ResourceManager::Instance(); }
+ResourceManager& Facade() { return ResourceManager::Instance(); }
 
 Ref<CustomerDefinedCache> GameCache() {
   Ref<CustomerDefinedCache> cache = Facade().getCustomerDefinedCache();

@@ -10,8 +10,6 @@
 namespace ostrel::resources {
 namespace {
 
-using core::Log;
-
 class LuaDefinedCache final : public lua::TableAdapter, public CustomerDefinedCache {
  public:
   using TableAdapter::TableAdapter;
@@ -58,7 +56,7 @@ void ResourceManager::Init() {
 
 void ResourceManager::ResetData() {
   Log::Info("ResourceManager.ResetData()");
-  Cast<core::ISingleton>(mIMgr)->ResetDataI();
+  Cast<ISingleton>(mIMgr)->ResetDataI();
 }
 
 template <class Cb>
@@ -160,7 +158,7 @@ void CustomerDefinedCache::Describe(TypeBuilder<CustomerDefinedCache>& type) {
 
 void ResourceManager::Describe(TypeBuilder<ResourceManager>& type) {
   type.Implements<IManageResource>()
-      .StaticProperty("Instance", [] { return Ref<ResourceManager>(Instance()); })
+      .StaticProperty("Instance", [] { return &Instance(); })
       .StaticField("ASYNC_INIT", &ASYNC_INIT)
       .StaticField("IS_BUNDLE", &IS_BUNDLE)
       .StaticField("LOAD_DELAY", &LOAD_DELAY)

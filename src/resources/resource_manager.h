@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/singleton/singleton.h"
+#include "core/singletons/singleton.h"
 #include "resources/manage_resource.h"
 #include "resources/resource_ref.h"
 #include "resources/waiting_load_queue.h"
@@ -27,8 +27,8 @@ class CustomerDefinedCache {
 
 /// The one entry point for loading resources. It passes each request to the bundle manager or to
 /// the folder back end, whichever IS_BUNDLE names when it is first used.
-class ResourceManager final : public core::DataSingleton<ResourceManager>, public IManageResource {
-  OSTREL_CLASS(ResourceManager, core::DataSingleton<ResourceManager>, "")
+class ResourceManager final : public DataSingleton<ResourceManager>, public IManageResource {
+  OSTREL_CLASS(ResourceManager, DataSingleton<ResourceManager>, "")
 
  public:
   /// The start-up reads the manifest by InitAsync, instead of the bundle manager at its creation.

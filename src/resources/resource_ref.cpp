@@ -11,7 +11,7 @@ void ResourceRef::CheckClone() {
   const int nodeId = GetNode()->GetInstanceID();
   const int lastId = std::exchange(instanceID, nodeId);
   if (lastId == 0 || lastId == nodeId) return;
-  if (!mAbPath.empty()) ResourceManager::Instance()->AddRefCount(mAbPath, mAssetName);
+  if (!mAbPath.empty()) ResourceManager::Instance().AddRefCount(mAbPath, mAssetName);
   if (ar) return ar->AddSleepy(*this);
   // An inactive copy of a node that was once active has nobody yet to release it.
   if (!IsAwake()) SleepOnActiveAncestor();
@@ -25,8 +25,8 @@ void ResourceRef::SleepOnActiveAncestor() {
 
 void ResourceRef::ReplaceResource(const std::string& newAbPath, const std::string& newAssetName) {
   if (newAbPath != mAbPath) {
-    if (!mAbPath.empty()) ResourceManager::Instance()->ReduceRefCount(mAbPath, mAssetName);
-    if (!newAbPath.empty()) ResourceManager::Instance()->AddRefCount(newAbPath, newAssetName);
+    if (!mAbPath.empty()) ResourceManager::Instance().ReduceRefCount(mAbPath, mAssetName);
+    if (!newAbPath.empty()) ResourceManager::Instance().AddRefCount(newAbPath, newAssetName);
   } else if (newAssetName != mAssetName) {
     ResourceManager::Info(
         fmt::format("[{0}]({1}) change to ({2})", mAbPath, mAssetName, newAssetName));
@@ -52,7 +52,7 @@ void ResourceRef::OnDestroy() {
   const std::string path = std::exchange(mAbPath, {});
   const std::string assetName = std::exchange(mAssetName, {});
   // At the quit the back end may have gone before this node.
-  if (!Engine::IsShuttingDown()) ResourceManager::Instance()->ReduceRefCount(path, assetName);
+  if (!Engine::IsShuttingDown()) ResourceManager::Instance().ReduceRefCount(path, assetName);
 }
 
 void AwakeRef::OnDestroy() {

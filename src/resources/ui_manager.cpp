@@ -94,7 +94,7 @@ void UiManager::OnShow(const Weak<StageNode>& obj, const std::string& uiName,
   const LuaLoadComplete luaLoadComplete =
       isLuaForgotten_ ? nullptr
                       : host::LuaManager::GetInPath<LuaLoadComplete>("UIProxy.LoadCompleted");
-  if (!luaLoadComplete) return core::Log::Warning("[UIManager.OnShow] luaLoadComplete is null!");
+  if (!luaLoadComplete) return Log::Warning("[UIManager.OnShow] luaLoadComplete is null!");
   if (!obj) return;
   SHOWED_LIST[uiName] = {assetName, obj};
   luaLoadComplete(obj, uiName);
@@ -137,25 +137,23 @@ bool UiManager::AddChild(const Weak<StageNode>& parent, const Weak<StageNode>& c
 
 void UiManager::Describe(TypeBuilder<UiManager>&) {}
 
-void UiProxy::Init(const Weak<StageNode>& uiRoot) { UiManager::Instance()->Init(uiRoot); }
-void UiProxy::Start() { UiManager::Instance()->Start(); }
+void UiProxy::Init(const Weak<StageNode>& uiRoot) { UiManager::Instance().Init(uiRoot); }
+void UiProxy::Start() { UiManager::Instance().Start(); }
 
 void UiProxy::Show(const std::string& uiName, const std::string& assetName,
                    const std::string& assetPath, const Weak<Transform>& parent, int type) {
-  UiManager::Instance()->Show(uiName, assetName, assetPath, parent, type);
+  UiManager::Instance().Show(uiName, assetName, assetPath, parent, type);
 }
 
-void UiProxy::Hide(const std::string& uiName) { UiManager::Instance()->Hide(uiName); }
-void UiProxy::Close(const std::string& uiName) { UiManager::Instance()->Close(uiName); }
-bool UiProxy::AddToRoot(const Weak<StageNode>& obj) {
-  return UiManager::Instance()->AddToRoot(obj);
-}
+void UiProxy::Hide(const std::string& uiName) { UiManager::Instance().Hide(uiName); }
+void UiProxy::Close(const std::string& uiName) { UiManager::Instance().Close(uiName); }
+bool UiProxy::AddToRoot(const Weak<StageNode>& obj) { return UiManager::Instance().AddToRoot(obj); }
 
 bool UiProxy::AddChild(const Weak<StageNode>& parent, const Weak<StageNode>& child) {
   return UiManager::AddChild(parent, child);
 }
 
-Weak<StageNode> UiProxy::GetUiRoot() { return UiManager::Instance()->GetUiRoot(); }
+Weak<StageNode> UiProxy::GetUiRoot() { return UiManager::Instance().GetUiRoot(); }
 
 void UiProxy::Describe(TypeBuilder<UiProxy>& type) {
   type.StaticMethod("Init", &Init)

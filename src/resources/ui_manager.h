@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "base/ordered_map.h"
-#include "core/singleton/singleton.h"
+#include "core/singletons/singleton.h"
 #include "engine/scene/transform.h"
 
 namespace ostrel::engine {
@@ -16,8 +16,8 @@ namespace ostrel::resources {
 /// Shows, hides and closes Lua's panels by name. A hidden panel's node is kept for the next show of
 /// the same asset. A panel that is still loading remembers the last thing that was asked of it.
 /// Each show is reported to the Lua function "UIProxy.LoadCompleted".
-class UiManager final : public core::DataSingleton<UiManager> {
-  OSTREL_CLASS(UiManager, core::DataSingleton<UiManager>, "OstrelLua")
+class UiManager final : public DataSingleton<UiManager> {
+  OSTREL_CLASS(UiManager, DataSingleton<UiManager>, "OstrelLua")
 
  public:
   void Init() override {}

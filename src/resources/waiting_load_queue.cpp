@@ -6,8 +6,6 @@
 
 namespace ostrel::resources {
 
-using core::Log;
-
 void WaitingLoadQueue::Add(Entry entry) {
   const std::lock_guard lock(mutex_);
   mList.push_back(std::move(entry));

@@ -221,7 +221,7 @@ TEST_P(Loader, PanelsEndInTheLastStateAskedOfThem) {
     local extra = Stagehost.StageNode("Extra")
     assert(Ui.AddToRoot(extra) and extra.transform.parent == Ui.UiRoot.transform)
   )");
-  UiManager::Instance()->Destroy();
+  UiManager::Instance().Destroy();
   UiProxy::Show("F", "Panel", "UI/", nullptr, 0);
   StepUntilIdle();
   EXPECT_THAT(ConsoleText(), HasSubstr("[UIManager.OnShow] luaLoadComplete is null!"));

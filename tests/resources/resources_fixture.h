@@ -27,7 +27,7 @@ class ResourcesTest : public kit::EngineTest {
   /// Writes a manifest below the writable root, in which Text/A is a hot-fixed "fixed".
   void WriteHotfix(const std::string& version, const std::string& hotfixName);
 
-  static ResourceManager& Facade() { return *ResourceManager::Instance(); }
+  static ResourceManager& Facade() { return ResourceManager::Instance(); }
   static AbManager& Bundles() { return *Facade().getAbManager(); }
   static AbInfo& Record(const std::string& bundle) { return *Bundles().GetAbDict().At(bundle); }
   static bool IsOpen(const std::string& bundle);

@@ -12,8 +12,6 @@
 namespace ostrel::resources {
 namespace {
 
-using core::Log;
-
 constexpr int kReportedReferenceStep = 100;
 
 template <class... A>
@@ -27,7 +25,7 @@ void Trace(fmt::format_string<A...> pattern, A&&... arguments) {
 }
 
 template <class Cb>
-void AnswerWithNothing(core::OstrelQueue<Cb>& queue, const std::string& path) {
+void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path) {
   while (queue.Count() > 0) CallLogged(queue.Dequeue(), std::nullopt, path);
 }
 
@@ -64,7 +62,7 @@ void AbInfo::Load(const LoadAbCb& cb, bool sync) {
 }
 
 void AbInfo::LoadAsset(const CustomAssetManifest& assetData, const LoadCb& cb, bool sync) {
-  mAssetCbDict[assetData.LoadPath].Enqueue(cb);
+  EnqueueUnder(mAssetCbDict, assetData.LoadPath, cb);
   GetAssetInfo(assetData.LoadPath).SetIsSync(sync);
   StartRequest(sync);
 }
@@ -75,7 +73,7 @@ void AbInfo::LoadAll(const LoadAllCb& cb, bool sync) {
 }
 
 void AbInfo::LoadSprite(const std::string& spName, const LoadSpCb& cb, bool sync) {
-  sprites_.mSpCbDict[spName].Enqueue(cb);
+  EnqueueUnder(sprites_.mSpCbDict, spName, cb);
   StartRequest(sync);
 }
 
@@ -410,7 +408,7 @@ void AbInfo::ClearRefCount(bool ifReleaseImmediate) {
 void AbInfo::TryRelease(bool bImmediate) {
   if (mRefCount != 0 || HasContentRequests() || mAbCbList.Count() > 0 || !mWaitForMe.empty())
     return;
-  if (bImmediate && ResourceManager::Instance()->ReleaseImmediate) return Release();
+  if (bImmediate && ResourceManager::Instance().ReleaseImmediate) return Release();
   mAbManager->AddToRecycleBin(Path);
   Trace("[{0}] add to dustbin", Path);
 }

@@ -128,7 +128,7 @@ class AbInfo final : public Object {
   float abStartLoadTime = 0;
   bool isABAsyncLoadCompleted = false;
   Ref<AssetBundle> asyncLoadAssetBundle;
-  core::OstrelQueue<LoadAbCb> mAbCbList;
+  OstrelQueue<LoadAbCb> mAbCbList;
 
   std::vector<Weak<AbInfo>> mWaitForMe;
   /// The whole closure, true for those that are open and referenced. None until the first request,
@@ -141,13 +141,13 @@ class AbInfo final : public Object {
   CallbackTable<LoadCb> mAssetCbDict;
 
   LoadState mAllState = LoadState::Unloaded;
-  core::OstrelQueue<LoadAllCb> mAllCbList;
+  OstrelQueue<LoadAllCb> mAllCbList;
   std::unordered_set<std::string> mUnloadedAssetDict;
 
   LoadState mSpState = LoadState::Unloaded;
   SpriteTable sprites_;
   /// These neither keep the bundle from being released nor are dropped when it is.
-  core::OstrelQueue<LoadAllCb> mSpsCbDict;
+  OstrelQueue<LoadAllCb> mSpsCbDict;
   int spriteLoadsInFlight_ = 0;
 };
 

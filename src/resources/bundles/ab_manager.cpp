@@ -13,8 +13,6 @@
 namespace ostrel::resources {
 namespace {
 
-using core::Log;
-
 const std::string& ClassName() { return TypeOf<AbManager>().FullName(); }
 
 /// Names come from downloaded manifests, and the version from the server.
@@ -301,7 +299,7 @@ void AbManager::OnAssetAsyncLoaded() {
 
 void AbManager::Update() {
   CompleteLoads();
-  if (ResourceManager::Instance()->ReleaseImmediate) StepRecycleBin();
+  if (ResourceManager::Instance().ReleaseImmediate) StepRecycleBin();
 }
 
 void AbManager::CompleteLoads() {
@@ -346,7 +344,7 @@ void AbManager::ReleaseFromBin(const std::vector<std::string>& names) {
 }
 
 void AbManager::ClearRecycleBin() {
-  if (!ResourceManager::Instance()->ReleaseImmediate) return mAbRecycleBin.Clear();
+  if (!ResourceManager::Instance().ReleaseImmediate) return mAbRecycleBin.Clear();
   // Releasing a bundle can put its dependencies into the bin.
   while (!mAbRecycleBin.empty()) ReleaseFromBin(mAbRecycleBin.Keys());
 }
@@ -383,7 +381,7 @@ void AbManager::UnloadAll(const std::vector<std::string>& keepPaths, bool ifRele
 
 void AbManager::Describe(TypeBuilder<AbManager>& type) {
   type.Implements<IManageResource>()
-      .StaticProperty("Instance", [] { return Weak<AbManager>(Instance()); })
+      .StaticProperty("Instance", [] { return Instance().Get(); })
       .StaticProperty("RESROOT", &GetRESROOT, &SetRESROOT)
       .StaticField("AB_FOLDER", &AB_FOLDER)
       .StaticField("MANIFEST_NAME", &MANIFEST_NAME)

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/singleton/singleton.h"
+#include "core/singletons/stage_singleton.h"
 #include "resources/bundles/ab_info.h"
 
 namespace ostrel::resources {
 
 /// The back end that loads from bundles. It reads the manifest, keeps a record for each bundle that
 /// has been asked for, and unloads those that have waited unreferenced in its recycle bin.
-class AbManager final : public core::StageSingleton<AbManager>, public IManageResource {
-  OSTREL_CLASS(AbManager, core::StageSingleton<AbManager>, "")
+class AbManager final : public StageSingleton<AbManager>, public IManageResource {
+  OSTREL_CLASS(AbManager, StageSingleton<AbManager>, "")
 
  public:
   using BundleReceiver = Callback<void(const Ref<AssetBundle>& bundle)>;
