@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/files.h"
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/texture.h"
 #include "kit/temp_folder.h"
 #include "pack/bundle_build.h"
 #include "resources/types.h"

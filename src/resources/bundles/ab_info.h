@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/scene/frameloop.h"
 #include "resources/bundles/manifest.h"
 #include "resources/dispatch.h"
 

@@ -1,4 +1,5 @@
 #include "base/crypto.h"
+#include "base/ordered_map.h"
 #include "engine/assets/asset.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/bundle_writer.h"
