@@ -4,6 +4,7 @@
 #include "base/url.h"
 #include "base/workers.h"
 #include "engine/assets/bundle_file.h"
+#include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
@@ -19,8 +20,18 @@ TextMap<std::vector<Ref<AssetBundle>>>& OpenBundles() {
   return bundles;
 }
 
+/// "<data path>!assets/" is how Android names the inside of the app's package: the Packed/ folder.
+std::string OutsidePackage(std::string_view file) {
+  constexpr std::string_view kInside = "!assets/";
+  const size_t mark = file.find(kInside);
+  if (mark == file.npos || file.substr(0, mark) != Application::GetDataPath())
+    return std::string(file);
+  return fmt::format("{}/{}", Application::GetPackedAssetsPath(),
+                     file.substr(mark + kInside.size()));
+}
+
 auto FileOpener(std::string_view file, uint64_t offset) {
-  return [file = std::string(file), offset] {
+  return [file = OutsidePackage(file), offset] {
     return std::make_unique<BundleFile>(File(file, File::Mode::Read), offset);
   };
 }

@@ -13,6 +13,7 @@
 namespace ostrel::engine {
 namespace {
 
+constexpr std::string_view kSettingsExtension = ".import";
 constexpr size_t kLongestChainOfReferences = 16;
 
 TextMap<Importer>& Importers() {
@@ -90,6 +91,16 @@ class FileImport final : public ImportContext {
 };
 
 }  // namespace
+
+bool IsAssetFile(std::string_view file) {
+  return !path::FileName(file).starts_with('.') && !file.ends_with(kSettingsExtension);
+}
+
+AssetFile AssetFile::Read(const std::string& file, std::string path) {
+  const std::string settings = file + std::string(kSettingsExtension);
+  return {std::move(path), files::ReadBytes(file),
+          files::Exists(settings) ? files::ReadBytes(settings) : ""};
+}
 
 void RegisterImporter(std::string_view extension, Importer importer) {
   Importers()[std::string(extension)] = importer;

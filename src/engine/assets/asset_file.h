@@ -11,13 +11,17 @@
 // What the resources folder and the bundles share: the way from a file to its objects.
 namespace ostrel::engine {
 
-inline constexpr std::string_view kImportSettingsExtension = ".import";
+/// Hidden files and import settings are no assets.
+bool IsAssetFile(std::string_view file);
 
 struct AssetFile {
   std::string path;
   std::string bytes;
   /// The text of its ".import" file.
   std::string settings;
+
+  /// Reads the file that is the asset at `path`, and its settings.
+  static AssetFile Read(const std::string& file, std::string path);
 };
 
 /// The objects of one file: the main one, then its sub-assets. Empty for a file that did not load.

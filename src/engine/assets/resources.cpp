@@ -21,10 +21,6 @@ struct ResourceFile {
   std::string path;
 };
 
-bool IsAssetFile(std::string_view file) {
-  return !path::FileName(file).starts_with('.') && !file.ends_with(kImportSettingsExtension);
-}
-
 /// Finds names in folders without regard to case. A folder is listed once, and again whenever a
 /// name is not found in it, so that new files show.
 class FolderIndex {
@@ -112,7 +108,7 @@ class ResourceStore {
       return known->second;
     }
     try {
-      ImportedAsset asset(Read(resource), &LoadResourceFile);
+      ImportedAsset asset(AssetFile::Read(resource.file, resource.path), &LoadResourceFile);
       loaded_.insert_or_assign(resource.file, asset);
       return asset;
     } catch (const Error& error) {
@@ -145,12 +141,6 @@ class ResourceStore {
       std::ranges::copy_if(files::List(folder, files::Depth::Recursive), std::back_inserter(into),
                            IsAssetFile);
     }
-  }
-
-  static AssetFile Read(const ResourceFile& resource) {
-    const std::string settings = resource.file + std::string(kImportSettingsExtension);
-    return {resource.path, files::ReadBytes(resource.file),
-            files::Exists(settings) ? files::ReadBytes(settings) : ""};
   }
 
   FolderIndex index_;

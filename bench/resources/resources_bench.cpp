@@ -1,0 +1,101 @@
+#include "engine/assets/instantiate.h"
+#include "kit/engine_test.h"
+#include "kit/figure.h"
+#include "kit/sample_blueprint.h"
+#include "pack/bundle_build.h"
+#include "resources/bundles/ab_manager.h"
+#include "resources/resource_loader.h"
+#include "resources/resource_manager.h"
+#include "resources/types.h"
+
+namespace ostrel::resources {
+namespace {
+
+using bench::Compare;
+using bench::DoNotOptimize;
+
+TEST(ManifestBench, Lookup) {
+  const auto lookups = [](int size) {
+    const auto bundle = New<CustomAssetBundleManifest>();
+    std::vector<std::string> keys;
+    for (int i = 0; i < size; ++i)
+      bundle->Assets.push_back(fmt::format("ui/icons/item{:05}.png", i));
+    for (int i = 0; i < 500; ++i)
+      keys.push_back(fmt::format("UI/Icons/Item{:05}", i * 7919 % size));
+    const auto manifest = New<CustomMainManifest>();
+    manifest->AddABInfo(bundle);
+    manifest->OptimizeDada("", false);
+    manifest->Initialize();
+    return [=] {
+      for (const std::string& key : keys) DoNotOptimize(manifest->GetAssetData(key));
+    };
+  };
+  Compare("a lookup among 50,000 keys / among 500", 3, lookups(50000), lookups(500));
+}
+
+class LoaderBench : public kit::EngineTest {
+ protected:
+  static constexpr int kScripts = 1000;
+
+  LoaderBench() {
+    RegisterTypes();
+    script = "local M = {}\n";
+    for (int i = 0; i < 30; ++i) {
+      script += fmt::format(
+          "function M.Step{0}(self, time)\n  if self.hp > {0} then self.x = self.x + time * {0} "
+          "end\n"
+          "  return self.name .. '{0}'\nend\n",
+          i);
+    }
+    script += "return M\n";
+    for (int i = 0; i < kScripts; ++i)
+      dataFolder.Write(fmt::format("in/LuaScripts/S{}.lua", i), script);
+    dataFolder.Write("in/UI/Screen.blueprint", bench::SampleBlueprint());
+    pack::BuildBundles({dataFolder.Path("in"), gameFolder.Path("Packed/StreamingResources")});
+    ResourceManager::IS_BUNDLE = true;
+    AbManager::MANIFEST_NAME = pack::kManifestBundle;
+  }
+
+  std::string script;
+};
+
+TEST_F(LoaderBench, Require) {
+  Lua()->AddLoader(&ResourceLoader::CustomLuaLoader);
+  Lua()->Globals()->Set("source", script);
+  const auto required =
+      Lua()->Load("for i = 0, 999 do require('S' .. i) package.loaded['S' .. i] = nil end");
+  const auto compiled = Lua()->Load("for i = 0, 999 do load(source, 'S' .. i)() end");
+  const auto fromClosedBundle = [&] {
+    required->Invoke();
+    ResourceManager::Instance().getAbManager()->GetAbDict().begin()->second->ClearRefCount(true);
+    Step();
+  };
+  Compare("require of 1,000 scripts / compiling them", 1.3, fromClosedBundle,
+          [&] { compiled->Invoke(); });
+}
+
+TEST_F(LoaderBench, WarmBlueprint) {
+  const Weak<StageNode> parent = StageNode::Create("Parent");
+  Ref<StageNode> blueprint;
+  const auto keep = [&](const Ref<StageObject>& asset, const std::string& path) {
+    blueprint = Cast<StageNode>(asset);
+    ResourceManager::Instance().AddRefCount(path, "");
+  };
+  ResourceLoader::LoadAsset("UI/Screen", keep, true);
+  ResourceLoader::onLuaLoadBlueprintCompleted = [](int, const Weak<StageNode>& node) {
+    StageObject::Destroy(node);
+  };
+  Compare(
+      "LuaLoadBlueprint and destroy / copy and destroy", 1.2,
+      [&] {
+        ResourceLoader::LuaLoadBlueprint(1, parent, "UI/Screen");
+        Step();
+      },
+      [&] {
+        StageObject::Destroy(Instantiate(*blueprint, parent->GetTransform()));
+        Step();
+      });
+}
+
+}  // namespace
+}  // namespace ostrel::resources

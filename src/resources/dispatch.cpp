@@ -1,0 +1,53 @@
+#include "resources/dispatch.h"
+
+#include "base/text.h"
+#include "core/log/log.h"
+
+namespace ostrel::resources {
+
+void LogCallbackError(const std::exception& error) { Log::Error(error); }
+
+void SpriteTable::Fill(std::span<const Ref<StageObject>> sprites, Names names,
+                       std::string_view path) {
+  for (const Ref<StageObject>& sprite : sprites) {
+    const std::string& authored = sprite->GetName();
+    const std::string name = names == Names::LowerCase ? ToLower(authored) : authored;
+    if (mSpriteDict.Contains(name)) {
+      Log::Warning(fmt::format("[{0}] [{1}] more than one sprite has this name", path, name));
+    } else {
+      mSpriteDict.Add(name, Cast<Sprite>(sprite));
+    }
+  }
+}
+
+void SpriteTable::AnswerRequests(const std::string& path) {
+  while (!mSpCbDict.empty()) {
+    const std::string name = mSpCbDict.begin()->first;
+    if (const Ref<Sprite>* sprite = mSpriteDict.Find(name)) {
+      AnswerName(mSpCbDict, name, *sprite, path);
+    } else {
+      Log::Error(fmt::format("[{0}] [{1}] sprite not exist", path, name));
+      mSpCbDict.Remove(name);
+    }
+  }
+}
+
+std::vector<Ref<StageObject>> SpriteTable::All() const {
+  std::vector<Ref<StageObject>> sprites;
+  for (const auto& [name, sprite] : mSpriteDict) sprites.emplace_back(sprite);
+  return sprites;
+}
+
+void SpriteTable::Clear() {
+  mSpCbDict.Clear();
+  mSpriteDict.Clear();
+}
+
+std::optional<SpritePath> SpritePath::Of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash != path.npos) return SpritePath{path.substr(0, slash), path.substr(slash + 1)};
+  Log::Error(path + " not exist in LoadSprite");
+  return std::nullopt;
+}
+
+}  // namespace ostrel::resources

@@ -1,0 +1,273 @@
+#include "engine/assets/bundle_writer.h"
+#include "engine/scene/game_time.h"
+#include "resources/res_manager.h"
+#include "resources/resources_fixture.h"
+
+namespace ostrel::resources {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+using FolderMode = ResourcesTest;
+
+TEST_F(FolderMode, RunsTwentyLoadsAtOnceAndLetsASynchronousOneOvertake) {
+  ResourceManager::LOAD_DELAY = 0.5f;
+  Time::SetTimeScale(0);
+  for (int i = 0; i < 25; ++i) Facade().LoadObject(std::to_string(i), Note("late"), false);
+  Facade().LoadObject("0", Note("joins"), true);
+  Facade().LoadObject("24", Note("now"), true);
+  EXPECT_THAT(answers, ElementsAre("late none 24", "now none 24"));
+  StepSeconds(0.4);
+  EXPECT_EQ(answers.size(), 2u);
+  StepSeconds(0.3);
+  EXPECT_EQ(answers.size(), 23u);
+  StepUntilIdle();
+  EXPECT_EQ(answers.size(), 27u);
+}
+
+TEST_F(FolderMode, KeepsARecordOnlyWhileItIsReferenced) {
+  Facade().LoadObject("Text/A", Note("loose"), true);
+  Facade().LoadObject("Text/A", Note("kept", true), false);
+  EXPECT_EQ(answers.size(), 1u);
+  StepUntilIdle();
+  Facade().LoadObject("Text/A", Note("at once"), false);
+  EXPECT_EQ(answers.back(), "at once A Text/A");
+
+  // The count passes through 0 inside the dispatch, which must not leave an empty record loaded.
+  const auto swap = [](const Ref<StageObject>&, const std::string& path) {
+    Facade().ReduceRefCount(path, "");
+    Facade().AddRefCount(path, "");
+  };
+  Facade().LoadObject("Text/A", swap, true);
+  EXPECT_EQ(TextOf("Text/A"), "a");
+
+  Facade().ReduceRefCount("Text/A", "");
+  Facade().ReduceRefCount("Text/A", "");
+  ExpectError("[Text/A] invalid refCount: -1");
+  Facade().ReduceRefCount("Never", "");
+  ExpectError("Never not exist");
+  EXPECT_THROW(Facade().LoadAssetBundle(kUi, nullptr, true), Error);
+  EXPECT_THROW(New<CustomMainManifest>()->OptimizeDada("", false), Error);
+}
+
+TEST_F(FolderMode, ServesSpritesAtOnceByTheirExactNames) {
+  for (const char* path : {"Art/Icons/Axe", "Art/Icons/axe", "Axe"}) {
+    Facade().LoadSprite(path, Note("one"), false);
+  }
+  Facade().LoadSprites("Art/Icons", Note("all"), false);
+  Facade().LoadAllObject("Text", Note("folder"), false);
+  EXPECT_THAT(answers, ElementsAre("one Axe Art/Icons", "all [Sword,Axe] Art/Icons",
+                                   "folder [A,Same,Same] Text"));
+  ExpectError("[Art/Icons] [axe] sprite not exist");
+  ExpectError("Axe not exist in LoadSprite");
+}
+
+TEST_F(FolderMode, HoldsRequestsWhilePausedAndRewritesThemOnce) {
+  ResourceManager::SHOW_LOG = true;
+  Facade().GetAssetRawPath = [](const std::string& path) { return "Text/" + path; };
+  Facade().pausedAndWaiting = true;
+  Facade().LoadTexture("One/Same", Note("first"), true);
+  Facade().LoadAssetBundleByAssetPath("A", Note("fails"), true);
+  Facade().LoadObject("A", Note("last"), true);
+  EXPECT_TRUE(Facade().HasAsset("A"));
+  EXPECT_THAT(answers, IsEmpty());
+
+  Facade().pausedAndWaiting = false;
+  Facade().waitingQueue->ExecuteAll();
+  EXPECT_THAT(answers, ElementsAre("first Same Text/One/Same", "last A Text/A"));
+  EXPECT_THAT(
+      ConsoleText(),
+      HasSubstr("LoadAssetBundle: sync=True, path=A, rawPath=Text/A, pausedAndWaiting=True"));
+  EXPECT_THAT(ConsoleText(), HasSubstr("WaitingLoadQueue.Execute Error,Text/A,True"));
+}
+
+class BundleMode : public ResourcesTest {
+ protected:
+  BundleMode() { UseBundles(); }
+
+  void RestartResources() {
+    Facade().UnloadAll({}, true);
+    Facade().ReleaseUnusedResources();
+    Facade().Release();
+    answers.clear();
+    TakeErrors();
+    Facade().InitAsync([&] { answers.emplace_back("ready"); });
+  }
+};
+
+TEST_F(BundleMode, OpensTheClosureFirstAndUnloadsItThroughTheBin) {
+  Facade().LoadObject("ui/PANEL", Note("first", true), false);
+  Facade().LoadObject("UI/Panel", [](auto&, auto&) { Throw(ErrorKind::Argument, "oops"); }, false);
+  Facade().LoadObject("UI/Panel", Note("second"), true);
+  EXPECT_THAT(answers, IsEmpty());
+  StepUntilIdle();
+  ExpectError("oops");
+  EXPECT_THAT(answers, ElementsAre("first Panel " + kUi, "second Panel " + kUi));
+  EXPECT_EQ(Record(kItems).GetRefCount(), 1);
+  EXPECT_EQ(Record(kArt).GetRefCount(), 1);
+
+  Facade().SetReleaseImmediate(false);
+  Facade().ReduceRefCount(kUi, "");
+  StepPastRecycleBin();
+  Facade().SetReleaseImmediate(true);
+  StepSeconds(2.2);
+  // Coming back to the bin does not move its expiry.
+  Facade().AddRefCount(kUi, "");
+  Facade().ReduceRefCount(kUi, "");
+  EXPECT_TRUE(IsOpen(kUi));
+  StepSeconds(1.2);
+  EXPECT_TRUE(!IsOpen(kUi) && IsOpen(kArt));
+  StepPastRecycleBin();
+  EXPECT_FALSE(IsOpen(kItems) || IsOpen(kArt));
+  Facade().ReduceRefCount(kUi, "");
+  ExpectError("invalid refCount: -1");
+}
+
+TEST_F(BundleMode, LoadsWholeBundlesSpritesAndCycles) {
+  for (const bool sync : {true, false}) {
+    answers.clear();
+    Facade().LoadAllObject("TEXT.stagehost3d", Note("all"), sync);
+    Facade().LoadSprite("Art/Icons/AXE", Note("by key"), sync);
+    Facade().LoadSprite(kArt + "/sword", Note("by bundle"), sync);
+    Facade().LoadSprite("Art/Icons/Bow", Note("never"), sync);
+    Facade().LoadSprites("Art/Icons", Note("sprites"), sync);
+    Facade().LoadObject("Ping/Ping", Note("cycle"), sync);
+    ASSERT_TRUE(sync || StepUntil([&] { return answers.size() == 5; }));
+    EXPECT_THAT(answers,
+                testing::UnorderedElementsAre(
+                    "all [A,Same,Same] " + kText, "by key Axe " + kArt, "by bundle Sword " + kArt,
+                    "sprites [Sword,Axe] " + kArt, "cycle Ping ping.stagehost3d"));
+    ExpectError("[bow] sprite not exist");
+    Facade().ReleaseUnusedResources();
+    EXPECT_TRUE(Bundles().GetAbDict().empty());
+  }
+
+  Facade().LoadAssetBundle(kText, Note("bundle"), true);
+  StepPastRecycleBin();
+  EXPECT_TRUE(IsOpen(kText));
+}
+
+TEST_F(BundleMode, AnswersMissesAndFailedOpensWithNothingAndTriesAgainLater) {
+  Facade().LoadObject("Gone", Note("key"), false);
+  Facade().LoadAllObject("gone", Note("bundle"), false);
+  EXPECT_THAT(answers, ElementsAre("key none Gone", "bundle none gone"));
+  ExpectError("Can't find asset:Gone");
+  ExpectError("Can't find ab:gone");
+
+  answers.clear();
+  const std::string file = packed + "/" + kText;
+  const std::string whole = files::ReadBytes(file);
+  files::Write(file, whole.substr(0, whole.size() - 1));
+  Facade().LoadObject("Text/A", Note("asset"), false);
+  Facade().LoadAllObject(kText, Note("all"), false);
+  Facade().LoadSprite("Text/A/x", Note("sprite"), false);
+  StepUntilIdle();
+  EXPECT_THAT(answers,
+              ElementsAre("all none " + kText, "sprite none " + kText, "asset none " + kText));
+  ExpectError("truncated");
+  ExpectError("load failed");
+
+  files::Write(file, whole);
+  StepPastRecycleBin();
+  EXPECT_EQ(TextOf("Text/A"), "a");
+
+  files::Write(packed + "/" + kArt, std::string(kOffset, ' ') + BundleWriter(kArt).Finish());
+  Facade().LoadAllObject(kArt, Note("empty"), true);
+  Facade().LoadObject("Art/Icons", Note("never"), true);
+  EXPECT_EQ(answers.back(), "empty [] " + kArt);
+  ExpectError("[icons] no such asset in bundle");
+}
+
+TEST_F(BundleMode, UnloadsAllButTheKeptClosureAndWhatIsStillLoading) {
+  Facade().LoadObject("Items/Row", Note("kept", true), true);
+  Facade().LoadObject("Pong/Pong", Note("dropped", true), true);
+  Facade().LoadObject("Text/A", Note("in flight"), false);
+  Facade().UnloadAll({kItems}, true);
+  Facade().ReleaseUnusedResources();
+  EXPECT_THAT(TakeErrors(), Contains("卸载:pong.stagehost3d"));
+  EXPECT_THAT(Bundles().GetAbDict().Keys(), ElementsAre(kItems, kArt, kText));
+  StepUntilIdle();
+  EXPECT_EQ(answers.back(), "in flight A " + kText);
+
+  // A callback may release and forget the very record that calls it.
+  const auto unload = [](const auto&, const std::string&) {
+    Facade().UnloadAll({}, true);
+    Facade().ReleaseUnusedResources();
+  };
+  Facade().LoadAssetBundle(kText, unload, true);
+  Facade().LoadAllObject(kText, unload, true);
+  Facade().LoadSprites("Art/Icons", unload, true);
+  Facade().LoadObject("UI/Panel", unload, false);
+  StepUntilIdle();
+  TakeErrors();
+  EXPECT_EQ(TextOf("Text/A"), "a");
+}
+
+TEST_F(BundleMode, TakesAHotfixAtTheNextReadUnlessItIsBrokenOrLeavesItsFolder) {
+  Application::SetPlatform(RuntimePlatform::Android);
+  EXPECT_EQ(TextOf("Text/A"), "a");
+  WriteHotfix("7", "v7/text");
+  WriteHotfix("8", "../text");
+  dataFolder.Write("StreamingResources/database_9.stagehost3d", "rubbish that is no bundle at all");
+  const std::array<std::string, 3> cases[] = {{"7", "fixed", ""},
+                                              {"8", "a", "leaves its folder: ../text"},
+                                              {"9", "a", "database_9"},
+                                              {"/../x", "a", "leaves its folder"}};
+  for (const auto& [version, text, error] : cases) {
+    AbManager::MANIFEST_NAME_VERSION = version;
+    RestartResources();
+    EXPECT_THAT(answers, ElementsAre("ready"));
+    EXPECT_EQ(TextOf("Text/A"), text) << version;
+    if (!error.empty()) ExpectError(error);
+  }
+
+  const std::string manifest = packed + "/database.stagehost3d";
+  AbManager::MANIFEST_NAME_VERSION = "";
+  files::Move(manifest, manifest + ".away");
+  RestartResources();
+  ExpectError("database.stagehost3d");
+  EXPECT_EQ(TextOf("Text/A"), "none");
+  ExpectError("has no manifest");
+  ExpectError("Can't find asset");
+  EXPECT_THAT(answers, IsEmpty());
+  files::Move(manifest + ".away", manifest);
+  Facade().InitAsync(nullptr);
+  EXPECT_THAT(answers, ElementsAre("ready"));
+}
+
+TEST_F(BundleMode, ScriptsCanOpenTheBundlesThemselves) {
+  ResourceManager::ASYNC_INIT = true;
+  RunLua(R"(
+    local Ab, resources, log, later = Host.AbManager, Host.ResourceManager.Instance, ""
+    local function open(name)
+      return Host.Stagehost.AssetBundle.LoadFromFile(Ab.DEFAULT_AB_ROOT_DIR .. name, Ab.ASSETBUNDLE_OFFSET)
+    end
+    Ab.LoadManifaestImpl = function(name, done) later = function() done(open(name)) end end
+    resources:InitAsync(function() log = log .. "1" end)
+    resources:InitAsync(function() log = log .. "2" end)
+    wait(1)
+    later()
+
+    Ab.LoadImpl = function(name, sync, done) done(name == "art.stagehost3d" and open(name) or nil) end
+    Host.AbInfo.OnAssetBundleRef:Add(function(_, count) log = log .. " " .. count end)
+    resources:LoadObject("Items/Row", function(row, path)
+      log = log .. row.name
+      for _ = 1, 250 do resources:AddRefCount(path, nil) end
+    end, false)
+    waitUntil(function() return resources:IsIdle() end)
+    assertEqual(log, "12Row 100 200")
+    local manager = resources:getAbManager()
+    assertEqual(manager.AbDict["art.stagehost3d"].RefCount, 1)
+    assertEqual(manager:GetFilePath("UI.stagehost3d"), Ab.DEFAULT_AB_ROOT_DIR .. "ui.stagehost3d")
+    Ab.LoadImpl = function() end
+  )");
+  // The hook that never answers goes with its interpreter.
+  Lua()->Dispose();
+  EXPECT_EQ(TextOf("Text/A"), "a");
+}
+
+}  // namespace
+}  // namespace ostrel::resources

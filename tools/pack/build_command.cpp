@@ -1,0 +1,39 @@
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "pack/bundle_build.h"
+#include "pack/commands.h"
+
+namespace ostrel::pack {
+namespace {
+
+void RunBuild(const BuildOptions& options) {
+  const BuildResult result = BuildBundles(options);
+  for (const std::string& warning : result.warnings) fmt::print(stderr, "warning: {}\n", warning);
+  fmt::print("{} assets in {} bundles, written to {}\n", result.manifest->assets.size(),
+             result.manifest->abInfos.size(), options.output);
+}
+
+}  // namespace
+
+void AddBuildCommand(CLI::App& tool) {
+  const auto options = std::make_shared<BuildOptions>();
+  CLI::App& command = *tool.add_subcommand(
+      "build", "Turn a folder of assets into one bundle for each folder, and the manifest bundle");
+  command.add_option("SOURCE", options->source, "The root of the assets, such as GAME/Resources")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  command.add_option("OUTPUT", options->output, "Such as GAME/Packed/StreamingResources")
+      ->required();
+  command
+      .add_option("--bundle", options->groups,
+                  "A folder with all below it, or a file, that is a bundle of its own; repeatable")
+      ->allow_extra_args(false);
+  command.add_option("--offset", options->offset, "Bytes of padding before each bundle")
+      ->check(CLI::Range(0, 1 << 20));
+  command.add_flag("--hash-keys", options->hashKeys,
+                   "Store the hashes of keys in place of the keys");
+  command.callback([options] { RunBuild(*options); });
+}
+
+}  // namespace ostrel::pack
