@@ -84,7 +84,7 @@ class OstrelGlyphTextExtends {
   static constexpr int kDefaultLineWidth = 35;
   static constexpr std::string_view TemplateMaterialKey = "{0}_{1}_{2}_{3}_{4}";
   /// How many have been made with a width other than 0.
-  static inline int Test_CreateCount = 0;
+  static inline uint32_t Test_CreateCount = 0;
 
   static std::string GenerateMaterialKey(std::string_view manKey, uint8_t r, uint8_t g, uint8_t b,
                                          int lineWidth);
