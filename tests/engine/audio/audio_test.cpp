@@ -1,3 +1,5 @@
+#include <sndfile.h>
+
 #include "base/files.h"
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_source.h"
@@ -5,6 +7,9 @@
 #include "engine/scene/game_time.h"
 #include "kit/engine_test.h"
 #include "kit/sound.h"
+
+// libsndfile loses this block when it refuses an Ogg file whose headers break off.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init"; }
 
 namespace ostrel {
 namespace {
@@ -111,7 +116,12 @@ TEST_F(AudioTest, MusicKeepsItsVoiceInAFloodAndItsSamplesWhenTheClipIsDestroyed)
 }
 
 TEST_F(AudioTest, OggDecodesAndABrokenSoundIsReportedByName) {
-  const std::string ogg = files::ReadBytes(path::Combine(path::Folder(__FILE__), "level.ogg"));
+  const std::string file = dataFolder.Path("level.ogg");
+  SF_INFO format{0, 8000, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0, 0};
+  SNDFILE* encoder = sf_open(file.c_str(), SFM_WRITE, &format);
+  sf_write_float(encoder, std::vector(8000, 0.5f).data(), 8000);
+  sf_close(encoder);
+  const std::string ogg = files::ReadBytes(file);
   WriteResource("Good.ogg", ogg);
   WriteResource("Broken.ogg", ogg.substr(0, 100));
   RunLua(R"(
