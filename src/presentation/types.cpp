@@ -1,10 +1,49 @@
 #include "presentation/types.h"
 
+#include "presentation/audio/audio_manager.h"
+#include "presentation/audio/lua_audio_utils.h"
+#include "presentation/cameras/scene_camera.h"
+#include "presentation/cameras/virtual_camera.h"
+#include "presentation/capture/image_blur_tool.h"
+#include "presentation/capture/screenshots_manager.h"
+#include "presentation/crowd/gpu_skinning.h"
+#include "presentation/effects/color_space_pass.h"
+#include "presentation/effects/scene_effects.h"
+#include "presentation/quality/game_perform_switch.h"
+#include "presentation/quality/perform_effect_setting.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
 
 namespace ostrel::presentation {
+namespace {
 
-void RegisterTypes() { ui::RegisterTypes(); }
+void RegisterAudio() {
+  Register<OstrelAudioSource, OstrelBaseAudioPlayer, Ostrel2DAudioPlayer,
+           Ostrel2DOneShotAudioPlayer, Ostrel3DAudioPlayer>();
+  Register<BaseAudioModule, Ostrel2DOneShotAudioModule, Ostrel2DAudioModule,
+           Ostrel2DMultiAudioModule, Ostrel3DAudioModule>();
+  Register<AudioManager, AudioManager::AudioModuleDefine, NivGameAudioManager>();
+  Register<AudioUtils, LuaAudioUtils, NivGameAudioUtils>();
+}
+
+void RegisterRendering() {
+  Register<LevelType, GamePerformSwitch, GamePerformSetting, PerformEffectSetting,
+           PerformEffectNodeSetting>();
+  Register<IScreenShot, ScreenShotsByOmnirenderManage, ScreenshotsItem, CustomUnloadRender,
+           ImageBlurTool, ImageBlurTool::ProgressiveBlurMode>();
+  Register<GPUSkinAndInstancing, GPUSkinAndInstancing::InstanceData, GPUSkinInstanceRenderer,
+           GPUSkinInstanceRenderer::InstanceData>();
+  Register<SetFog, ShadowPatcherHandler, ResetTailRender, UIGammaLinearCorrectionLitepipePass,
+           UILinearGammaCorrectionLitepipePass>();
+  Register<VirtualCamera, VirtualCameraController, SceneCamera, SimpleSceneCamera, LensFlare>();
+}
+
+}  // namespace
+
+void RegisterTypes() {
+  ui::RegisterTypes();
+  RegisterAudio();
+  RegisterRendering();
+}
 
 }  // namespace ostrel::presentation
