@@ -1,0 +1,59 @@
+#include <lua.hpp>
+
+#include "host/lua_manager.h"
+#include "kit/engine_test.h"
+#include "kit/figure.h"
+
+namespace ostrel::host {
+namespace {
+
+constexpr const char* kGame = R"(
+  function GameInit() end
+  function GameStart() end
+  function GameQuit() end
+  function GameUpdate(self, time, unscale, scale) end
+  function GameFixedUpdate(self, time, unscale, scale) end
+  function GameLateUpdate(self, time, unscale, scale) end)";
+
+void CallByHand(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  lua_pushglobaltable(L);
+  lua_pushinteger(L, 1000);
+  lua_pushinteger(L, 1000);
+  lua_pushnumber(L, 1);
+  if (lua_pcall(L, 4, 0, 0) != LUA_OK) std::abort();
+}
+
+using GameCallsBench = kit::EngineTest;
+
+TEST_F(GameCallsBench, TheThreeCallsOfAFrame) {
+  using Step = LuaManager::Step;
+  Step update, fixed, late;
+  LuaManager::AddToUpdate = [&](const Step& a, const Step& b, const Step& c) {
+    std::tie(update, fixed, late) = std::tie(a, b, c);
+  };
+  LuaManager::AddLoader = [](lua::Interpreter& lua) {
+    lua.AddLoader([](std::string&) { return OptionalText(kGame); });
+  };
+  LuaManager::Initialize();
+  LuaManager::Start();
+
+  const std::unique_ptr<lua_State, decltype(&lua_close)> plain(luaL_newstate(), &lua_close);
+  ASSERT_EQ(luaL_dostring(plain.get(), kGame), LUA_OK);
+
+  const auto frame = [&] {
+    fixed();
+    update();
+    late();
+  };
+  bench::Compare("the three calls of a frame over hand-written ones", 1.5, frame, [&] {
+    for (const char* name : {"GameFixedUpdate", "GameUpdate", "GameLateUpdate"}) {
+      CallByHand(plain.get(), name);
+    }
+  });
+  bench::Report("allocations in them", static_cast<double>(bench::CountAllocations(frame)), 0);
+  LuaManager::Destroy();
+}
+
+}  // namespace
+}  // namespace ostrel::host

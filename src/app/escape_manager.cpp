@@ -1,0 +1,25 @@
+#include "app/escape_manager.h"
+
+#include "reflect/type_builder.h"
+
+namespace ostrel::app {
+
+EscapeManager& EscapeManager::instans() {
+  static const Ref<EscapeManager> instance = New<EscapeManager>();
+  return *instance;
+}
+
+void EscapeManager::SetLuaCallback(const Ref<LuaTable>& table, const LuaCallBack& callback) {
+  mObj = table;
+  mEscapeFunc = callback;
+}
+
+void EscapeManager::CallEscape() const { mEscapeFunc(Ref<LuaTable>(mObj)); }
+
+void EscapeManager::Describe(TypeBuilder<EscapeManager>& type) {
+  type.StaticProperty("instans", [] { return &instans(); })
+      .Method("SetLuaCallback", &EscapeManager::SetLuaCallback)
+      .Method("CallEscape", &EscapeManager::CallEscape);
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,129 @@
+#include "app/game_app.h"
+
+#include "app/escape_manager.h"
+#include "app/lua_wrap_preloader.h"
+#include "base/json.h"
+#include "engine/audio/audio_source.h"
+#include "engine/device/application.h"
+#include "engine/device/preferences.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/scene/console.h"
+#include "reflect/type_builder.h"
+#include "resources/bundles/ab_manager.h"
+#include "resources/resource_manager.h"
+#include "resources/ui_manager.h"
+
+namespace ostrel::app {
+namespace {
+
+using host::AppStartupProcesserBrigge;
+using host::GameConfigration;
+using host::Launcher;
+using host::RemotePackageConfigration;
+using resources::AbManager;
+
+void AddAudioListener() {
+  const Weak<Camera> camera = Launcher::Instance()->uiCamera;
+  if (!camera) Throw(ErrorKind::NullReference, "the launcher has no uiCamera");
+  camera->GetOrAddComponent<AudioListener>();
+}
+
+void UsePatchedBundles() {
+  const auto record = Launcher::RequireConfigration<host::ResConfigration>();
+  if (record->loadType != host::ResLoadEnum::AssetBundle) return;
+  AbManager::MANIFEST_NAME += ".stagehost3d";
+  AbManager::MANIFEST_NAME_VERSION = Preferences::GetString("tovin-local-hot-version");
+}
+
+/// The value of "other" is the text of another JSON object; an object in its place is an error.
+void TakeDebugFlag(const Json& extra) {
+  const Json* other = extra.Find("other");
+  if (!other) return;
+  const Json settings = Json::Parse(other->AsText());
+  if (const Json* debug = settings.Find("debug")) {
+    GameApp::isDebug = ToLower(debug->Text()) == "true";
+  }
+}
+
+void TakeRemotePair(const Json& extra, const std::string& extraData) {
+  const auto record = Launcher::GetConfigration<RemotePackageConfigration>();
+  if (!record) return;
+  const bool isUsable = extra.Has("res_cdn") && extra.Has("res_version");
+  const std::string url = isUsable ? extra.At("res_cdn").Text() : "";
+  const std::string version = isUsable ? extra.At("res_version").Text() : "";
+  record->SetRemoteUrl(url);
+  record->SetRemoteVersion(version);
+  if (!isUsable) Log::Error("SDK额外参数配置异常：" + extraData);
+}
+
+void WriteGameSwitches(LuaTable& table) {
+  const auto game = Launcher::RequireConfigration<GameConfigration>();
+  table.Set("showGuide", game->showGuide);
+  table.Set("isQspDenyWordCheck", game->isQspDenyWordCheck);
+  table.Set("verifyBattleVersion", game->verifyBattleVersion);
+  table.Set("isTestFight", game->isTestFight);
+  table.Set("showFightLog", game->showFightLog);
+  table.Set("showAllServer", game->showAllServer);
+  table.Set("isGoogle", game->isGoogle);
+}
+
+void WriteResourceVersion(LuaTable& table) {
+  const auto remote = Launcher::GetConfigration<RemotePackageConfigration>();
+  std::string version;
+  if (remote && remote->Enable && resources::ResourceManager::IS_BUNDLE) {
+    table.Set("useRemoteRes", true);
+    version = remote->GetRemoteVersion();
+  }
+  table.Set("resVersion", version.empty() ? "0.0.0" : version);
+}
+
+}  // namespace
+
+void GameApp::Init() {
+  LuaWrapPreloader::Start(host::LuaManager::PreCreateLuaEnv());
+  AddAudioListener();
+  UsePatchedBundles();
+  AppBase::Init();
+}
+
+void GameApp::CreateStartupProcesser(StepList& list) {
+  list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+}
+
+void GameApp::InitDebugFlagAndServices(const Action& completion) {
+  if (Launcher::RequireConfigration<GameConfigration>()->isForceIsDebug) isDebug = true;
+  InitAfterSdk();
+  completion();
+}
+
+void GameApp::InitSDKExtraData(const std::string& extraData) {
+  try {
+    const Json extra = extraData.empty() ? Json::Object() : Json::Parse(extraData);
+    if (!extra.IsObject()) return;
+    TakeDebugFlag(extra);
+    TakeRemotePair(extra, extraData);
+  } catch (const Error& error) {
+    Log::Error("解析SDK额外参数错误" + FullText(error));
+  }
+}
+
+void GameApp::InitAfterSdk() { resources::UiProxy::Start(); }
+
+void GameApp::InitLuaLaunchConfig(LuaTable& table) {
+  AppBase::InitLuaLaunchConfig(table);
+  WriteGameSwitches(table);
+  WriteResourceVersion(table);
+  if (isDebug) table.Set("ShowDebug", true);
+  table.Set("internetReachability", Application::GetReachability());
+  table.Set("isWechat", false);
+}
+
+void GameApp::Update() {
+  AppBase::Update();
+  if (Input::GetKeyDown(KeyCode::Escape)) EscapeManager::instans().CallEscape();
+}
+
+void GameApp::Describe(TypeBuilder<GameApp>& type) { type.StaticField("isDebug", &isDebug); }
+
+}  // namespace ostrel::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "lua/interpreter.h"
+
+namespace ostrel::app {
+
+/// Makes the Lua wrappers of the most used types ahead of their first use, one type a frame.
+class LuaWrapPreloader {
+ public:
+  /// The first is made inside this call. It ends silently when the interpreter is disposed.
+  static void Start(const Ref<lua::Interpreter>& interpreter);
+};
+
+}  // namespace ostrel::app

@@ -1,0 +1,326 @@
+#include "app/game_app.h"
+#include "engine/device/application.h"
+#include "engine/device/preferences.h"
+#include "engine/input/input.h"
+#include "engine/scene/game_time.h"
+#include "kit/launcher_test.h"
+#include "resources/resource_manager.h"
+
+namespace ostrel::app {
+namespace {
+
+using host::AppStartupProcesserBrigge;
+using host::Launcher;
+using host::LuaManager;
+using resources::ResourceManager;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr std::string_view kBaseRecords =
+    R"({"type": "NetConfigration", "name": "net"}, {"type": "ResConfigration", "name": "res"})";
+
+/// Each game function notes its name in a preference, which outlasts the interpreter.
+constexpr std::string_view kPrelude = R"(
+  local Prefs = Host.OstrelLua.PrefStore
+  App = Host.OstrelLua.Launcher.Instance.App
+  function note(text) Prefs.SetString("notes", Prefs.GetString("notes") .. text .. " ") end
+  for _, name in ipairs{"Init", "Start", "Quit", "Pause", "Focus"} do
+    _G["Game" .. name] = function() note(name) end
+  end
+  for _, name in ipairs{"Update", "FixedUpdate", "LateUpdate"} do
+    _G["Game" .. name] = function() end
+  end
+)";
+
+/// An app whose steps the test supplies.
+class SteppedApp final : public AppBase {
+  OSTREL_CLASS(SteppedApp, AppBase, "")
+
+ public:
+  static inline StepList steps;
+
+ protected:
+  void CreateStartupProcesser(StepList& list) override { list = std::move(steps); }
+};
+
+void SteppedApp::Describe(TypeBuilder<SteppedApp>&) {}
+
+class LaunchTest : public kit::LauncherTest {
+ protected:
+  LaunchTest() {
+    Register<SteppedApp>();
+    launcherFields.Set("appName", "SteppedApp");
+  }
+
+  void WriteMain(std::string_view script = {}) {
+    WriteResource("LuaScripts/Main.lua", std::string(kPrelude) + std::string(script));
+  }
+
+  void LaunchMain(std::string_view script = {}) {
+    WriteMain(script);
+    Launch(kBaseRecords);
+  }
+
+  /// Later records of a class do not count, so `records` can stand in for the usual ones.
+  void LaunchGame(std::string_view script, std::string_view records = "null") {
+    launcherFields.Set("appName", "GameApp");
+    WriteMain(script);
+    Launch(fmt::format(R"({}, {}, {{"type": "GameConfigration"}}, {{"type": "SDKConfigration"}})",
+                       records, kBaseRecords));
+    ASSERT_TRUE(StepUntil(&LuaManager::IsActive, 20));
+  }
+
+  static std::string TakeNotes() {
+    const std::string notes = Preferences::GetString("notes");
+    Preferences::DeleteKey("notes");
+    return std::string(Trim(notes));
+  }
+};
+
+TEST_F(LaunchTest, StepsRunInTurnAndLuaStartsAfterTheLast) {
+  std::string order;
+  Callback<void()> finishSecond;
+  SteppedApp::steps = {New<AppStartupProcesserBrigge>(
+                           [&](const Callback<void()>& done) {
+                             done();
+                             done();
+                             order += "first-returns ";
+                           },
+                           [&] { order += "first-exits "; }),
+                       New<AppStartupProcesserBrigge>([&](const Callback<void()>& done) {
+                         order += "second ";
+                         finishSecond = done;
+                       })};
+  LaunchMain();
+  Application::SetFocused(false);
+  Step(3);
+  EXPECT_EQ(order, "first-exits second first-returns ");
+  EXPECT_EQ(TakeNotes(), "");
+
+  finishSecond();
+  Application::SetFocused(true);
+  Application::SetPaused(true);
+  Application::SetFocused(false);
+  Launcher::Instance()->GetApp()->OnQuit();
+  Launcher::Instance()->GetApp()->OnQuit();
+  EXPECT_EQ(TakeNotes(), "Init Start Focus Pause Quit");
+}
+
+TEST_F(LaunchTest, TheFrameCallsCarryMillisecondsAndSurviveAnError) {
+  LaunchMain(R"(
+    for _, name in ipairs{"Update", "FixedUpdate", "LateUpdate"} do
+      _G["Game" .. name] = function(self, time, unscale, scale)
+        assert(self == _G)
+        if fail == name then error("no luck") end
+        note(("%s:%s:%s:%s"):format(name, time, unscale, scale))
+      end
+    end)");
+  Time::SetFixedDeltaTime(1000);
+  Time::SetTimeScale(0.5f);
+  Step();
+  TakeNotes();
+  Step();
+  EXPECT_EQ(TakeNotes(), "Update:16:33:0.5 LateUpdate:16:33:0.5");
+
+  Lua()->Globals()->Set("fail", "Update");
+  Time::SetTimeScale(0);
+  Step(2);
+  ExpectError("stack traceback");
+  EXPECT_THAT(TakeNotes(), ::testing::MatchesRegex("(LateUpdate:16:[0-9]+:0.0 ?){2}"));
+
+  Lua()->Globals()->Set("fail", Value());
+  Time::SetTimeScale(1);
+  Time::SetFixedDeltaTime(0.02f);
+  StepSeconds(0.9);
+  EXPECT_THAT(TakeNotes(), HasSubstr("FixedUpdate:"));
+  EXPECT_EQ(LuaManager::GetLastGcTime(), 0);
+  StepSeconds(0.5);
+  EXPECT_NEAR(LuaManager::GetLastGcTime(), 1, 0.04);
+}
+
+TEST_F(LaunchTest, AnErrorInTheEntryScriptStopsTheStart) {
+  LaunchMain("function GameInit() error('no luck') end");
+  ExpectError("no luck");
+  Step(2);
+  Application::SetFocused(false);
+  EXPECT_FALSE(LuaManager::IsInitialized());
+  EXPECT_EQ(TakeNotes(), "");
+}
+
+TEST_F(LaunchTest, AMissingRecordIsNamed) {
+  Launch(R"({"type": "NetConfigration"})");
+  ExpectError("configPackage has no ResConfigration");
+  Launcher::Instance()->GetApp()->OnQuit();
+  ExpectError("iLuaEnv == null");
+}
+
+TEST_F(LaunchTest, TheGameStartFiresOnceAndTheLoadingScreenCloses) {
+  WriteResource("Loading.blueprint", "{}");
+  launcherFields.Set("LaunchLoadingBlueprint", "Loading");
+  LaunchMain();
+  RunLua(R"(
+    local screen = App.LaunchLoadingUi
+    assertEqual(screen.transform.parent.name, "Canvas")
+    local starts = Host.OstrelLua.AppBase.GameStart
+    starts:Add(function()
+      note("started")
+      starts:Add(function() note("too-late") end)
+      App:LaunchLoadingCompleted(false)
+    end)
+    assert(App.IsLaunchLoading)
+    App:LaunchLoadingCompleted(false)
+    App:LaunchLoadingCompleted(false)
+    assert(not App.IsLaunchLoading)
+
+    App.CloseLaunchLoadingCallBack = function() note("closed") end
+    App:CloseLaunchLoading()
+    assertEqual(App.LaunchLoadingUi, nil))");
+  Step();
+  EXPECT_FALSE(StageNode::Find("Loading"));
+  EXPECT_EQ(TakeNotes(), "Init Start started closed");
+}
+
+TEST_F(LaunchTest, ALoadingScreenThatFailsIsSkipped) {
+  launcherFields.Set("LaunchLoadingBlueprint", "Missing");
+  LaunchMain();
+  EXPECT_EQ(TakeNotes(), "Init Start");
+}
+
+TEST_F(LaunchTest, ARestartHoldsLoadsAndOutlivesAFailingGameQuit) {
+  WriteResource("A.txt", "a");
+  WriteResource("B.txt", "b");
+  LaunchMain("if App.IsLaunchLoading then function GameQuit() error('no luck') end end");
+  std::string order;
+  AppBase::GameStart.Add([&] { order += "game-start"; });
+  ResourceManager::Instance().ReleaseImmediate = false;
+  const Ref<lua::Interpreter> first = Lua();
+
+  Lua()->Run("App:LaunchLoadingCompleted(true) App:LaunchLoadingCompleted(true)");
+  for (const char* name : {"B", "A"}) {
+    ResourceManager::Instance().LoadObject(
+        name, [&](const Ref<StageObject>& asset, const std::string&) { order += asset->GetName(); },
+        true);
+  }
+  EXPECT_TRUE(first);
+  Step();
+  EXPECT_FALSE(first);
+  ExpectError("no luck");
+  Step();
+  EXPECT_EQ(order, "");
+  Step();
+  EXPECT_EQ(order, "BAgame-start");
+  EXPECT_EQ(TakeNotes(), "Init Start Init Start");
+  EXPECT_FALSE(ResourceManager::Instance().ReleaseImmediate);
+}
+
+TEST_F(LaunchTest, AThousandRestartsLeaveNothingBehind) {
+  WriteResource("Row.blueprint", R"({"components": [{"type": "LuaComponent"}]})");
+  launcherFields.Set("logLevel", "Warning");
+  LaunchMain(R"(
+    local Timers, Events = Host.Ostrel.Timer.TimerManager, Host.Ostrel.Event.GlobalEvent
+    local AppBase, Loader = Host.OstrelLua.AppBase, Host.OstrelLua.ResourceLoader
+    local root = Host.Stagehost.StageNode("Root")
+    function NewLuaClass() return {OnDestroy = function() end} end
+    function GameInit() end
+    function GameStart()
+      assert(Timers.AddTimer("tick", 0, false, function() Events.DispatchEventAsyn(7, {root}) end))
+      Events.AddEvent(7, function() end)
+      AppBase.GameUpdate:Add(function() end)
+      AppBase.StartFrameloop(function() while true do coroutine.yield() end end)
+      Host.EscapeManager.instans:SetLuaCallback({}, function() end)
+      Loader.onLuaLoadBlueprintCompleted = function() end
+      Loader.LuaLoadBlueprint(1, root, "Row")
+      Loader.LuaLoadBlueprintAsync(2, root, "Row")
+    end
+    function GameQuit() Host.Stagehost.StageObject.Destroy(root) end)");
+
+  const auto restart = [&](int times) {
+    while (times-- > 0) {
+      const Ref<lua::Interpreter> old = Lua();
+      old->Run("App:LaunchLoadingCompleted(true)");
+      ASSERT_TRUE(StepUntil([&] { return !old && LuaManager::IsActive(); }));
+    }
+    Step(3);
+  };
+  restart(10);
+  const size_t settled = Object::LiveCount();
+  restart(1000);
+  EXPECT_LE(Object::LiveCount(), settled);
+}
+
+TEST_F(LaunchTest, TheGameFillsTheLaunchTable) {
+  LaunchGame("", R"({"type": "GameConfigration", "name": "game", "showGuide": true},
+                    {"type": "RemotePackageConfigration", "name": "remote", "Enable": true,
+                     "_RemoteUrl": "http://127.0.0.1:1", "_RemoteVersion": "2.1"})");
+  RunLua(R"(
+    config = {}
+    App:InitLuaLaunchConfig(config)
+    for key, value in pairs{
+      IsLaunchLoading = true, useHotfix = true, logLevel = 15, isNormalTcp = false,
+      isNormalHttp = true, showGuide = true, verifyBattleVersion = true, isGoogle = false,
+      resVersion = "0.0.0", internetReachability = 2, isWechat = false,
+    } do
+      assertEqual(config[key], value)
+    end
+    assertEqual(config.uiCamera.name, "UiCamera")
+    assert(config.useRemoteRes == nil and config.ShowDebug == nil))");
+
+  ResourceManager::IS_BUNDLE = true;
+  GameApp::isDebug = true;
+  RunLua(R"(
+    App:InitLuaLaunchConfig(config)
+    assert(config.useRemoteRes and config.ShowDebug and config.resVersion == "2.1"))");
+}
+
+TEST_F(LaunchTest, TheGamePassesTheBackKeyOnAndPreloadsForNinetyFiveFrames) {
+  LaunchGame("");
+  const auto pressBack = [&] {
+    InputFeed::Key(KeyCode::Escape, true);
+    InputFeed::Key(KeyCode::Escape, false);
+    Step(3);
+  };
+  pressBack();
+  RunLua("Host.EscapeManager.instans:SetLuaCallback({'back'}, function(t) note(t[1]) end)");
+  pressBack();
+  EXPECT_EQ(TakeNotes(), "Init Start back");
+
+  Step(94 - Time::FrameCount());
+  EXPECT_THAT(ConsoleText(), Not(HasSubstr("Lua wrapper preload")));
+  Step();
+  EXPECT_THAT(ConsoleText(), HasSubstr("Lua wrapper preload completed:95"));
+}
+
+TEST_F(LaunchTest, TheSdksExtraDataSetsTheDebugFlagAndTheRemotePair) {
+  launcherFields.Set("appName", "TestApp");
+  Launch(R"({"type": "RemotePackageConfigration"})");
+  const auto record = Launcher::GetConfigration<host::RemotePackageConfigration>();
+  struct Case {
+    const char* extraData;
+    bool isDebug;
+    const char* pair;
+    const char* error = nullptr;
+  };
+  for (const Case& c : {
+           Case{R"({"other": "{\"debug\": \"TRUE\"}", "res_cdn": "a", "res_version": 3})", true,
+                "a3"},
+           {R"({"other": "{\"debug\": true}", "res_cdn": "a"})", true, "", "SDK额外参数配置异常："},
+           {R"({"other": {"debug": true}, "res_cdn": "a", "res_version": "3"})", false, "old1",
+            "解析SDK额外参数错误"},
+           {"", false, "", "SDK额外参数配置异常："},
+           {"{", false, "old1", "解析SDK额外参数错误"},
+           {"[]", false, "old1"},
+       }) {
+    SCOPED_TRACE(c.extraData);
+    GameApp::isDebug = false;
+    record->SetRemoteUrl("old");
+    record->SetRemoteVersion("1");
+    GameApp::InitSDKExtraData(c.extraData);
+    EXPECT_EQ(GameApp::isDebug, c.isDebug);
+    EXPECT_EQ(record->GetRemoteUrl() + record->GetRemoteVersion(), c.pair);
+    if (c.error) ExpectError(c.error);
+    EXPECT_THAT(TakeErrors(), ::testing::IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::app

@@ -1,0 +1,17 @@
+#include "kit/child_process.h"
+#include "kit/engine_test.h"
+
+namespace ostrel {
+namespace {
+
+TEST(HelloTest, LaunchesThroughTheLauncherAndQuitsInOrder) {
+  const kit::TempFolder data;
+  kit::ChildProcess player({"ostrel-player", kit::SourcePath("examples/hello"), "--headless",
+                            "--data", data.Path(), "--frames", "100", "--frame-time", "0.02"});
+  EXPECT_EQ(player.Wait(), 0);
+  EXPECT_EQ(player.Output(), "Hello from Hello\nGoodbye after 100 frames\n");
+  EXPECT_THAT(player.Errors(), ::testing::Not(::testing::HasSubstr("Error")));
+}
+
+}  // namespace
+}  // namespace ostrel
