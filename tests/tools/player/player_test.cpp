@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include "base/files.h"
+#include "kit/child_process.h"
+#include "kit/engine_test.h"
+#include "kit/pixels.h"
+
+namespace ostrel {
+namespace {
+
+using ::testing::HasSubstr;
+using Words = std::vector<std::string>;
+
+/// A game of one toggle that fills the window, and has no launcher.
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    game.Write("game.json", R"({"window": {"width": 64, "height": 48}})");
+    game.Write("Launch.scene", R"({"nodes": [{
+      "name": "Switch",
+      "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}, {"type": "Image"},
+                     {"type": "Toggle", "transition": "None", "graphic": "Lamp"}],
+      "children": [{"name": "Lamp", "rect": {"sizeDelta": [20, 20]},
+                    "components": [{"type": "RawImage", "color": "red"}]}]}]})");
+  }
+
+  Words Command(const Words& more, const std::string& folder = {}) const {
+    Words words{"ostrel-player", folder.empty() ? game.Path() : folder,
+                "--headless",    "--data",
+                data.Path(),     "--frame-time",
+                "0.02"};
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+  }
+
+  kit::TempFolder game;
+  kit::TempFolder data;
+};
+
+TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
+  kit::ChildProcess player(Command({"--set", "RawImage.color=#0000FF", "--input",
+                                    data.Write("input", "click Switch\nwait 20\nquit\n"),
+                                    "--screenshot", data.Path("last.png")}));
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
+  EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
+  EXPECT_THAT(picture.At(2, 2), kit::IsColor("white"));
+}
+
+TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
+  const kit::TempFolder broken;
+  broken.Write("width/game.json", R"({"window": {"width": "wide", "height": 1}})");
+  broken.Write("scene/game.json", "{}");
+  broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
+  const std::pair<Words, std::string> cases[] = {
+      {Command({"--frames", "-1"}), "--frames"},
+      {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
+      {Command({"--input", data.Write("input", "\njump")}), "input:2"},
+      {Command({}, broken.Path()), "game.json"},
+      {Command({}, broken.Path("width")), "game.json: window"},
+      {Command({}, broken.Path("scene")), "nodes[0].components[0]"},
+  };
+  for (const auto& [command, fault] : cases) {
+    kit::ChildProcess player(command);
+    EXPECT_EQ(player.Wait(), 2) << fault;
+    EXPECT_THAT(player.Errors(), HasSubstr(fault));
+    EXPECT_EQ(std::ranges::count(player.Errors(), '\n'), 1) << player.Errors();
+  }
+}
+
+TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
+  kit::ChildProcess player(Command({"--input", data.Write("input", "screenshot up.png\n")}));
+  while (player.IsRunning() && !files::Exists(data.Path("up.png"))) std::this_thread::yield();
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(), 0) << player.Errors();
+}
+
+}  // namespace
+}  // namespace ostrel
