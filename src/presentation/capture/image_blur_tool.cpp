@@ -13,8 +13,8 @@ namespace {
 
 using resources::ResourceManager;
 
-// A slow frame may run past the total, but a tiny interval must not make that millions of passes.
-constexpr double kMostExtraPasses = 64;
+// A huge count or a tiny interval must not stall the frame. The progress counts them all.
+constexpr int kMostPassesAtOnce = 100;
 
 void Call(ImageBlurTool::Action action) {
   if (action) action();
@@ -83,8 +83,7 @@ void ImageBlurTool::BlurBegan(int passes, int count) {
 void ImageBlurTool::BlurOnce() {
   mCurrentBlurDuration += Time::DeltaTime();
   if (mCurrentBlurDuration < mBlurInterval) return;
-  const int passes = Truncate<int>(std::min<double>(
-      mBlurCount - mCurrentBlurCount + kMostExtraPasses, mCurrentBlurDuration / mBlurInterval));
+  const int passes = Truncate<int>(mCurrentBlurDuration / mBlurInterval);
   mCurrentBlurCount = Truncate<int>(static_cast<double>(mCurrentBlurCount) + passes);
   mCurrentBlurDuration -= mBlurInterval * passes;
   RunPasses(passes);
@@ -95,7 +94,7 @@ void ImageBlurTool::RunPasses(int passes) {
   if (UIBackgroundMaterail) {
     UIBackgroundMaterail->SetFloat("_Fade", static_cast<float>(mCurrentBlurCount) / mBlurCount);
   }
-  ScreenShotsByOmnirenderManage::Blur(*m_OriginalRT, *mTempRT, passes);
+  ScreenShotsByOmnirenderManage::Blur(*m_OriginalRT, *mTempRT, std::min(passes, kMostPassesAtOnce));
 }
 
 void ImageBlurTool::BlurEnd() {
