@@ -33,7 +33,8 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 }  // namespace
 
 int64_t UnixMilliseconds() {
-  return chrono::floor<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch()).count();
+  return chrono::floor<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 int64_t UnixSeconds() { return UnixMilliseconds() / 1000; }
@@ -48,8 +49,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
   if (!InRange(year, 1, 9999) || !InRange(month, 1, 12) || !InRange(day, 1, 31) || !date.ok() ||
       !InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 59) ||
       !InRange(millisecond, 0, 999)) {
-    Throw(ErrorKind::Argument, fmt::format("there is no time {}-{}-{} {}:{}:{}.{}", year, month, day,
-                                           hour, minute, second, millisecond));
+    Throw(ErrorKind::Argument, fmt::format("there is no time {}-{}-{} {}:{}:{}.{}", year, month,
+                                           day, hour, minute, second, millisecond));
   }
   const int64_t days = chrono::sys_days(date).time_since_epoch().count();
   milliseconds_ = (((days * 24 + hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
@@ -108,10 +109,10 @@ std::string DateTime::Format(std::string_view pattern) const {
     std::string_view token;
     int value;
   };
-  const Field fields[] = {{"yyyy", Year()}, {"yy", Year() % 100}, {"MM", Month()},
-                          {"M", Month()},   {"dd", Day()},        {"d", Day()},
-                          {"HH", Hour()},   {"H", Hour()},        {"hh", (Hour() + 11) % 12 + 1},
-                          {"mm", Minute()}, {"m", Minute()},      {"ss", Second()},
+  const Field fields[] = {{"yyyy", Year()}, {"yy", Year() % 100},  {"MM", Month()},
+                          {"M", Month()},   {"dd", Day()},         {"d", Day()},
+                          {"HH", Hour()},   {"H", Hour()},         {"hh", (Hour() + 11) % 12 + 1},
+                          {"mm", Minute()}, {"m", Minute()},       {"ss", Second()},
                           {"s", Second()},  {"fff", Millisecond()}};
   std::string text;
   while (!pattern.empty()) {

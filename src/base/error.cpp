@@ -12,11 +12,23 @@ Error::Error(ErrorKind kind, std::string message, std::exception_ptr inner)
 void Throw(ErrorKind kind, std::string_view message) { throw Error(kind, std::string(message)); }
 
 std::string ErrorTypeName(const std::exception& error) {
-  static constexpr std::array kNames = {
-      "Application", "Argument",    "DivideByZero",     "Format",        "IndexOutOfRange",
-      "InvalidCast", "InvalidData", "InvalidOperation", "Io",            "KeyNotFound",
-      "Lua",         "Network",     "NotSupported",     "NullReference", "Overflow",
-      "Cancelled",   "Timeout"};
+  static constexpr std::array kNames = {"Application",
+                                        "Argument",
+                                        "DivideByZero",
+                                        "Format",
+                                        "IndexOutOfRange",
+                                        "InvalidCast",
+                                        "InvalidData",
+                                        "InvalidOperation",
+                                        "Io",
+                                        "KeyNotFound",
+                                        "Lua",
+                                        "Network",
+                                        "NotSupported",
+                                        "NullReference",
+                                        "Overflow",
+                                        "Cancelled",
+                                        "Timeout"};
   static_assert(kNames.size() == static_cast<size_t>(ErrorKind::Timeout) + 1);
   const auto* own = dynamic_cast<const Error*>(&error);
   return std::string(own ? kNames[static_cast<size_t>(own->Kind())] : "") + "Error";

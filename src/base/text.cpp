@@ -1,9 +1,9 @@
 #include "base/text.h"
 
+#include <utf8cpp/utf8/unchecked.h>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include <utf8cpp/utf8/unchecked.h>
 
 #include "base/number.h"
 
@@ -56,7 +56,8 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32
 std::string Styled(const std::string& argument, std::string_view style) {
   if (style.empty()) return argument;
   const char letter = LowerAscii(style[0]);
-  const auto digits = style.size() == 1 ? (letter == 'f' ? 2 : 0) : TryParse<uint8_t>(style.substr(1));
+  const auto digits =
+      style.size() == 1 ? (letter == 'f' ? 2 : 0) : TryParse<uint8_t>(style.substr(1));
   if (digits && letter == 'f') {
     if (auto real = TryParse<double>(argument)) return FixedText(*real, *digits);
   } else if (digits && letter == 'd') {

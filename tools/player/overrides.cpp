@@ -50,8 +50,8 @@ void Apply(const SceneTemplate& scene, std::string_view assignment) {
   const Property* field = type->FindProperty(name);
   if (!field || !field->isStored) Throw(ErrorKind::Argument, "the class stores no such field");
 
-  const Json members =
-      Json::Object().Set(name, JsonFor(*field->type, assignment.substr(equals + 1)));
+  Json members = Json::Object();
+  members.Set(name, JsonFor(*field->type, assignment.substr(equals + 1)));
   bool applied = false;
   for (const Ref<Object>& object : ObjectsOf(scene)) {
     if (!type->IsInstance(*object)) continue;
