@@ -11,6 +11,10 @@
 #include "engine/device/application.h"
 #include "engine/render/camera.h"
 #include "host/game_lua_event.h"
+#include "net/http/http_connect.h"
+#include "net/tcp/pk_code_utils.h"
+#include "net/tcp/tcp_connect.h"
+#include "net/tcp/tcp_connect_factory.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_loader.h"
@@ -112,6 +116,7 @@ void AppBase::FillHandlerLists() {
   GameUpdate.Add(&BaseEvent::UpdateAll);
 
   GameQuit.Add(&BaseEvent::DestroyAll);
+  GameQuit.Add(&net::TcpConnectFactory::CloseAll);
   GameQuit.Add(&TimerManager::Clear);
   GameQuit.Add(&GlobalEvent::Destroy);
   GameQuit.Add(&DestroyDataSingletons);
@@ -125,6 +130,9 @@ void AppBase::FillHandlerLists() {
 
 void AppBase::ApplyNetConfigration() {
   netConfigration = Launcher::RequireConfigration<host::NetConfigration>();
+  net::TcpConnect::DEBUG_LOG = netConfigration->connectDebug;
+  net::HttpConnect::DEBUG_LOG = netConfigration->connectDebug;
+  net::PkCodeUtils::Configure(netConfigration->scramblerMask, netConfigration->scramblerAddends);
 }
 
 void AppBase::ApplyResConfigration() {

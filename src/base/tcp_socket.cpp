@@ -41,8 +41,10 @@ void RunUntilShutdown(asio::io_context& context) {
   }
 }
 
-[[noreturn]] void FailToSend(int error) {
-  Throw(ErrorKind::Network, "cannot send: " + std::generic_category().message(error));
+/// `direction` is POLLOUT or POLLIN.
+[[noreturn]] void FailTransfer(short direction, int error) {
+  Throw(ErrorKind::Network, fmt::format("cannot {}: {}", direction == POLLOUT ? "send" : "receive",
+                                        std::generic_category().message(error)));
 }
 
 }  // namespace
@@ -89,9 +91,12 @@ struct TcpSocket::State {
     }
     socket.open(peer.protocol(), error);
     if (error) return error.message();
-    // Both only tune the connection, which works without them.
+    // These only tune the connection, which works without them.
     socket.set_option(tcp::no_delay(true), error);
     if (sendBufferSize > 0) socket.set_option(tcp::socket::send_buffer_size(sendBufferSize), error);
+    if (receiveBufferSize > 0) {
+      socket.set_option(tcp::socket::receive_buffer_size(receiveBufferSize), error);
+    }
     return std::nullopt;
   }
 
@@ -112,24 +117,25 @@ struct TcpSocket::State {
     return error && error != asio::error::eof ? Failure(error.message()) : std::nullopt;
   }
 
-  size_t SendSome(std::string_view bytes) {
-    std::unique_lock lock(mutex);
-    if (!socket.is_open()) FailToSend(ENOTCONN);
-    const ssize_t count =
-        ::send(socket.native_handle(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (count >= 0) return count;
-    if (errno != EAGAIN && errno != EINTR) {
-      connected = false;
-      FailToSend(errno);
+  /// Repeats a call that does not block until it has moved some bytes.
+  size_t Transfer(short direction, const std::function<ssize_t(int descriptor)>& attempt) {
+    while (true) {
+      std::unique_lock lock(mutex);
+      if (!socket.is_open()) FailTransfer(direction, ENOTCONN);
+      const ssize_t count = attempt(socket.native_handle());
+      if (count >= 0) return count;
+      if (errno != EAGAIN && errno != EINTR) {
+        connected = false;
+        FailTransfer(direction, errno);
+      }
+      Await(direction, lock);
     }
-    AwaitRoom(lock);
-    return 0;
   }
 
   /// Waits on a duplicate, which a close on another thread wakes but cannot take away.
-  void AwaitRoom(std::unique_lock<std::mutex>& lock) {
-    pollfd wait = {::fcntl(socket.native_handle(), F_DUPFD_CLOEXEC, 0), POLLOUT, 0};
-    if (wait.fd < 0) FailToSend(errno);
+  void Await(short direction, std::unique_lock<std::mutex>& lock) {
+    pollfd wait = {::fcntl(socket.native_handle(), F_DUPFD_CLOEXEC, 0), direction, 0};
+    if (wait.fd < 0) FailTransfer(direction, errno);
     lock.unlock();
     const ScopeExit release([&] { ::close(wait.fd); });
     const auto endAtShutdown =
@@ -141,6 +147,7 @@ struct TcpSocket::State {
   std::mutex mutex;
   tcp::socket socket{SocketContext()};
   int sendBufferSize = 0;
+  int receiveBufferSize = 0;
   bool connected = false;
   bool closed = false;
 };
@@ -184,12 +191,34 @@ void TcpSocket::Receive(size_t limit,
 void TcpSocket::Send(std::string_view bytes) {
   const std::shared_ptr<State> state = state_;
   const std::lock_guard whole(state->sendMutex);
-  while (!bytes.empty()) bytes.remove_prefix(state->SendSome(bytes));
+  while (!bytes.empty()) {
+    bytes.remove_prefix(state->Transfer(POLLOUT, [&](int descriptor) {
+      return ::send(descriptor, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }));
+  }
+}
+
+size_t TcpSocket::ReceiveNow(std::span<char> into) {
+  const std::shared_ptr<State> state = state_;
+  return state->Transfer(POLLIN, [&](int descriptor) {
+    return ::recv(descriptor, into.data(), into.size(), MSG_DONTWAIT);
+  });
+}
+
+size_t TcpSocket::Available() const {
+  const std::lock_guard lock(state_->mutex);
+  error_code ignored;
+  return state_->socket.available(ignored);
 }
 
 void TcpSocket::SetSendBufferSize(int bytes) {
   const std::lock_guard lock(state_->mutex);
   state_->sendBufferSize = bytes;
+}
+
+void TcpSocket::SetReceiveBufferSize(int bytes) {
+  const std::lock_guard lock(state_->mutex);
+  state_->receiveBufferSize = bytes;
 }
 
 bool TcpSocket::IsConnected() const {

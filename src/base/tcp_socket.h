@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,15 @@ class TcpSocket {
   /// Blocks until all is written; a failure is a Network error.
   void Send(std::string_view bytes);
 
-  /// Takes effect at the connect.
+  /// Blocks until it has at least one byte; 0 means that the peer has closed. A failure is a
+  /// Network error. Not for a handler.
+  size_t ReceiveNow(std::span<char> into);
+  /// How many bytes a receive would deliver without waiting.
+  size_t Available() const;
+
+  /// These take effect at the connect.
   void SetSendBufferSize(int bytes);
+  void SetReceiveBufferSize(int bytes);
   bool IsConnected() const;
 
   /// Shuts the socket down without waiting for a handler; a pending one gets a failure.

@@ -70,7 +70,9 @@ void NetConfigration::Describe(TypeBuilder<NetConfigration>& type) {
       .Field("isNormalTcp", &Self::isNormalTcp)
       .Field("isNormalHttp", &Self::isNormalHttp)
       .Field("connectDebug", &Self::connectDebug)
-      .Field("showPbMsg", &Self::showPbMsg);
+      .Field("showPbMsg", &Self::showPbMsg)
+      .Field("scramblerMask", &Self::scramblerMask)
+      .Field("scramblerAddends", &Self::scramblerAddends);
 }
 
 void ResConfigration::Describe(TypeBuilder<ResConfigration>& type) {

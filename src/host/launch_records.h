@@ -85,6 +85,9 @@ class NetConfigration : public LaunchConfigrationObject {
   /// Switches on the debug log of the TCP and HTTP connections.
   bool connectDebug = false;
   bool showPbMsg = false;
+  /// The scrambler's key material, which has to be the game server's: a mask and eight addends.
+  uint32_t scramblerMask = 0x12345678;
+  std::vector<int32_t> scramblerAddends = {1, 2, 3, 4, 5, 6, 7, 8};
 };
 
 enum class ResLoadEnum { Resource, AssetBundle };

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+
+#include "base/web_socket.h"
+#include "core/log/log.h"
+#include "net/bytes/byte_buffer.h"
+#include "net/tcp/proxy_socket.h"
+
+namespace ostrel::net {
+
+/// "ws://host:port" or "wss://host:port".
+std::string WebSocketAddress(std::string_view host, int port, bool ssl);
+
+/// A TcpConnect's byte stream over a WebSocket, for the main thread only; make it with
+/// std::make_shared. Each Send is one binary message, and the binary messages that arrive form the
+/// stream. The text "send_pk?=8&R=5&S=6" stands for a certify frame with those seeds.
+///
+/// A read gets exactly what it asks for, so a connection never sees an error or the peer's close.
+class ProxyWebSocket final : public IProxySocket,
+                             public std::enable_shared_from_this<ProxyWebSocket> {
+ public:
+  using MessageKind = WebSocketClient::MessageKind;
+
+  static constexpr int RECEIVE_BUFFER_SIZE = 20480;
+  static constexpr int ZERO_OFFSET_SIZE = 4096;
+  static inline Log::LogLevel LOG_LEVEL = Log::LogLevel::Info;
+  static inline bool SSL = true;
+
+  ProxyWebSocket(std::string_view host, int port, bool ssl = SSL);
+
+  /// The URL.
+  std::string GetAddress() const override { return address_; }
+  int GetPort() const override { return Port; }
+  int GetSendBufferSize() const override { return SendBufferSize; }
+  void SetSendBufferSize(int size) override { SendBufferSize = size; }
+  int GetReceiveBufferSize() const override { return mReceiveBufferSize; }
+  /// Sets how many read bytes may stay in the buffer before it is compacted.
+  void SetReceiveBufferSize(int size) override;
+  bool GetConnected() const override;
+  int GetAvailable() const override { return mReceiveBuffer.Length(); }
+
+  void BeginConnect(std::function<void()> onOpen, std::function<void()> onError) override;
+  /// A failure is only logged, and the callback not called.
+  void BeginConnect(AsyncCallback callback, const Value& state) override;
+
+  void Send(std::string_view data) override;
+  void Send(std::string_view data, int offset, int len, SocketFlags flags) override;
+  void SendText(std::string_view text);
+
+  using IProxySocket::Receive;
+  /// An error unless that many bytes are available.
+  int Receive(std::span<char> bytes) override;
+  void BeginReceive(std::span<char> buffer, int offset, int size, SocketFlags flags,
+                    AsyncCallback callback, const Value& state) override;
+  int EndReceive(const AsyncResult& result) override;
+  /// Completes the pending read once its bytes are there.
+  void Update() override;
+  void Close() override;
+
+  /// Takes a message of the WebSocket.
+  void OnReceive(MessageKind kind, std::string_view bytes);
+
+ private:
+  struct ReceiveAsyncResult {
+    std::span<char> buffer;
+    int offset;
+    int size;
+    AsyncCallback mCallback;
+    Value AsyncState;
+
+    bool CheckComplete(int available) const { return size <= available; }
+  };
+
+  WebSocketClient& Client();
+  void Connect(std::function<void()> onOpen, std::function<void(const std::string&)> onError);
+  void OnBinary(std::string_view bytes);
+  void OnText(std::string_view text);
+  void ZeroOffset();
+  void Complete(const ReceiveAsyncResult& read);
+
+  const std::string address_;
+  std::optional<WebSocketClient> mSocket;
+  const int Port;
+  int SendBufferSize = 0;
+  ByteBuffer mReceiveBuffer;
+  int mZeroOffsetSize = RECEIVE_BUFFER_SIZE / 2;
+  int mReceiveBufferSize = RECEIVE_BUFFER_SIZE;
+  std::optional<ReceiveAsyncResult> mReceiveAsyncResultInfo;
+  int lastReadOffset_ = 0;
+};
+
+}  // namespace ostrel::net
