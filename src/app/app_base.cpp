@@ -15,6 +15,7 @@
 #include "net/tcp/pk_code_utils.h"
 #include "net/tcp/tcp_connect.h"
 #include "net/tcp/tcp_connect_factory.h"
+#include "presentation/audio/lua_audio_utils.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_loader.h"
@@ -270,6 +271,10 @@ void AppBase::CloseLaunchLoading() {
 void AppBase::OnGameStart() { RunOnce(GameStart, hasStarted_); }
 
 void AppBase::OnQuit() { RunOnce(GameQuit, hasQuit_); }
+
+void AppBase::OnPause(bool paused) {
+  if (paused) presentation::LuaAudioUtils::Restart();
+}
 
 void AppBase::Describe(TypeBuilder<AppBase>& type) {
   type.Implements<host::IApp>()

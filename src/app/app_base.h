@@ -50,7 +50,8 @@ class AppBase : public Object, public host::IApp {
   void FixedUpdate() override { OnGameFixedUpdate(); }
   void LateUpdate() override { OnGameLateUpdate(); }
   void OnFocus(bool focused) override { focused ? OnGameFocus() : OnGamePause(); }
-  void OnPause(bool) override {}
+  /// Being paused starts the last music over.
+  void OnPause(bool paused) override;
   void OnQuit() override;
 
   // The scripts call these three.

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
+#include "presentation/audio/audio_manager.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
@@ -22,6 +23,16 @@ using host::GameConfigration;
 using host::Launcher;
 using host::RemotePackageConfigration;
 using resources::AbManager;
+
+void StartAudio() {
+  using presentation::AudioManager;
+  using Modules = AudioManager::AudioModuleDefine;
+  const Ref<AudioManager> manager = New<presentation::NivGameAudioManager>();
+  manager->Init();
+  presentation::AudioUtils::SetAudioManager(*manager, Modules::AUDIO_MODULE_BGM,
+                                            Modules::AUDIO_MODULE_UI);
+  AppBase::GameUpdate.Add(Bind(manager.Get(), &AudioManager::Update));
+}
 
 void AddAudioListener() {
   const Weak<Camera> camera = Launcher::Instance()->uiCamera;
@@ -82,6 +93,7 @@ void WriteResourceVersion(LuaTable& table) {
 
 void GameApp::Init() {
   LuaWrapPreloader::Start(host::LuaManager::PreCreateLuaEnv());
+  StartAudio();
   AddAudioListener();
   UsePatchedBundles();
   AppBase::Init();

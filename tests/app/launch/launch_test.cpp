@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
 #include "kit/launcher_test.h"
+#include "kit/sound.h"
 #include "resources/resource_manager.h"
 
 namespace ostrel::app {
@@ -320,6 +321,20 @@ TEST_F(LaunchTest, TheSdksExtraDataSetsTheDebugFlagAndTheRemotePair) {
     if (c.error) ExpectError(c.error);
     EXPECT_THAT(TakeErrors(), ::testing::IsEmpty());
   }
+}
+
+TEST_F(LaunchTest, TheGamePlaysMusicAndStartsItOverWhenItIsPaused) {
+  WriteResource("Theme.wav", kit::LevelWav(1, 0.5f));
+  LaunchGame("");
+  RunLua("Host.OstrelLua.LuaAudioUtils.PlayBgAudio('Theme', 0, false, true)");
+  Step(5);
+  EXPECT_NEAR(kit::MixedLevel(), 0.5f, 0.01f);
+  RunLua("Host.OstrelLua.LuaAudioUtils.StopBgAudio()");
+  Step(5);
+  EXPECT_NEAR(kit::MixedLevel(), 0, 0.01f);
+  Application::SetPaused(true);
+  Step(5);
+  EXPECT_NEAR(kit::MixedLevel(), 0.5f, 0.01f);
 }
 
 }  // namespace
