@@ -1,0 +1,271 @@
+#include "resources/caches/network_texture_manager.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/ordered_map.h"
+#include "engine/device/application.h"
+#include "engine/device/web_request.h"
+#include "engine/scene/console.h"
+#include "reflect/type_builder.h"
+
+namespace ostrel::resources {
+namespace {
+
+using Manager = NetworkTextureManager;
+
+/// One address in use.
+struct TextureCache final : Object {
+  std::string ShortName;
+  std::string Url;
+  Ref<Texture2D> Texture;
+  int RefCount = 0;
+  int Width = 0;
+  int Height = 0;
+  bool MatchWidthOrHeight = false;
+  HandlerList<void(const Ref<Texture2D>&)> Callbacks;
+
+  void AddRef() { ++RefCount; }
+  void RemoveRef() {
+    if (--RefCount < 0) Console::LogError("远程图片管理引用计数异常");
+  }
+};
+
+using Entry = Ref<TextureCache>;
+
+bool IsNetResultError(const WebRequest& request) {
+  return request.IsDone() && !request.Succeeded();
+}
+
+bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) {
+  const std::string file = Manager::ShortNameToLocalFullPath(shortName);
+  try {
+    OptionalText bytes = Manager::CustomLoadFileImpl(file);
+    if (!Manager::CustomLoadFileImpl && files::Exists(file)) bytes = files::ReadBytes(file);
+    if (!bytes || bytes->empty()) return false;
+    texture = Texture2D::Decode(*bytes);
+    texture->SetName("url:" + shortName);
+    return true;
+  } catch (const std::exception& error) {
+    Console::LogError(file + ": " + FullText(error));
+    return false;
+  }
+}
+
+void SaveTextureToFile(const std::string& shortName, const Texture2D& texture) {
+  Guarded([&] {
+    const std::string file = Manager::ShortNameToLocalFullPath(shortName);
+    Manager::CustomSaveFileImpl ? Manager::CustomSaveFileImpl(file, texture.EncodeToPNG())
+                                : files::ReplaceAtomically(file, texture.EncodeToPNG());
+  });
+}
+
+/// Empty when the request has failed, or has brought no picture.
+Ref<Texture2D> PictureOf(const WebRequest& request) {
+  try {
+    return IsNetResultError(request) ? nullptr : Texture2D::Decode(request.GetData());
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
+/// Each entry is in one of its three tables, or in the pool.
+class Loader {
+ public:
+  bool isInitialized = false;
+
+  void Load(const std::string& shortName, const std::string& url, int width, int height, bool match,
+            const Manager::Receiver& callback) {
+    if (const Entry* done = loaded.Find(shortName)) {
+      (*done)->AddRef();
+      return callback(Ref((*done)->Texture));
+    }
+    Entry entry = Unfinished(shortName);
+    const bool isNew = !entry;
+    if (isNew) {
+      entry = waiting.Set(shortName, Spwan(shortName));
+      entry->Url = url;
+      entry->Width = width;
+      entry->Height = height;
+      entry->MatchWidthOrHeight = match;
+    }
+    entry->AddRef();
+    entry->Callbacks.Add(callback);
+    if (isNew) DispatchTask();
+  }
+
+  void Unload(const std::string& shortName, const Manager::Receiver& callback) {
+    if (loaded.Contains(shortName)) {
+      const Entry entry = loaded.At(shortName);
+      entry->RemoveRef();
+      if (entry->RefCount == 0) UnloadTextureCache(entry);
+    } else if (const Entry entry = Unfinished(shortName)) {
+      entry->RemoveRef();
+      entry->Callbacks.Remove(callback);
+      if (entry->RefCount <= 0 && waiting.Remove(shortName)) Recycle(entry);
+    }
+  }
+
+ private:
+  Entry Unfinished(const std::string& shortName) {
+    const Entry* entry =
+        loading.Contains(shortName) ? loading.Find(shortName) : waiting.Find(shortName);
+    return entry ? *entry : nullptr;
+  }
+
+  Entry Spwan(const std::string& shortName) {
+    if (textureCachePool.empty()) textureCachePool.push_back(New<TextureCache>());
+    const Entry entry = textureCachePool.back();
+    textureCachePool.pop_back();
+    entry->ShortName = shortName;
+    return entry;
+  }
+
+  void Recycle(const Entry& entry) {
+    entry->ShortName.clear();
+    entry->Url.clear();
+    entry->Texture.Reset();
+    entry->Callbacks.Clear();
+    entry->RefCount = 0;
+    textureCachePool.push_back(entry);
+  }
+
+  void DispatchTask() {
+    while (!waiting.empty() && std::ssize(loading) < Manager::ConcurrentCount) {
+      const Entry entry = waiting.begin()->second;
+      waiting.Remove(entry->ShortName);
+      loading.Set(entry->ShortName, entry);
+      LoadTextureCache(entry);
+    }
+  }
+
+  void LoadTextureCache(const Entry& entry) {
+    Ref<Texture2D> texture;
+    if (!LoadTextureFromFile(entry->ShortName, texture)) {
+      return DoLoadRemoteTexture(Manager::RetryTimes, entry);
+    }
+    if (Arrive(entry)) InvokeLoadCompletedCallback(entry, texture);
+  }
+
+  void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
+    const Weak<WebRequest> request = WebRequest::Get(entry->Url);
+    request->WhenDone([this, request, retryTimes, entry] {
+      const Ref<Texture2D> picture = PictureOf(*request);
+      if (!picture && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
+      if (Arrive(entry)) InvokeLoadCompletedCallback(entry, ResampleAndSave(*entry, picture));
+      DispatchTask();
+    });
+  }
+
+  /// Returns whether anyone still wants it.
+  bool Arrive(const Entry& entry) {
+    loading.Remove(entry->ShortName);
+    if (entry->RefCount > 0) loaded.Set(entry->ShortName, entry);
+    return entry->RefCount > 0;
+  }
+
+  static Ref<Texture2D> ResampleAndSave(const TextureCache& entry, const Ref<Texture2D>& picture) {
+    if (!picture) return nullptr;
+    picture->SetName("url:" + entry.ShortName);
+    Ref<Texture2D> result;
+    Guarded([&] {
+      result =
+          Manager::CompressTexture(*picture, entry.Width, entry.Height, entry.MatchWidthOrHeight);
+      SaveTextureToFile(entry.ShortName, *result);
+    });
+    return result;
+  }
+
+  // The entry is settled first, since a callback may let go of it and have it reused.
+  static void InvokeLoadCompletedCallback(const Entry& entry, const Ref<Texture2D>& texture) {
+    entry->Texture = texture;
+    entry->Url.clear();
+    const auto callbacks = std::exchange(entry->Callbacks, {});
+    Guarded([&] { callbacks(texture); });
+  }
+
+  void UnloadTextureCache(const Entry& entry) {
+    loaded.Remove(entry->ShortName);
+    StageObject::DestroyImmediate(entry->Texture);
+    Recycle(entry);
+  }
+
+  OrderedMap<std::string, Entry> waiting;
+  OrderedMap<std::string, Entry> loading;
+  OrderedMap<std::string, Entry> loaded;
+  std::vector<Entry> textureCachePool;
+};
+
+Loader& TheLoader() {
+  static Loader& loader = *new Loader;
+  return loader;
+}
+
+}  // namespace
+
+std::string NetworkTextureManager::LoadRemoteTexture(const std::string& url, int width, int height,
+                                                     bool matchWidthOrHeight,
+                                                     const Receiver& callback) {
+  Inititalize();
+  const std::string shortName = URLToShortName(url);
+  TheLoader().Load(shortName, url, width, height, matchWidthOrHeight, callback);
+  return shortName;
+}
+
+void NetworkTextureManager::UnLoadRemoteTexture(const std::string& shortName,
+                                                const Receiver& callback) {
+  TheLoader().Unload(std::string(shortName), callback);
+}
+
+void NetworkTextureManager::Inititalize() {
+  if (std::exchange(TheLoader().isInitialized, true)) return;
+  if (CacheDir.empty()) CacheDir = Application::GetTemporaryCachePath();
+  if (!CacheDir.ends_with('/') && !CacheDir.ends_with('\\')) CacheDir += '/';
+  Console::Log("TextureCahceDir:" + CacheDir);
+}
+
+// The cache files of earlier runs are named by this hash, so it must not change.
+std::string NetworkTextureManager::URLToShortName(const std::string& url) {
+  uint32_t lanes[2] = {5381, 5381};
+  const std::u16string units = ToUtf16(url);
+  for (size_t i = 0; i < units.size() && units[i] != 0; ++i) {
+    lanes[i % 2] = (lanes[i % 2] * 33) ^ units[i];
+  }
+  return std::to_string(static_cast<int32_t>(lanes[0] + lanes[1] * 1566083941u));
+}
+
+std::string NetworkTextureManager::ShortNameToLocalFullPath(const std::string& shortName) {
+  return CacheDir + shortName + ".cache";
+}
+
+Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float width, float height,
+                                                      bool matchWidthOrHeight) {
+  const auto sourceWidth = static_cast<float>(source.GetWidth());
+  const auto sourceHeight = static_cast<float>(source.GetHeight());
+  if (matchWidthOrHeight && width <= 0 && height > 0) width = height / sourceHeight * sourceWidth;
+  if (matchWidthOrHeight && height <= 0 && width > 0) height = width / sourceWidth * sourceHeight;
+  const int columns = std::max(1, Truncate<int>(width > 0 ? width : sourceWidth));
+  const int rows = std::max(1, Truncate<int>(height > 0 ? height : sourceHeight));
+
+  const Ref<Texture2D> result = New<Texture2D>(columns, rows);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      result->SetPixel(x, y, source.GetPixelBilinear(1.0f * x / columns, 1.0f * y / rows));
+    }
+  }
+  result->useMipMap = true;
+  result->SetName(source.GetName());
+  result->Apply();
+  StageObject::DestroyImmediate(&source);
+  return result;
+}
+
+void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
+  type.StaticField("ConcurrentCount", &ConcurrentCount)
+      .StaticField("RetryTimes", &RetryTimes)
+      .StaticField("CacheDir", &CacheDir)
+      .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
+      .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);
+}
+
+}  // namespace ostrel::resources

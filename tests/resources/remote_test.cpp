@@ -1,0 +1,159 @@
+#include "base/files.h"
+#include "kit/http_test_server.h"
+#include "kit/launcher_test.h"
+#include "resources/asset_packs/aab_pack_manager.h"
+#include "resources/bundles/ab_manager.h"
+#include "resources/caches/network_texture_manager.h"
+
+namespace ostrel::resources {
+namespace {
+
+using Pictures = NetworkTextureManager;
+using ::testing::ElementsAre;
+
+class RemoteImagesTest : public kit::EngineTest {
+ protected:
+  RemoteImagesTest() { server.Serve("/*", New<Texture2D>(200, 100)->EncodeToPNG()); }
+
+  std::string Load(std::string_view path, int width = 0, bool match = false) {
+    return Pictures::LoadRemoteTexture(server.Url(path), width, 0, match, receiver);
+  }
+  void AwaitAnswers(size_t count) {
+    ASSERT_TRUE(StepUntil([&] { return got.size() >= count; }));
+  }
+
+  kit::HttpTestServer server;
+  std::vector<Ref<Texture2D>> got;
+  Pictures::Receiver receiver = [this](const Ref<Texture2D>& texture) { got.push_back(texture); };
+};
+
+TEST_F(RemoteImagesTest, APictureIsFetchedOnceAtItsFirstSizeAndThenComesFromItsFile) {
+  EXPECT_EQ(Pictures::URLToShortName("abc"), "1099313834");
+  EXPECT_EQ(Pictures::URLToShortName(""), "371857150");
+
+  const std::string name = Load("/a", 50, true);
+  Load("/a", 10);
+  AwaitAnswers(2);
+  EXPECT_TRUE(got[0] == got[1]);
+  EXPECT_EQ(got[0]->GetHeight(), 25);
+  Pictures::UnLoadRemoteTexture(name, receiver);
+  EXPECT_TRUE(got[0]);
+  Pictures::UnLoadRemoteTexture(name, receiver);
+  EXPECT_FALSE(got[0]);
+
+  Load("/a");
+  EXPECT_EQ(got.at(2)->GetWidth(), 50);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(Pictures::CompressTexture(*New<Texture2D>(200, 1), 50, 0, true)->GetHeight(), 1);
+}
+
+TEST_F(RemoteImagesTest, FiveLoadAtOnceAndAWithdrawnOneLeavesNothing) {
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/*", {.stall = gate}, kit::HttpTestServer::kAlways);
+  const std::string withdrawn = Load("/0");
+  for (int i = 1; i < 6; ++i) Load("/" + std::to_string(i));
+  ASSERT_TRUE(gate.AwaitArrivals(5));
+  Pictures::UnLoadRemoteTexture(withdrawn, receiver);
+  Step(5);
+  EXPECT_EQ(server.Requests("/5").size(), 0u);
+
+  gate.Open();
+  AwaitAnswers(5);
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_FALSE(files::Exists(Pictures::ShortNameToLocalFullPath(withdrawn)));
+}
+
+TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
+  server.Serve("/text", "no picture");
+  Load("/text");
+  const std::string local = dataFolder.Write("local.png", New<Texture2D>(1, 1)->EncodeToPNG());
+  Pictures::LoadRemoteTexture("file://" + local, 0, 0, false, receiver);
+  AwaitAnswers(2);
+  Load("/text");
+  EXPECT_EQ(got.size(), 3u);
+  EXPECT_FALSE(got[0] || got[1] || got[2]);
+  EXPECT_EQ(server.Requests("/text").size(), 4u);
+
+  files::Write(Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url("/a"))), "?");
+  Load("/a");
+  AwaitAnswers(4);
+  ExpectError(".cache");
+  EXPECT_EQ(got[3]->GetWidth(), 200);
+}
+
+class AssetPacksTest : public kit::LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    WriteResource("AABConfig.asset", R"({"type": "AABConfigs", "packs": [
+      {"packName": "base", "assetPath": "Packs/base_pack", "mode": "InstallTime"},
+      {"packName": "ui", "assetPath": "Packs/ui_pack", "mode": "OnDemand"},
+      {"packName": "maps", "assetPath": "Packs/map_pack", "mode": 2}]})");
+    gameFolder.Write("AssetPacks/ui/main.bundle", std::string(100, 'u'));
+    Launch();
+    RunLua(R"(
+      packs, told = Host.AABPackManager.instance, {}
+      function tell(kind)
+        return function(...) told[#told + 1] = table.concat({kind, ...}, " ") end
+      end
+      function check() packs:GetDownloadInfo(tell("info")); wait(5) end
+      function download() packs:Download(tell("done"), tell("progress"), tell("error")) end
+      packs:Init()
+    )");
+  }
+
+  std::vector<std::string> Told() {
+    const auto told = EvalLua("told").As<std::vector<std::string>>();
+    RunLua("told = {}");
+    return told;
+  }
+
+  static LocalAssetPacks& Store() { return *Cast<LocalAssetPacks>(AssetPackService::Current()); }
+};
+
+TEST_F(AssetPacksTest, MissingPacksAreCountedDownloadedAndServeTheirBundles) {
+  dataFolder.Write("AssetPacks/maps/one.bundle", "");
+  RunLua("check(); check(); download(); wait(5); download()");
+  EXPECT_THAT(Told(), ElementsAre("info 0 1 100", "info 0 1 100", "progress ui 1 2 0 100",
+                                  "progress ui 1 2 0 100", "done", "done"));
+  EXPECT_EQ(AbManager::GetFileAABPath("ui_pack/main.bundle"),
+            dataFolder.Path("AssetPacks/ui/main.bundle"));
+  for (const char* elsewhere : {"ui_pack/other.bundle", "base_pack/main.bundle", "main.bundle"}) {
+    EXPECT_EQ(AbManager::GetFileAABPath(elsewhere), "");
+  }
+}
+
+TEST_F(AssetPacksTest, ADownloadWaitsForWifiAndEndsAtTheFirstError) {
+  RunLua("check()");
+  EXPECT_THAT(Told(), ElementsAre("info 1 0 0"));
+
+  gameFolder.Write("AssetPacks/maps/one.bundle", "m");
+  Store().holdsDownloads = true;
+  Store().acceptsCellularData = false;
+  RunLua("download(); wait(2)");
+  AssetPackRequest& request = *Store().requests.At("ui");
+  request.status = AssetPackStatus::WaitingForWifi;
+  Step();
+  Told();
+  Step(10);
+  ExpectError("AAB包\"ui\"不同意WIFI连接");
+
+  request.status = AssetPackStatus::Retrieving;
+  request.progress = 0.555f;
+  Step();
+  request.status = AssetPackStatus::Failed;
+  request.error = AssetPackError::NetworkError;
+  Step(5);
+  EXPECT_THAT(Told(), ElementsAre("progress ui 0 2 55 100", "error ui 2"));
+  ExpectError("AAB包\"ui\"下载错误：$NetworkError");
+}
+
+TEST_F(AssetPacksTest, ADownloadWithoutACheckMakesOneItself) {
+  gameFolder.Write("AssetPacks/maps/one.bundle", "m");
+  RunLua("download(); wait(12)");
+  EXPECT_THAT(Told(), ::testing::AllOf(::testing::Contains("progress maps 1 2 0 1"),
+                                       ::testing::Contains("done")));
+}
+
+}  // namespace
+}  // namespace ostrel::resources
