@@ -1,5 +1,6 @@
 #include "resources/pools/blueprint_pool.h"
 
+#include "base/text.h"
 #include "core/log/log.h"
 #include "engine/assets/instantiate.h"
 #include "engine/scene/console.h"
