@@ -16,6 +16,8 @@ class PoolsTest : public ResourcesTest {
     StepPastRecycleBin();
     EXPECT_TRUE(IsOpen(kItems));
     RunLua(release);
+    // A bundle enters the bin when the one that depends on it has left it.
+    StepPastRecycleBin();
     StepPastRecycleBin();
     EXPECT_FALSE(IsOpen(kItems));
   }
