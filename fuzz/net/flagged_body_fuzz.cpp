@@ -1,0 +1,6 @@
+#include "decode_body.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
+  ostrel::net::DecodeBody<ostrel::net::ErlTcpConnect>({data, size});
+  return 0;
+}

@@ -1,0 +1,142 @@
+#include "base/clock.h"
+#include "base/workers.h"
+#include "kit/http_test_server.h"
+#include "net_test.h"
+
+namespace ostrel::net {
+namespace {
+
+using kit::Hex;
+
+class Http : public NetTest {
+ protected:
+  void SetUp() override {
+    NetTest::SetUp();
+    SetGlobal("url", server.Url());
+    server.Handle("/echo", [](const kit::ServedRequest& request) {
+      return kit::HttpReply{.status = 201, .body = request.body};
+    });
+    RunLua(R"(
+      function open(address, slots)
+        local c = watch(Host.HttpConnectFactory.GetConnect(address))
+        c.ParallelSize = slots or 8
+        c:BeginConnect()
+        c:Certify(nil)
+        expect "OK CERTIFY_OK"
+        return c
+      end)");
+  }
+
+  kit::HttpTestServer server;
+};
+
+TEST_F(Http, PostsAtOnceAndAnswersOnceCertified) {
+  RunLua(R"(
+    c = watch(Host.HttpConnectFactory.GetConnect(url .. "/echo"))
+    assertError(function() c:Send("x", "cmd", 1) end, "BeginConnect")
+    c.ConnectTimeOut = 20.5
+    assertEqual(c.ConnectTimeOut, 20)
+    assert(tostring(c):find("timeout=20500, parallel=8, connected=False$"))
+    c:BeginConnect()
+    c:Send("a\0b", "cmd", 0))");
+  ASSERT_TRUE(StepUntil([] { return !PendingWork::Any(); }));
+  const kit::ServedRequest request = server.Requests().at(0);
+  EXPECT_EQ(request.method + " " + request.target, "POST /echo");
+  EXPECT_EQ(request.Header("Content-Type"), "multipart/form-data");
+  EXPECT_EQ(request.body, Hex("610062"));
+  RunLua(R"(
+    wait(2)
+    expect "OK"
+    assert(not c.IsIdea)
+    c:Certify(nil)
+    expect "CERTIFY_OK 200:0:a\0b"
+    assert(c.IsIdea))");
+}
+
+TEST_F(Http, ScramblesWithTheCertifiedKey) {
+  server.Serve("/codec", Hex("1122"));
+  RunLua(R"(
+    local plain = Host.HttpConnectFactory.GetConnect(url .. "/codec")
+    local c = watch(Host.CodecHttpConnectFactory.GetConnect(url .. "/codec"))
+    assert(c ~= plain and Host.HttpConnectFactory.GetConnect(c.Address) == c)
+    c:BeginConnect()
+    c:Certify(nil)
+    c:Send("no key", "cmd", 1)
+    expect "OK CERTIFY_OK 408:1:"
+    c:Certify("\1\2")
+    c:Send("\x10\x20\x30", "cmd", 2)
+    waitUntil(function() return #seen == 2 end)
+    assertEqual(seen[2], "200:2:\x10\x20"))");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].body, Hex("112231"));
+}
+
+TEST_F(Http, WaitingRequestsKeepTheirOrderAndSurviveASecondConnect) {
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/echo", {.stall = gate});
+  RunLua(R"(
+    c = open(url .. "/echo", 1)
+    c.ParallelSize = 4
+    for i = 1, 3 do c:Send(tostring(i), "cmd", i) end
+    c:BeginConnect()
+    expect "OK"
+    assert(tostring(c):find("waiting=2, runing=1/1"))
+    c:AddEvent(E.CONNECT_DATA_BROADCAST, function(reply)
+      if reply[2] == 1 then c:Send("4", "cmd", 4) end
+      c:Update()
+    end))");
+  gate.Open();
+  RunLua("expect '200:1:1 200:2:2 200:3:3 200:4:4'");
+}
+
+TEST_F(Http, EveryFailureIs408) {
+  server.Serve("/cut", std::string(1000, 'x'));
+  server.Inject("/cut", {.truncateAfter = 10}, server.kAlways);
+  server.Reply("/file", kit::HttpReply::Redirect("file:///etc/hostname"));
+  SetGlobal("refusing", fmt::format("http://127.0.0.1:{}", kit::TcpTestPeer().Port()));
+  RunLua(R"(
+    for _, address in ipairs{url .. "/missing", url .. "/cut", url .. "/file", refusing,
+                             "file:///etc/hostname"} do
+      local c = open(address, 1)
+      c:Send("silent", "cmd", 0)
+      c:Send("x", "cmd", 5)
+      expect "408:5:"
+    end)");
+}
+
+TEST_F(Http, TimesOutOnlyBeforeTheResponseStarts) {
+  const kit::Gate never = server.NewGate(), later = server.NewGate();
+  server.Inject("/echo", {.stall = never});
+  RunLua("c = open(url .. '/echo', 1); c:Send('lost', 'cmd', 1)");
+  ASSERT_TRUE(never.AwaitArrivals());
+  server.Inject("/echo", {.stall = later, .stallAfter = 2});
+  RunLua("c.ConnectTimeOut = 0; expect '408:1:'; c.ConnectTimeOut = 1; c:Send('slow', 'cmd', 2)");
+  ASSERT_TRUE(later.AwaitArrivals());
+  const double pastTheTimeOut = MonotonicSeconds() + 1.2;
+  ASSERT_TRUE(StepUntil([&] { return MonotonicSeconds() > pastTheTimeOut; }));
+  later.Open();
+  RunLua("expect '200:2:slow'");
+}
+
+TEST_F(Http, CloseIsFinalAndEndsStalledRequestsSilently) {
+  const kit::Gate never = server.NewGate();
+  server.Inject("/echo", {.stall = never});
+  server.Inject("/echo", {.stall = never, .stallAfter = 1});
+  RunLua("c = open(url .. '/echo'); c:Send('one', 'cmd', 1); c:Send('two', 'cmd', 2)");
+  ASSERT_TRUE(never.AwaitArrivals(2));
+  RunLua(R"(
+    c:AddEvent(E.CONNECT_DATA_BROADCAST, function() c:Close() end)
+    c:Send("three", "cmd", 3)
+    waitUntil(function() return c.IsClose end)
+    assertEqual(seen[1], "CLOSE")
+    seen = {}
+    watch(c):BeginConnect()
+    assertEqual(Host.HttpConnectFactory.GetConnect(c.Address), c)
+    Host.HttpConnectFactory.Close(c)
+    assert(Host.HttpConnectFactory.GetConnect(c.Address) ~= c))");
+  EXPECT_TRUE(StepUntil([] { return !PendingWork::Any(); }));
+  RunLua("wait(2); expect ''");
+}
+
+}  // namespace
+}  // namespace ostrel::net

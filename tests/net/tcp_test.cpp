@@ -1,0 +1,251 @@
+#include <thread>
+
+#include "net/tcp/erl_tcp_connect.h"
+#include "net/tcp/proxy_tcp_socket.h"
+#include "net_test.h"
+
+// The scrambled frames here were worked out apart from the runtime, for the seeds 5 and -6.
+namespace ostrel::net {
+namespace {
+
+using kit::Hex;
+
+class Tcp : public NetTest {
+ protected:
+  /// Leaves a watched connection in `c`.
+  void Begin(std::string_view kind = "ErlTcp", int pingInterval = 0) {
+    SetGlobal("port", peer.Port());
+    RunLua(fmt::format(R"(c = watch(Host.{}ConnectFactory.GetConnect("127.0.0.1", port))
+                          c.PingIntervalTime = {}
+                          c:BeginConnect())",
+                       kind, pingInterval));
+  }
+
+  void Connect(std::string_view kind = "ErlTcp") {
+    peer.Listen();
+    Begin(kind);
+    peer.Accept();
+    peer.Write(certify);
+    RunLua("expect 'OK CERTIFY_OK'");
+  }
+
+  void ExpectSent(std::string_view hex) { EXPECT_EQ(peer.Read(Hex(hex).size()), Hex(hex)); }
+
+  const std::string certify = Hex("0008 00000005 fffffffa");
+  kit::TcpTestPeer peer;
+};
+
+TEST_F(Tcp, SpeaksTheFlaggedProtocol) {
+  peer.Listen();
+  Begin("ErlTcp", 30);
+  peer.Accept();
+  peer.Write(certify + Hex("0006 01 61 0007 00 21"));
+  RunLua("expect 'OK CERTIFY_OK PING_SEND a:7:!'");
+  ExpectSent("000e066d7970696e67fffe0c5dbccc61");
+
+  RunLua(R"(
+    c:Send("\1\2", "abc", 1)
+    c:Send("\1\2", "abc", -2, false, false, false)
+    c:Send("\1\2", "abc", -2, false, true, true)
+    c:Send("\1\2", "abc", 1)
+    c:Send(("x"):rep(65530), "abc", 1, true, false, false)
+    c:Send(nil, ("x"):rep(256), 1)
+    c:Send(("x"):rep(32), "z", 2)
+    c.DefCrc, c.DefCompress = false, false
+    c:Send(("\0"):rep(33), "z", 3)
+    Host.TcpConnect.SEND_BREAK = true
+    c:Send("dropped", "z", 3)
+    c:Send("_raw_", 1, 3))");
+  ExpectError("消息过长");
+  ExpectSent("000d0361626300010c113ac677694f");
+  ExpectSent("0009 03 616263 fffe 00 0102");
+  ExpectSent("000d 03 616263 fffe 04 00060004 0102");
+  ExpectSent("000d0361626300010c272ec3bf246d");
+  ExpectSent("0014017a00020e45af54ac31c34c49a83a0c56d542a5");
+  ExpectSent(
+      "0026017a0003084fb4b6d67b58e2b26ef39b227703b0d00e15114f62eefb"
+      "230196ca057a555f2b4f");
+  ExpectSent("726177");
+
+  // It has the heartbeat's number, and is swallowed after the key has advanced.
+  peer.Write(Hex("000e056f74686572fffe0c112c752010"));
+  RunLua("expect 'PING_BROADCAST'");
+  // Byte by byte: a compressed message, and one whose checksum is wrong.
+  for (const char byte : Hex("0016026869fffd0e2f71fab8336f62e60d2bcf9a809e0835"
+                             "000c02686900040c5e0fa7a12fcf")) {
+    peer.Write({&byte, 1});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  RunLua(R"(
+    expect("hi:-3:" .. ("y"):rep(40) .. " hi:4:ok")
+    Host.TcpConnectFactory.Close(c)
+    c:Close()
+    expect "CLOSE")");
+  EXPECT_EQ(peer.Read(1), "");
+}
+
+TEST_F(Tcp, SpeaksThePlainProtocol) {
+  Connect("NormalErlTcp");
+  RunLua("c.PingIntervalTime = -1; wait(1); c.PingIntervalTime = 0; c:Send('\\0', 'abc', -2)");
+  ExpectSent("0009 06 6d7970696e67 0000  0007 03 616263 fffe 00");
+  TcpConnect::RECIVE_BREAK = true;
+  peer.Write(Hex("0009 06 6d7970696e67 0000  0005 01 61 fffe 21"));
+  RunLua("expect 'myping:0: a:65534:!'");
+}
+
+TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {
+  Connect();
+  RunLua("c.BcSize, c.PingIntervalTime = 0, -1; wait(1); c.PingIntervalTime = 0; seen = {}");
+  std::string frames;
+  for (char number = 1; number <= 25; ++number) frames += Hex("0004 00 00") + number + '\0';
+  // The heartbeat's reply shows that all before it are queued.
+  peer.Write(frames + Hex("0004 00 fffe 00"));
+  RunLua(R"(
+    expect "PING_BROADCAST"
+    c.BcSize = 10
+    c:Update()
+    assertEqual(#seen, 10)
+    seen = {}
+    c:SetNetProxy{Recive = function(self, cmd, number)
+      if number == 12 then error("proxy fault") end
+      return number ~= 13 and number ~= 25 or nil
+    end}
+    c:Update()
+    expect ":12: :13:"
+    c.BcSize = -1
+    c:Update()
+    expect ":25:")");
+  ExpectError("proxy fault");
+}
+
+TEST_F(Tcp, FailsOnceWhenRefusedOrNeverCertified) {
+  Begin();
+  RunLua("expect 'FAIL'");
+  StepSeconds(6);
+  RunLua("c:BeginConnect(); assert(not c:CanConnect()); c:Close(); expect 'CLOSE'");
+  AwaitWarning("连接已存在，请关闭连接后再使用");
+
+  peer.Listen();
+  Begin();
+  RunLua("expect 'OK'");
+  StepSeconds(6);
+  RunLua("expect 'FAIL'; c:Close(); watch(c):BeginConnect(); c:Close(); watch(c)");
+  StepSeconds(6);
+  RunLua(R"(
+    expect "CLOSE CLOSE"
+    watch(Host.TcpConnectFactory.GetConnect("", 1)):BeginConnect()
+    expect "FAIL")");
+  EXPECT_FALSE(Contains(ConsoleText(), "找不到timerName"));
+  EXPECT_FALSE(PendingWork::Any());
+}
+
+TEST_F(Tcp, BadInputStopsTheReceivingAndRaisesNothing) {
+  const char* bodyWarning = "接收报文正文回调报错";
+  const std::pair<std::string, const char*> cases[] = {
+      {Hex("0000"), "接收报文头回调报错"},
+      {Hex("0004 00000001"), bodyWarning},
+      {certify + Hex("0000"), bodyWarning},
+      {certify + Hex("0002 05 61"), bodyWarning},
+      {certify + Hex("0006 00 0001 04 0000"), bodyWarning},
+      {certify + Hex("0007 00 0001 02 010203"), bodyWarning},
+      {certify + Hex("000d 00 0001 02 789c4b4c4a0600024d"), bodyWarning},
+      {certify + Hex("0100"), bodyWarning},  // the reset cuts this one short
+  };
+  peer.Listen();
+  for (const auto& [bytes, warning] : cases) {
+    Begin();
+    peer.Accept();
+    peer.Write(bytes + Hex("0004 00 0001 00"));
+    const bool certifies = bytes.starts_with(certify);
+    RunLua(certifies ? "expect 'OK CERTIFY_OK'" : "expect 'OK'");
+    peer.Reset();
+    AwaitWarning(warning);
+    StepSeconds(6);
+    RunLua(fmt::format("assert(not c:CanConnect()); c:Close(); expect '{}CLOSE'",
+                       certifies ? "" : "FAIL "));
+  }
+}
+
+TEST_F(Tcp, ReconnectsAfterThePeersCloseAndFromAHandler) {
+  Connect();
+  peer.Write(Hex("0004 00 0001 00  0010 00"));
+  peer.Close();
+  RunLua(R"(
+    expect ":1:"
+    wait(5)
+    assert(not c:CanConnect())
+    c:AddEventSingle(E.CONNECT_CLOSE, function() watch(c):BeginConnect() end)
+    c:Close()
+    expect "CLOSE"
+    watch(c))");
+  peer.Accept();
+  peer.Write(certify);
+  RunLua("expect 'OK CERTIFY_OK'");
+
+  // The receiving thread is still busy with these when the handler closes.
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += Hex("0004 00 0002 00");
+  RunLua(R"(
+    c:RemoveEvent(E.CONNECT_DATA_BROADCAST)
+    c:AddEvent(E.CONNECT_DATA_BROADCAST, function()
+      local closing = c
+      Host.TcpConnectFactory.Close(closing)
+      closing:Update()
+    end))");
+  peer.Write(flood);
+  RunLua("expect 'CLOSE'");
+}
+
+TEST_F(Tcp, FactoriesFindTheLastMatchAndNumbersWrap) {
+  SetGlobal("port", peer.Port());
+  RunLua(R"(
+    local Any, Flagged = Host.TcpConnectFactory, Host.ErlTcpConnectFactory
+    local flagged = Flagged.GetConnect("localhost", port)
+    assertEqual(Any.GetConnect("localhost", port), flagged)
+    local plain = Host.NormalErlTcpConnectFactory.GetConnect("localhost", port)
+    local second = Flagged.GetConnect("localhost", port)
+    assert(second ~= flagged)
+    second:BeginConnect()
+    assertEqual(Any.GetConnect("localhost", port), plain)
+    assertEqual(Any.GetConnect(second.Address, port), second)
+
+    for i = 0, 32766 do assertEqual(flagged.SerialNumber, -2 - i) end
+    assertEqual(second.SerialNumber, -2)
+    for i = 0, 32767 do assertEqual(plain.SerialNumber, -i) end
+    assertEqual(plain.SerialNumber, 0)
+    assertEqual(E.CONNECT_PING_BROADCAST, E.CONNECT_OK + 6)
+
+    watch(plain):AddEventSingle(E.CONNECT_CLOSE, function() Any.Close(flagged) end)
+    Any.CloseAll()
+    expect "CLOSE"
+    assert(second:CanConnect() and Any.GetConnect("localhost", port) ~= plain))");
+}
+
+TEST_F(Tcp, TheScramblerTakesTheServersKeyMaterial) {
+  const auto connect = New<ErlTcpConnect>("", 0);
+  EXPECT_EQ(connect->Pack("\1", "a", 1, true, false, false), Hex("0006 01 61 0001 08 01"));
+  PkCodeUtils::Configure(0xF0000001, std::array{8, 7, 6, 5, 4, 3, 2, 1});
+  connect->Certify(Hex("7fffffff 00000000"));
+  EXPECT_EQ(connect->Pack(std::string(8, '\0'), "a", 1, true, false, false),
+            Hex("000d016100010813c0fe4267a3759f"));
+}
+
+TEST_F(Tcp, ABlockingReceiveContinuesWhereTheReadAheadIs) {
+  peer.Listen();
+  const auto socket = std::make_shared<ProxyTcpSocket>("127.0.0.1", peer.Port());
+  socket->BeginConnect([] {}, [] {});
+  peer.Accept();
+  peer.Write("abc");
+  ASSERT_TRUE(StepUntil([&] { return socket->GetConnected() && socket->GetAvailable() == 3; }));
+  std::string bytes = "....";
+  std::atomic<bool> done = false;
+  socket->BeginReceive(bytes, 0, 1, SocketFlags::None, [&](auto&) { done = true; }, Value());
+  ASSERT_TRUE(StepUntil([&] { return done.load(); }));
+  peer.Write("d");
+  EXPECT_EQ(socket->Receive(bytes, 1, 3), 2);
+  EXPECT_EQ(socket->Receive(bytes, 3, 1), 1);
+  EXPECT_EQ(bytes, "abcd");
+}
+
+}  // namespace
+}  // namespace ostrel::net

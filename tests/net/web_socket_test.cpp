@@ -1,0 +1,146 @@
+#include "base/number.h"
+#include "kit/child_process.h"
+#include "net/mini_game/proxy_web_socket.h"
+#include "net/tcp/tcp_connect.h"
+#include "net_test.h"
+
+namespace ostrel::net {
+namespace {
+
+using kit::Hex;
+using MessageKind = WebSocketClient::MessageKind;
+
+class WebSocket : public NetTest {
+ protected:
+  WebSocket() {
+    records = R"({"type": "OstrelWeixinConfigration", "name": "ostrel_wx", "IsWebSocket": true})";
+  }
+
+  /// Leaves its port in `port`.
+  void StartPeer(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(),
+                     {"/usr/bin/python3", kit::SourcePath("tests/net/web_socket_peer.py")});
+    peer.emplace(arguments);
+    ASSERT_TRUE(peer->WaitForText("ready")) << peer->Errors();
+    SetGlobal("port", Parse<int>(Split(peer->Output(), " ")[0]));
+  }
+
+  /// Writes a key and a self-signed certificate for "localhost".
+  std::string NewCertificate(std::string_view name) {
+    const std::string file = fmt::format("{}/{}.pem", dataFolder.Path(), name);
+    kit::ChildProcess maker({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj",
+                             "/CN=localhost", "-keyout", file, "-out", file});
+    EXPECT_EQ(maker.Wait(), 0) << maker.Errors();
+    return file;
+  }
+
+  std::optional<kit::ChildProcess> peer;
+};
+
+TEST_F(WebSocket, CarriesAConnectionWhileTheModuleIsOn) {
+  StartPeer();
+  RunLua(R"(
+    Host.OstrelWXModule.Initialize()
+    local c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
+    c.PingIntervalTime = 0
+    for _ = 1, 2 do
+      watch(c):BeginConnect()
+      assertEqual(c.Address, "ws://127.0.0.1:" .. port)
+      expect "OK CERTIFY_OK"
+      c:Send("one", "a", 1)
+      c:Send(("x"):rep(60000), "b", 2)
+      expect("a:1:one b:2:" .. ("x"):rep(60000))
+      c:Close()
+      expect "CLOSE"
+    end
+    Host.OstrelWXModule.Release()
+    c:BeginConnect()
+    assertEqual(c.Address, "127.0.0.1"))");
+}
+
+TEST_F(WebSocket, VerifiesTheCertificateAndTheHostName) {
+  const std::string trusted = NewCertificate("trusted");
+  setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+  const auto opens = [&](const char* host) {
+    WebSocketClient client(WebSocketAddress(host, EvalLua("port").As<int>(), true));
+    bool greeted = false, failed = false;
+    client.onMessage = [&](auto, auto&) { greeted = true; };
+    client.onError = [&](auto&) { failed = true; };
+    client.ConnectAsync();
+    EXPECT_TRUE(StepUntil([&] { return greeted || failed; }));
+    return greeted;
+  };
+  StartPeer({trusted});
+  EXPECT_TRUE(opens("localhost"));
+  EXPECT_FALSE(opens("127.0.0.1"));
+  StartPeer({NewCertificate("stranger")});
+  EXPECT_FALSE(opens("localhost"));
+}
+
+TEST_F(WebSocket, OnlyAWholeCertifyTextReplacesTheBuffer) {
+  ProxyWebSocket socket("h", 9, false);
+  socket.OnReceive(MessageKind::Binary, "old");
+  for (const char* ignored : {"", "hello", "send_pk?=8&R=5", "send_pk?=8&R=5&S=6&x",
+                              "send_pk?=8&R=5&S=six", "send_pk?=8&R=5&S=4294967296"}) {
+    socket.OnReceive(MessageKind::Text, ignored);
+    EXPECT_EQ(socket.GetAvailable(), 3) << ignored;
+  }
+  socket.OnReceive(MessageKind::Text, "send_pk?=9& S = -1&R=5");
+  std::string bytes(11, '.');
+  EXPECT_THROW(socket.Receive(bytes), Error);
+  socket.Receive(bytes, 0, 10);
+  EXPECT_EQ(bytes, Hex("0009 00000005 ffffffff 2e"));
+}
+
+TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
+  StartPeer();
+  std::shared_ptr<ProxyWebSocket> socket;
+  TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+    return socket = std::make_shared<ProxyWebSocket>(host, port, false);
+  };
+  RunLua(R"(
+    c = watch(Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port))
+    c.PingIntervalTime, c.BcSize = 0, -1
+    c:BeginConnect()
+    expect "OK CERTIFY_OK")");
+  std::string burst;
+  for (const std::string frame = Hex("0003 00 0001"); burst.size() < 100000;) burst += frame;
+  socket->OnReceive(MessageKind::Binary, burst + Hex("0005 01 61"));
+  RunLua("c:Update(); assertEqual(#seen, 20000); seen = {}");
+  socket->OnReceive(MessageKind::Binary, Hex("0002 21"));
+  RunLua("expect 'a:2:!'");
+}
+
+TEST_F(WebSocket, TheDebugClientQueuesRetriesAndReconnects) {
+  kit::TcpTestPeer refusing;
+  SetGlobal("port", refusing.Port());
+  RunLua("Mini = Host.MiniClient; Mini.serverPort = port; Mini.Send('waits')");
+  AwaitWarning("MiniClient OnError, error = ");
+  AwaitWarning("MiniClient OnError, error = ");
+
+  StartPeer();
+  RunLua(R"(
+    Mini.session, Mini.serverPort = nil, port
+    Mini.onReceiveText = function(text) seen[#seen + 1] = text end
+    Mini.onReceiveBinary = function(bytes) seen[#seen + 1] = "#" .. bytes end
+    Mini.Send("文")
+    Mini.serverPort = 1
+    Mini.SendBytes("\255")
+    expect "send_pk?=0&R=5&S=-6 文 #\255"
+    Mini.LOG_LEVEL = Host.Ostrel.Log.Log.LogLevel.Debug
+    for _ = 1, 20 do Mini.Send("x") end)");
+  Step();
+  EXPECT_EQ(Split(ConsoleText(), "MiniClient.Send, Text len = 1").size() - 1, 16u);
+  RunLua(R"(
+    expect(("x "):rep(19) .. "x")
+    Mini.LOG_LEVEL = Host.Ostrel.Log.Log.LogLevel.Info
+    Mini.onReceiveBinary = nil
+    Mini.Send("drop")
+    -- What is sent before the close is noticed is lost with the connection.
+    repeat Mini.SendBytes("?") wait(1) until #seen > 0
+    Mini.Send("again")
+    expect "send_pk?=0&R=5&S=-6 again")");
+}
+
+}  // namespace
+}  // namespace ostrel::net
