@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "base/workers.h"
+
 // The build compiles this file once for each folder that has types.
 #ifdef OSTREL_TESTED_FOLDER
 namespace ostrel::OSTREL_TESTED_FOLDER {
@@ -18,7 +20,10 @@ int RunHere() {
 #ifdef OSTREL_TESTED_FOLDER
   ostrel::OSTREL_TESTED_FOLDER::RegisterTypes();
 #endif
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // As the player does: a worker must end before the libraries that it has used clean up.
+  ostrel::Workers::Shutdown();
+  return status;
 }
 
 bool PassesAlone(const std::string& test) {

@@ -217,7 +217,9 @@ void HttpConnect::ReadResponse(Entry& entry, HttpResponse& response) const {
 }
 
 void HttpConnect::Fail(Entry& entry, const char* warning, const std::exception& error) const {
-  if (!IsClose) {
+  // Only the end of the process has raised a flag that is new.
+  const bool isQuitting = Cancellation().IsCancelled();
+  if (!IsClose && !isQuitting) {
     Log::Warning(error, warning, ErrorText(error, EntryText(entry.connectionText, &entry)));
   }
   entry.AddState(Entry::ABORT);
