@@ -14,6 +14,7 @@
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/ui_manager.h"
+#include "ui/localization/localization.h"
 
 namespace ostrel::app {
 namespace {
@@ -23,6 +24,7 @@ using host::GameConfigration;
 using host::Launcher;
 using host::RemotePackageConfigration;
 using resources::AbManager;
+using ui::LocalizationConfigration;
 
 void StartAudio() {
   using presentation::AudioManager;
@@ -79,6 +81,13 @@ void WriteGameSwitches(LuaTable& table) {
   table.Set("isGoogle", game->isGoogle);
 }
 
+void WriteLanguages(LuaTable& table) {
+  const auto record = Launcher::RequireConfigration<LocalizationConfigration>();
+  table.Set("usedLang", record->usedLang);
+  table.Set("langs", record->langs);
+  table.Set("appInternalLangs", record->appInternalLangs);
+}
+
 void WriteResourceVersion(LuaTable& table) {
   const auto remote = Launcher::GetConfigration<RemotePackageConfigration>();
   std::string version;
@@ -100,7 +109,20 @@ void GameApp::Init() {
 }
 
 void GameApp::CreateStartupProcesser(StepList& list) {
+  list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+}
+
+void GameApp::InitLanguage(const Action& completion) {
+  const auto record = Launcher::RequireConfigration<LocalizationConfigration>();
+  std::string language = record->usedLang;
+  if (!record->IsSupport(language)) {
+    Console::LogWarning("需要的语言包[" + language + "]不存在，使用默认的中文语言包[zh-CN]");
+    language = LocalizationConfigration::LANG_ZH_CN;
+  }
+  ui::Localization::Init(language, completion);
+  record->usedLang = language;
+  Console::Log(" 当前使用语言类型 " + language);
 }
 
 void GameApp::InitDebugFlagAndServices(const Action& completion) {
@@ -125,6 +147,7 @@ void GameApp::InitAfterSdk() { resources::UiProxy::Start(); }
 void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   AppBase::InitLuaLaunchConfig(table);
   WriteGameSwitches(table);
+  WriteLanguages(table);
   WriteResourceVersion(table);
   if (isDebug) table.Set("ShowDebug", true);
   table.Set("internetReachability", Application::GetReachability());

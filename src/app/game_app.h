@@ -27,6 +27,7 @@ class GameApp : public AppBase {
   void CreateStartupProcesser(StepList& list) override;
 
  private:
+  static void InitLanguage(const Action& completion);
   static void InitDebugFlagAndServices(const Action& completion);
   static void InitAfterSdk();
 };

@@ -1,10 +1,17 @@
 #include "app/game_app.h"
+#include "app/wx_init_load_processer.h"
+#include "base/files.h"
+#include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
+#include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "kit/sound.h"
+#include "net/tcp/tcp_connect.h"
+#include "pack/bundle_build.h"
+#include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
 
 namespace ostrel::app {
@@ -66,7 +73,8 @@ class LaunchTest : public kit::LauncherTest {
   void LaunchGame(std::string_view script, std::string_view records = "null") {
     launcherFields.Set("appName", "GameApp");
     WriteMain(script);
-    Launch(fmt::format(R"({}, {}, {{"type": "GameConfigration"}}, {{"type": "SDKConfigration"}})",
+    Launch(fmt::format(R"({}, {}, {{"type": "GameConfigration"}}, {{"type": "SDKConfigration"}},
+                          {{"type": "LocalizationConfigration", "name": "Localization"}})",
                        records, kBaseRecords));
     ASSERT_TRUE(StepUntil(&LuaManager::IsActive, 20));
   }
@@ -217,15 +225,21 @@ TEST_F(LaunchTest, ARestartHoldsLoadsAndOutlivesAFailingGameQuit) {
 TEST_F(LaunchTest, AThousandRestartsLeaveNothingBehind) {
   WriteResource("Row.blueprint", R"({"components": [{"type": "LuaComponent"}]})");
   launcherFields.Set("logLevel", "Warning");
+  const kit::HttpTestServer listener;
+  Preferences::SetInt("port", listener.Port());
   LaunchMain(R"(
     local Timers, Events = Host.Ostrel.Timer.TimerManager, Host.Ostrel.Event.GlobalEvent
     local AppBase, Loader = Host.OstrelLua.AppBase, Host.OstrelLua.ResourceLoader
     local root = Host.Stagehost.StageNode("Root")
+    local port = Host.OstrelLua.PrefStore.GetInt("port")
+    local connection = Host.TcpConnectFactory.GetConnect("127.0.0.1", port)
     function NewLuaClass() return {OnDestroy = function() end} end
     function GameInit() end
     function GameStart()
       assert(Timers.AddTimer("tick", 0, false, function() Events.DispatchEventAsyn(7, {root}) end))
       Events.AddEvent(7, function() end)
+      connection:AddEvent(1, function() end)
+      connection:BeginConnect()
       AppBase.GameUpdate:Add(function() end)
       AppBase.StartFrameloop(function() while true do coroutine.yield() end end)
       Host.EscapeManager.instans:SetLuaCallback({}, function() end)
@@ -233,7 +247,10 @@ TEST_F(LaunchTest, AThousandRestartsLeaveNothingBehind) {
       Loader.LuaLoadBlueprint(1, root, "Row")
       Loader.LuaLoadBlueprintAsync(2, root, "Row")
     end
-    function GameQuit() Host.Stagehost.StageObject.Destroy(root) end)");
+    function GameQuit()
+      Host.Stagehost.StageObject.Destroy(root)
+      Host.TcpConnectFactory.Close(connection)
+    end)");
 
   const auto restart = [&](int times) {
     while (times-- > 0) {
@@ -242,11 +259,71 @@ TEST_F(LaunchTest, AThousandRestartsLeaveNothingBehind) {
       ASSERT_TRUE(StepUntil([&] { return !old && LuaManager::IsActive(); }));
     }
     Step(3);
+    ASSERT_TRUE(StepUntil([] { return !PendingWork::Any(); }));
   };
   restart(10);
   const size_t settled = Object::LiveCount();
   restart(1000);
   EXPECT_LE(Object::LiveCount(), settled);
+}
+
+/// The game is packed twice, with entry scripts that note "old" and "new".
+class BundledLaunchTest : public LaunchTest {
+ protected:
+  BundledLaunchTest() {
+    for (const char* version : {"old", "new"}) {
+      WriteMain(fmt::format("note('{}')", version));
+      WriteResource("Screens/Loading.blueprint", "{}");
+      pack::BuildBundles({.source = gameFolder.Path("Resources"),
+                          .output = dataFolder.Path(version),
+                          .offset = 7});
+    }
+    files::DeleteFolder(gameFolder.Path("Resources"));
+  }
+
+  void Install(std::string_view version) {
+    const std::string packed = gameFolder.Path("Packed/StreamingResources");
+    files::DeleteFolder(packed);
+    files::CreateFolderOf(packed);
+    files::Move(dataFolder.Path(version), packed);
+  }
+};
+
+TEST_F(BundledLaunchTest, ReadsItsManifestFirstAndAgainAtARestart) {
+  Install("old");
+  launcherFields.Set("LaunchLoadingBlueprint", "Screens/Loading");
+  LaunchGame("error('not from the folder')",
+             R"({"type": "ResConfigration", "name": "bundles", "loadType": "AssetBundle",
+                 "asyncInitResourceManager": true, "assetBundleOffset": 7})");
+  const auto screenBundle = [] {
+    return ResourceManager::Instance().getAbManager()->GetAbDict().At("screens.stagehost3d");
+  };
+  const auto kept = screenBundle();
+
+  Install("new");
+  const Ref<lua::Interpreter> first = Lua();
+  first->Run("App:LaunchLoadingCompleted(true)");
+  ASSERT_TRUE(StepUntil([&] { return !first && LuaManager::IsActive(); }, 20));
+  EXPECT_EQ(TakeNotes(), "old Init Start Quit new Init Start");
+  EXPECT_EQ(screenBundle(), kept);
+  // The bundle manager reports each bundle that it unloads as an error.
+  ExpectError("卸载:luascripts.stagehost3d");
+}
+
+TEST_F(LaunchTest, TheMiniGamesStepSwitchesToWebSockets) {
+  SteppedApp::steps = {New<WXInitLoadProcesser>()};
+  WriteMain();
+  Launch(std::string(kBaseRecords) +
+         R"(, {"type": "OstrelWeixinConfigration", "IsWebSocket": true})");
+  EXPECT_TRUE(net::TcpConnect::SOCKET_CREATOR);
+  EXPECT_TRUE(LuaManager::IsActive());
+}
+
+TEST_F(LaunchTest, TheGameFallsBackOnChinese) {
+  LaunchGame("", R"({"type": "LocalizationConfigration", "name": "first", "usedLang": "xx"})");
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ::testing::Contains("需要的语言包[xx]不存在，使用默认的中文语言包[zh-CN]"));
+  RunLua("local t = {} App:InitLuaLaunchConfig(t) assertEqual(t.usedLang, 'zh-CN')");
 }
 
 TEST_F(LaunchTest, TheGameFillsTheLaunchTable) {
@@ -259,11 +336,12 @@ TEST_F(LaunchTest, TheGameFillsTheLaunchTable) {
     for key, value in pairs{
       IsLaunchLoading = true, useHotfix = true, logLevel = 15, isNormalTcp = false,
       isNormalHttp = true, showGuide = true, verifyBattleVersion = true, isGoogle = false,
-      resVersion = "0.0.0", internetReachability = 2, isWechat = false,
+      usedLang = "zh-CN", resVersion = "0.0.0", internetReachability = 2, isWechat = false,
     } do
       assertEqual(config[key], value)
     end
     assertEqual(config.uiCamera.name, "UiCamera")
+    assertEqual(config.langs[1], "zh-CN")
     assert(config.useRemoteRes == nil and config.ShowDebug == nil))");
 
   ResourceManager::IS_BUNDLE = true;
