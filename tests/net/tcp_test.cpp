@@ -221,6 +221,32 @@ TEST_F(Tcp, FactoriesFindTheLastMatchAndNumbersWrap) {
     assert(second:CanConnect() and Any.GetConnect("localhost", port) ~= plain))");
 }
 
+// Only the factories make connections, so the test of all registered members has none to try.
+TEST_F(Tcp, SurvivesHostileArguments) {
+  Connect();
+  TcpConnect::DEBUG_LOG = true;
+  RunLua(R"(
+    local http = Host.CodecHttpConnectFactory.GetConnect("")
+    local values = {-1, 0, 2147483647, -2147483648, 1e300, 0 / 0, "", "\255", {}, true, c, nil, n = 12}
+    for _, target in ipairs{c, http} do
+      for i = 1, values.n do
+        local value = values[i]
+        for _, name in ipairs{"ConnectTimeOut", "PingIntervalTime", "BcSize", "ParallelSize"} do
+          pcall(function() target[name] = value end)
+        end
+        for _, name in ipairs{"BeginConnect", "Certify", "SetNetProxy", "Update"} do
+          pcall(target[name], target)
+          pcall(target[name], target, value)
+        end
+        for j = 1, values.n do
+          pcall(target.Send, target, "abc", value, values[j])
+          pcall(target.Send, target, value, values[j], 1)
+        end
+      end
+      target:Close()
+    end)");
+}
+
 TEST_F(Tcp, TheScramblerTakesTheServersKeyMaterial) {
   const auto connect = New<ErlTcpConnect>("", 0);
   EXPECT_EQ(connect->Pack("\1", "a", 1, true, false, false), Hex("0006 01 61 0001 08 01"));

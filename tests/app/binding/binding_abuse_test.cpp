@@ -13,7 +13,7 @@ namespace {
 
 /// Members, as "Type.Member", whose very job is to reach outside the process or to block it.
 constexpr std::string_view kSkipped =
-    R"(\.(OpenURL|OpenUrl|Connect|ConnectAsync|Reconnect|Sleep)$)";
+    R"(\.(OpenURL|OpenUrl|Connect|ConnectAsync|Reconnect|Sleep)$|^MiniClient\.Send)";
 /// Skipped as well where the kernel cannot keep the test inside its folders.
 constexpr std::string_view kSkippedUnconfined =
     "Delete|Remove|Clear|Clean|Write|Save|Copy|Move|File|Dir|Folder|Path|Zip|Download";
