@@ -7,6 +7,7 @@
 #include "core/game/records.h"
 #include "core/game/render_tools.h"
 #include "core/log/stagehost_logger.h"
+#include "core/scene/animator_utils.h"
 #include "core/singletons/singleton.h"
 #include "core/timers/timer_manager.h"
 #include "core/utils/file_utils.h"
@@ -23,7 +24,8 @@ void RegisterTypes() {
   Register<Config, ConfigManager, Downloader, FileEntry, Md5Utils>();
   Register<AnimationBehaviorConfig, AnimationBehaviorConfigItem, CamrigConfig, CamrigConfigPoint>();
   Register<Body, BattleConvertUtils, CustKey>();
-  Register<RenderTextureItem, RenderTextureTools, SpriteRendererUtils>();
+  Register<RenderTextureItem, RenderTextureTools, SpriteRendererUtils, AnimatorUtils>();
+  Extend<Animator, &AnimatorUtils::DescribeExtensions>();
 }
 
 }  // namespace ostrel::core

@@ -1,5 +1,6 @@
 #include "engine/types.h"
 
+#include "engine/animation/types.h"
 #include "engine/assets/types.h"
 #include "engine/audio/types.h"
 #include "engine/canvas/types.h"
@@ -7,6 +8,7 @@
 #include "engine/input/types.h"
 #include "engine/render/types.h"
 #include "engine/scene/types.h"
+#include "engine/tween/types.h"
 
 namespace ostrel::engine {
 
@@ -18,6 +20,8 @@ void RegisterTypes() {
   RegisterCanvasTypes();
   RegisterInputTypes();
   RegisterAudioTypes();
+  RegisterTweenTypes();
+  RegisterAnimationTypes();
 }
 
 }  // namespace ostrel::engine

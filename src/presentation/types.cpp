@@ -7,6 +7,7 @@
 #include "presentation/capture/image_blur_tool.h"
 #include "presentation/capture/screenshots_manager.h"
 #include "presentation/crowd/gpu_skinning.h"
+#include "presentation/effects/animator_hooks.h"
 #include "presentation/effects/color_space_pass.h"
 #include "presentation/effects/scene_effects.h"
 #include "presentation/quality/game_perform_switch.h"
@@ -35,6 +36,8 @@ void RegisterRendering() {
            GPUSkinInstanceRenderer::InstanceData>();
   Register<SetFog, ShadowPatcherHandler, ResetTailRender, UIGammaLinearCorrectionLitepipePass,
            UILinearGammaCorrectionLitepipePass>();
+  Register<Animator_PlayAudio, AnimatorInactiveState, AnimatorInactiveState::ExecuteTime>();
+  Register<IKHelperTool, IKHelperHand, IK_Off_Behaviour>();
   Register<VirtualCamera, VirtualCameraController, SceneCamera, SimpleSceneCamera, LensFlare>();
 }
 

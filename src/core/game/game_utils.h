@@ -15,8 +15,10 @@
 #include "engine/scene/transform.h"
 
 namespace ostrel::engine {
+class Animation;
+class AnimationState;
 class Camera;
-}
+}  // namespace ostrel::engine
 
 namespace ostrel::core {
 
@@ -173,6 +175,9 @@ class GameUtils {
   static void SetVisible(const StageNode& node, bool b);
   /// Only ever sets the node's own flag.
   static void SetUIVisible(StageNode& node, bool b, bool includeChildren = true);
+
+  /// The first state that is playing, if there is a component and any is.
+  static Ref<AnimationState> GetCurrentState(const Weak<Animation>& anim);
 
   /// Eases `src` onto the local placement of `dst`. It ends on the world angles of `dst`, though.
   static Frameloop TransformFadeTo(Weak<Transform> src, Weak<Transform> dst, float speed = 1,

@@ -2,6 +2,7 @@
 
 #include "core/game/game_utils.h"
 #include "core/scene/hierarchy.h"
+#include "engine/animation/animation.h"
 #include "engine/assets/instantiate.h"
 #include "engine/math/scalar.h"
 #include "engine/render/camera.h"
@@ -128,6 +129,14 @@ void GameUtils::SetVisible(const StageNode& node, bool b) {
 
 void GameUtils::SetUIVisible(StageNode& node, bool b, bool) {
   if (node.GetActiveInHierarchy() != b) node.SetActive(b);
+}
+
+Ref<AnimationState> GameUtils::GetCurrentState(const Weak<Animation>& anim) {
+  if (!anim) return nullptr;
+  for (const Ref<AnimationState>& state : anim->States()) {
+    if (anim->IsPlaying(state->name)) return state;
+  }
+  return nullptr;
 }
 
 Frameloop GameUtils::TransformFadeTo(Weak<Transform> src, Weak<Transform> dst, float speed,

@@ -5,6 +5,7 @@
 #include "ui/text/ostrel_glyph_text.h"
 #include "ui/text/ostrel_text.h"
 #include "ui/text/text_number.h"
+#include "ui/text/text_tween.h"
 #include "ui/text/typewriter.h"
 
 namespace ostrel::ui {
@@ -13,7 +14,7 @@ void RegisterTextTypes() {
   Register<IOstrelText, OstrelFontStyles, OstrelTextAlignmentOptions, LanguageTextUtils>();
   Register<OstrelText, OstrelTextExtends, OstrelGlyphText, OstrelGlyphTextExtends>();
   Register<IOstrelInputField, XGTXInputField, OstrelTextNumber>();
-  Register<OstrelTypeText, GlyphTextTypeText, TextExtend>();
+  Register<OstrelTypeText, GlyphTextTypeText, TextExtend, TextTween>();
   Extend<Text, &TextExtend::DescribeExtensions>();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/canvas/widgets/selectable.h"
 
+#include "engine/animation/animator.h"
 #include "engine/assets/texture.h"
 #include "engine/canvas/canvas_group.h"
 #include "engine/canvas/image.h"
@@ -130,6 +131,8 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
                              spriteState_.pressedSprite, spriteState_.selectedSprite,
                              spriteState_.disabledSprite};
     GetImage()->SetOverrideSprite(At(sprites, index));
+  } else if (transition_ == Transition::Animation && GetComponent<Animator>()) {
+    GetComponent<Animator>()->Play(EnumName(state));
   }
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ostrel::engine {
+
+void RegisterAnimationTypes();
+
+}  // namespace ostrel::engine

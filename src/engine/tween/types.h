@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ostrel::engine {
+
+void RegisterTweenTypes();
+
+}  // namespace ostrel::engine
