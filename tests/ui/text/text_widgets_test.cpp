@@ -36,6 +36,20 @@ TEST_F(TextWidgets, NumbersRoundHalvesToEven) {
   }
 }
 
+TEST_F(TextWidgets, ATextTweenTypesEvenlyAndCompletesOnAKill) {
+  Add("Label", {}, R"({"type": "Text"}, {"type": "TextTween", "text": "."})");
+  RunLua(R"(
+    local tween = Host.Stagehost.StageNode.Find("Label"):GetComponent(Host.TextTween)
+    local completions = 0
+    tween:Do("abcd", 1, function() completions = completions + 1 end)
+    wait(33)
+    assertEqual(tween.text.text, "ab")
+    tween:Kill(true)
+    assertEqual(tween.text.text, "abcd")
+    assertEqual(completions, 1)
+  )");
+}
+
 TEST_F(TextWidgets, GlyphTextGlowsWithAMaterialThatGoesWithIt) {
   const auto text = Add("Label", {20, 20, 100, 40},
                         R"({"type": "OstrelGlyphText", "text": "a", "fontSize": 40.4})")
