@@ -101,5 +101,17 @@ TEST(Pack, WritesTheSameBytesAgainAndNothingAfterAFault) {
   EXPECT_FALSE(files::FolderExists(folder.Path("three")));
 }
 
+TEST(Pack, FollowsTheIncludesOfAShader) {
+  RegisterTypes();
+  const kit::TempFolder folder;
+  folder.Write("in/Fx/Glow.shader", "#stage vertex\n#include \"Lib/A.glsl\"\n#stage fragment\n//");
+  folder.Write("in/Lib/A.glsl", "#include \"Deep/B.glsl\"\n#include \"Shader/Blit.glsl\"");
+  folder.Write("in/Deep/B.glsl", "//");
+  const pack::BuildResult result = pack::BuildBundles({folder.Path("in"), folder.Path("out")});
+  EXPECT_THAT(result.manifest->GetABInfo("fx.stagehost3d")->Depends,
+              ElementsAre("deep.stagehost3d", "lib.stagehost3d"));
+  EXPECT_THAT(result.warnings, ElementsAre(HasSubstr("Shader/Blit.glsl")));
+}
+
 }  // namespace
 }  // namespace ostrel::resources

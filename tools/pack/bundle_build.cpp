@@ -52,10 +52,18 @@ class Build {
 
  private:
   struct Bundle {
-    explicit Bundle(const std::string& name) : writer(name) { record->Name = name; }
+    Bundle(const std::string& name, BundleWriter::TextSource texts)
+        : writer(name, std::move(texts)) {
+      record->Name = name;
+    }
 
     BundleWriter writer;
     Ref<CustomAssetBundleManifest> record = New<CustomAssetBundleManifest>();
+  };
+
+  struct Source {
+    std::string file;
+    std::string bundle;
   };
 
   void AddFile(const std::string& file) {
@@ -66,11 +74,12 @@ class Build {
       Throw(ErrorKind::InvalidData,
             fmt::format("{}: its bundle would be named as the manifest's", asset));
     }
-    Bundle& bundle = bundles_.try_emplace(name, name).first->second;
+    const auto texts = [this](std::string_view other) { return BytesOf(other); };
+    Bundle& bundle = bundles_.try_emplace(name, name, texts).first->second;
     AssetFile read = AssetFile::Read(file, asset);
     bundle.writer.Add(std::move(read.path), std::move(read.bytes), std::move(read.settings));
     bundle.record->Assets.push_back(asset);
-    bundleOf_[key] = name;
+    sources_[key] = {file, name};
   }
 
   /// The innermost group that the asset lies in, or else its folder.
@@ -91,8 +100,13 @@ class Build {
   }
 
   std::optional<std::string> Locate(std::string_view asset) const {
-    const auto found = bundleOf_.find(ToLower(asset));
-    return found == bundleOf_.end() ? std::nullopt : std::optional(found->second);
+    const auto found = sources_.find(ToLower(asset));
+    return found == sources_.end() ? std::nullopt : std::optional(found->second.bundle);
+  }
+
+  std::string BytesOf(std::string_view asset) const {
+    const auto found = sources_.find(ToLower(asset));
+    return found == sources_.end() ? "" : files::ReadBytes(found->second.file);
   }
 
   void Describe(Bundle& bundle) {
@@ -126,7 +140,7 @@ class Build {
   const BuildOptions& options_;
   std::map<std::string, bool> groups_;  // with whether any asset lies in it
   std::map<std::string, Bundle> bundles_;
-  std::map<std::string, std::string> bundleOf_;  // by lower-case asset path
+  std::map<std::string, Source> sources_;  // by lower-case asset path
   BuildResult result_{New<CustomMainManifest>(), {}};
 };
 

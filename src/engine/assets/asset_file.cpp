@@ -96,6 +96,8 @@ bool IsAssetFile(std::string_view file) {
   return !path::FileName(file).starts_with('.') && !file.ends_with(kSettingsExtension);
 }
 
+bool IsTextFile(std::string_view file) { return !ImporterOf(file); }
+
 AssetFile AssetFile::Read(const std::string& file, std::string path) {
   const std::string settings = file + std::string(kSettingsExtension);
   return {std::move(path), files::ReadBytes(file),

@@ -13,6 +13,8 @@ namespace ostrel::engine {
 
 /// Hidden files and import settings are no assets.
 bool IsAssetFile(std::string_view file);
+/// Whether no importer claims it.
+bool IsTextFile(std::string_view file);
 
 struct AssetFile {
   std::string path;

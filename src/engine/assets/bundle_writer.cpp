@@ -7,7 +7,8 @@
 
 namespace ostrel::engine {
 
-BundleWriter::BundleWriter(std::string name) : name_(std::move(name)) {}
+BundleWriter::BundleWriter(std::string name, TextSource otherTexts)
+    : name_(std::move(name)), otherTexts_(std::move(otherTexts)) {}
 
 void BundleWriter::Add(std::string path, std::string bytes, std::string settings) {
   const std::string key = ToLower(path);
@@ -21,16 +22,22 @@ void BundleWriter::Add(std::string path, std::string bytes, std::string settings
 std::vector<std::string> BundleWriter::References() const {
   if (references_) return *references_;
   // Only its importer knows where a kind of file has references, so each file is imported, and
-  // every reference is noted and comes up empty.
+  // every reference is noted. Only texts are delivered; the rest come up empty.
   std::set<std::string> paths;
-  const ImportedAsset::Resolver note = [&paths](std::string_view path) {
+  const ImportedAsset::Resolver note = [&](std::string_view path) {
     paths.emplace(path);
-    return ImportedAsset();
+    if (!IsTextFile(path)) return ImportedAsset();
+    return ImportedAsset({std::string(path), TextAt(path), {}}, nullptr);
   };
   for (const auto& [key, file] : assets_) {
     const ImportedAsset trial(file, note, ImportedAsset::Missing::Ignore);
   }
   return references_.emplace(paths.begin(), paths.end());
+}
+
+std::string BundleWriter::TextAt(std::string_view path) const {
+  if (const auto own = assets_.find(ToLower(path)); own != assets_.end()) return own->second.bytes;
+  return otherTexts_ ? otherTexts_(path) : "";
 }
 
 std::string BundleWriter::Finish(const Locator& locate) const {

@@ -17,7 +17,11 @@ class BundleWriter {
   /// The name of the bundle that holds the asset at a path, if one does.
   using Locator = std::function<std::optional<std::string>(std::string_view path)>;
 
-  explicit BundleWriter(std::string name);
+  /// The bytes of a text asset of another bundle; empty when there is none. An importer may find
+  /// further references in them, as a shader's does in what it includes.
+  using TextSource = std::function<std::string(std::string_view path)>;
+
+  explicit BundleWriter(std::string name, TextSource otherTexts = {});
 
   /// `path` is relative to the root of the assets; `settings` is the text of its ".import" file.
   void Add(std::string path, std::string bytes, std::string settings = {});
@@ -30,7 +34,10 @@ class BundleWriter {
   std::string Finish(const Locator& locate = {}) const;
 
  private:
+  std::string TextAt(std::string_view path) const;
+
   std::string name_;
+  TextSource otherTexts_;
   std::map<std::string, AssetFile> assets_;  // by lower-case path
   mutable std::optional<std::vector<std::string>> references_;
 };
