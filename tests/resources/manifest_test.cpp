@@ -104,7 +104,8 @@ TEST(Pack, WritesTheSameBytesAgainAndNothingAfterAFault) {
 TEST(Pack, FollowsTheIncludesOfAShader) {
   RegisterTypes();
   const kit::TempFolder folder;
-  folder.Write("in/Fx/Glow.shader", "#stage vertex\n#include \"Lib/A.glsl\"\n#stage fragment\n//");
+  folder.Write("in/Fx/Glow.shader",
+               "{}\n#stage vertex\n#include \"Lib/A.glsl\"\n#stage fragment\n//");
   folder.Write("in/Lib/A.glsl", "#include \"Deep/B.glsl\"\n#include \"Shader/Blit.glsl\"");
   folder.Write("in/Deep/B.glsl", "//");
   const pack::BuildResult result = pack::BuildBundles({folder.Path("in"), folder.Path("out")});
