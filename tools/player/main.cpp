@@ -13,6 +13,7 @@
 #include "engine/scene/frame.h"
 #include "player/options.h"
 #include "player/overrides.h"
+#include "standin/servers.h"
 
 namespace ostrel::player {
 namespace {
@@ -54,6 +55,13 @@ void StartReplay(const std::string& file) {
   });
 }
 
+void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
+  ApplyOverride(scene, "SDKConfigration.domain=" + servers.Domain());
+  // Events of a development run must not count as the real game's.
+  ApplyOverride(scene, "SDKConfigration.tallyoDomain=" + servers.Domain());
+  ApplyOverride(scene, "SDKConfigration.tallyoId=stand-in");
+}
+
 void Play(const Options& options) {
   app::RegisterTypes();
   Engine::Start(SettingsFor(options));
@@ -62,6 +70,9 @@ void Play(const Options& options) {
 
   SceneTemplate scene =
       SceneTemplate::Read(path::Combine(options.gameFolder, Engine::Settings().game.launchScene));
+  std::optional<standin::Servers> servers;
+  if (options.standIn)
+    PointAt(servers.emplace(path::Combine(options.gameFolder, "StandIn")), scene);
   for (const std::string& assignment : options.overrides) ApplyOverride(scene, assignment);
   if (!options.inputFile.empty()) StartReplay(options.inputFile);
 

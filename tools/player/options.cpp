@@ -24,6 +24,8 @@ std::optional<Options> ParseOptions(int count, char** arguments) {
                   "Override a field of the launcher or of a launch record; repeatable")
       ->option_text("Class.field=V")
       ->allow_extra_args(false);
+  parser.add_flag("--stand-in", options.standIn,
+                  "Serve the publisher, account, content and game servers in-process on loopback");
   parser.add_option("--input", options.inputFile, "Replay input from a file")->option_text("FILE");
   parser.add_option("--screenshot", options.screenshotFile, "Write the last frame as a PNG")
       ->option_text("FILE");

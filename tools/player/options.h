@@ -15,6 +15,7 @@ struct Options {
   std::string dataFolder;
   /// Each is "Class.field=value".
   std::vector<std::string> overrides;
+  bool standIn = false;
   std::string inputFile;
   std::string screenshotFile;
 };

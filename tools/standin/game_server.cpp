@@ -1,18 +1,13 @@
 #include "standin/game_server.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include "base/crypto.h"
 #include "base/number.h"
-#include "base/socket_thread.h"
-#include "base/workers.h"
 #include "net/tcp/erl_tcp_connect.h"
+#include "standin/loopback.h"
 
 namespace ostrel::standin {
 namespace {
@@ -91,49 +86,11 @@ class Echo {
   }
 }
 
-/// Wakes the thread that blocks on the socket. It goes by a duplicate, since the WebSocket closes
-/// the socket by itself, and its number may then be another's.
-Cancellation::Subscription ShutDownAt(const Cancellation& stop, int descriptor) {
-  const std::shared_ptr<int> duplicate(new int(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)),
-                                       [](const int* owned) {
-                                         ::close(*owned);
-                                         delete owned;
-                                       });
-  return stop.OnCancel([duplicate] { ::shutdown(*duplicate, SHUT_RDWR); });
-}
-
-void Serve(tcp::socket& socket, GameServer::Transport transport, GameServer::Bodies bodies,
-           const Cancellation& stop) {
-  const auto wake = ShutDownAt(stop, socket.native_handle());
-  try {
-    socket.set_option(tcp::no_delay(true));
-    (transport == GameServer::Transport::Tcp ? ServeTcp : ServeWebSocket)(socket, Echo(bodies));
-  } catch (const std::exception&) {
-    // The client has gone, or has sent what is no message. Either way its connection ends here.
-  }
-}
-
-std::shared_ptr<tcp::acceptor> Listen(int port) {
-  try {
-    const tcp::endpoint loopback(asio::ip::address_v4::loopback(), static_cast<uint16_t>(port));
-    return std::make_shared<tcp::acceptor>(SocketContext(), loopback);
-  } catch (const boost::system::system_error& error) {
-    Throw(ErrorKind::Network, fmt::format("cannot listen on port {}: {}", port, error.what()));
-  }
-}
-
 }  // namespace
 
 GameServer::GameServer(Transport transport, Bodies bodies, int port) {
-  const std::shared_ptr<tcp::acceptor> acceptor = Listen(port);
-  port_ = acceptor->local_endpoint().port();
-  Workers::RunService([acceptor, transport, bodies, stop = stop_] {
-    const auto wake = ShutDownAt(stop, acceptor->native_handle());
-    for (boost::system::error_code error; !stop.IsCancelled();) {
-      const auto socket = std::make_shared<tcp::socket>(acceptor->accept(error));
-      if (error) return;
-      Workers::RunService([=] { Serve(*socket, transport, bodies, stop); });
-    }
+  port_ = ServeOnLoopback(port, stop_, [transport, bodies](tcp::socket& socket) {
+    (transport == Transport::Tcp ? ServeTcp : ServeWebSocket)(socket, Echo(bodies));
   });
 }
 
