@@ -63,10 +63,10 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 }
 
 void Play(const Options& options) {
+  for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
   app::RegisterTypes();
   Engine::Start(SettingsFor(options));
   const ScopeExit shutdown(&Engine::Shutdown);
-  for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
 
   SceneTemplate scene =
       SceneTemplate::Read(path::Combine(options.gameFolder, Engine::Settings().game.launchScene));

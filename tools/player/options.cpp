@@ -1,6 +1,7 @@
 #include "player/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 
 #include "base/error.h"
 
@@ -37,6 +38,10 @@ std::optional<Options> ParseOptions(int count, char** arguments) {
     return std::nullopt;
   } catch (const CLI::ParseError& error) {
     Throw(ErrorKind::Argument, std::string(error.what()) + " (see --help)");
+  }
+  // It passes every test of a range.
+  if (options.frameTime && std::isnan(*options.frameTime)) {
+    Throw(ErrorKind::Argument, "--frame-time: not a number (see --help)");
   }
   return options;
 }

@@ -32,7 +32,8 @@ void FrameClocks::UseFrameClock(bool use) {
 }
 
 void FrameClocks::Advance(double seconds) {
-  const double scaledSeconds = std::min(seconds, kLongestFrame) * scale;
+  // The limit hides a hitch of the machine; a length that was asked for is no hitch.
+  const double scaledSeconds = (onFrameClock ? seconds : std::min(seconds, kLongestFrame)) * scale;
   ++frame;
   unscaledDelta = static_cast<float>(seconds);
   delta = static_cast<float>(scaledSeconds);

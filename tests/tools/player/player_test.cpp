@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "base/files.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
+#include "kit/http_test_server.h"
 #include "kit/pixels.h"
 
 namespace ostrel {
@@ -35,6 +37,14 @@ class PlayerTest : public ::testing::Test {
     return words;
   }
 
+  /// Replaces the game by the smallest one with a launcher, and adds to its entry script.
+  void UseScript(const std::string& script) const {
+    using std::filesystem::copy_options;
+    std::filesystem::copy(kit::SourcePath("examples/hello"), game.Path(),
+                          copy_options::recursive | copy_options::overwrite_existing);
+    files::Append(game.Path("Resources/LuaScripts/Main.lua"), script);
+  }
+
   kit::TempFolder game;
   kit::TempFolder data;
 };
@@ -56,6 +66,7 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
   const std::pair<Words, std::string> cases[] = {
       {Command({"--frames", "-1"}), "--frames"},
+      {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time"},
       {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
       {Command({}, broken.Path()), "game.json"},
@@ -68,6 +79,45 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
     EXPECT_THAT(player.Errors(), HasSubstr(fault));
     EXPECT_EQ(std::ranges::count(player.Errors(), '\n'), 1) << player.Errors();
   }
+}
+
+TEST_F(PlayerTest, AFixedFrameTimeHoldsOnEveryClockHoweverLongItIs) {
+  UseScript(R"(
+    function GameQuit()
+      local Time = Host.Stagehost.Time
+      print(Time.time, Time.deltaTime, Time.unscaledTime, Time.realtimeSinceStartup)
+    end)");
+  kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--data", data.Path(),
+                            "--frame-time", "0.5", "--frames", "40"});
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_THAT(player.Output(), HasSubstr("20.0\t0.5\t20.0\t20.0\n"));
+}
+
+TEST_F(PlayerTest, ScriptsChainTimersEventsDownloadsAndDigests) {
+  kit::HttpTestServer server;
+  server.Serve("/deep/a.txt", "abc");
+  UseScript("local root = '" + server.Url("/") + "'" + R"(
+    local Utils, Events = Host.Ostrel.Utils, Host.Ostrel.Event.GlobalEvent
+    local App = Host.Stagehost.Application
+    local folder = App.persistentDataPath .. "/"
+    local function report(name, failed, downloaded, total)
+      local digest = Utils.Md5Utils.GetMd5(Utils.FileEntry(folder .. "deep/a.txt"))
+      Host.Ostrel.Log.Log.Warning(name, failed[1], downloaded, total, digest)
+      App.Quit()
+    end
+    function GameUpdate() end
+    function GameStart()
+      local id = Events.NewEventId
+      Events.AddEvent(id, function(args)
+        Utils.Downloader.Start(args[1], root, {"deep/a.txt", "missing"}, folder, nil, report)
+      end)
+      Host.Ostrel.Timer.TimerManager.DelayTimer(1.5, function()
+        Events.DispatchEventAsyn(id, {"icons"})
+      end, true)
+    end)");
+  kit::ChildProcess player(Command({"--frames", "5000"}));
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_THAT(player.Errors(), HasSubstr("Waining:icons,1,1,2,900150983cd24fb0d6963f7d28e17f72"));
 }
 
 TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
