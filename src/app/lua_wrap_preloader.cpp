@@ -29,7 +29,7 @@ constexpr std::string_view types[] = {
     "OstrelButton.TextStateType", "OstrelButton.FontStyle",
     "InputChecker", "InputChecker.DenyCheck", "InputChecker.DenyCheckSet", "GamePerformSwitch",
     "EscapeManager", "EscapeManager.LuaCallBack", "Stagehost.Time", "ScreenOrientationUtils",
-    "UiUtils", "UiUtils.alignmentX", "UiUtils.alignmentY", "PackageManager",
+    "OstrelKit.UiUtils", "OstrelKit.UiUtils.alignmentX", "OstrelKit.UiUtils.alignmentY", "PackageManager",
     "Stagehost.Transform", "Stagehost.Component", "UiDepth", "UiDepth.Mode", "Stagehost.Vector2",
     "OstrelInputField", "OstrelInputField.OnValidateInputExtra", "OstrelToggle",
     "Stagehost.GlyphText", "LinkOpener", "OstrelImage", "Stagehost.Sprite", "BaseEvent", "PrefStore",

@@ -2,6 +2,8 @@
 
 #include "app/escape_manager.h"
 #include "app/game_app.h"
+#include "app/kit_operations.h"
+#include "app/ui_utils.h"
 #include "devtools/types.h"
 #include "reflect/registry.h"
 #include "sdk/types.h"
@@ -12,6 +14,8 @@ void RegisterTypes() {
   devtools::RegisterTypes();
   sdk::RegisterTypes();
   Register<AppBase, GameApp, EscapeManager>();
+  Register<UiUtils, UiUtils::alignmentX, UiUtils::alignmentY>();
+  RegisterKitOperations();
 }
 
 }  // namespace ostrel::app

@@ -11,6 +11,7 @@
 #include "host/lua_logger.h"
 #include "host/lua_manager.h"
 #include "host/lua_time_info.h"
+#include "host/operations/operations.h"
 #include "host/pref_store.h"
 #include "host/ui_data_element.h"
 #include "reflect/registry.h"
@@ -19,6 +20,7 @@ namespace ostrel::host {
 
 void RegisterTypes() {
   core::RegisterTypes();
+  RegisterOperations();
   Register<Launcher, Launcher::GameOrientationEnum, Launcher::DevelopControllerType>();
   Register<LaunchConfigrationPakcage, LaunchConfigrationObject, NetConfigration, ResConfigration,
            GameConfigration, SDKConfigration, RemotePackageConfigration>();

@@ -2,8 +2,13 @@
 
 #include "reflect/registry.h"
 #include "resources/types.h"
+#include "ui/depth/ui_depth.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
+#include "ui/pictures/gray.h"
+#include "ui/pictures/line_render_extend.h"
+#include "ui/pictures/masks.h"
+#include "ui/pictures/pictures.h"
 #include "ui/text/types.h"
 
 namespace ostrel::ui {
@@ -11,6 +16,10 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<UiDepth, UiDepth::Mode, CanvasUtils, Animator_CtrlNewDepth>();
+  Register<OstrelImage, OstrelRawImage, Gray>();
+  Register<Empty4Raycast, OstrelMask, OstrelMaskRange, CompelRectMask2D>();
+  Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
 }

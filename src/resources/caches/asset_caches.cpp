@@ -9,6 +9,7 @@
 #include "engine/assets/asset.h"
 #include "engine/assets/instantiate.h"
 #include "engine/scene/console.h"
+#include "host/operations/operations.h"
 #include "reflect/type_builder.h"
 #include "resources/resource_manager.h"
 
@@ -108,7 +109,7 @@ Weak<StageNode> InstantiateCached(Lookup find, const std::string& path,
   if (!find(path, asset)) Log::Warning("未缓存资源：" + path);
   const Ref<StageNode> blueprint = Cast<StageNode>(asset);
   const Weak<StageNode> node = blueprint ? Instantiate(*blueprint, parent) : nullptr;
-  if (node) node->GetTransform()->SetLocalPosition({});
+  if (node) host::RectTransformWrapExpend::SetLocalPosition(*node->GetTransform(), 0, 0, 0);
   return node;
 }
 
