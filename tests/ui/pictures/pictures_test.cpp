@@ -34,24 +34,32 @@ class PicturesTest : public kit::EngineTest {
   }
 };
 
-TEST_F(PicturesTest, AnImageShowsOnlyItsLatestSprite) {
+TEST_F(PicturesTest, AnImageTakesItsLastSpriteWhenItWakesAndDrawsNothingWithout) {
+  WriteResource("Blue.png", SolidPng({0, 0, 1}));
+  const auto node = Show(R"({"active": false, "components": [{"type": "OstrelImage"}]})");
+  const auto image = node->GetComponent<OstrelImage>();
+  image->SetSprite("Missing/Missing", false, nullptr, false);
+  image->SetSprite("Blue/Blue", true, nullptr, false);
+  node->SetActive(true);
+  EXPECT_THAT(PixelAt(), IsColor("blue"));
+  EXPECT_EQ(node->GetRectTransform()->GetSizeDelta(), (Vector2{8, 4}));
+
+  image->SetSprite("", false, nullptr, false);
+  EXPECT_THAT(PixelAt(), IsColor("black"));
+}
+
+TEST_F(PicturesTest, ALoadThatIsOvertakenIsDropped) {
   WriteResource("Red.png", SolidPng({1, 0, 0}));
   WriteResource("Blue.png", SolidPng({0, 0, 1}));
-  const Weak<StageNode> node = Show(R"({"name": "It", "components": [{"type": "OstrelImage"}]})");
-  EXPECT_THAT(PixelAt(), IsColor("black"));
+  Show(R"({"name": "It", "components": [{"type": "OstrelRawImage"}]})");
   RunLua(R"(
-    local S, shown = Host.Stagehost, {}
-    local image = S.StageNode.Find("It"):GetComponent(Host.OstrelImage)
-    local function note(it) shown[#shown + 1] = it.sprite.name end
-    image.node:SetActive(false)
-    image:SetSprite("Blue/Blue", true, note, false)
-    image:SetSprite("Red/Red", true, note, false)
-    image:SetSprite("Blue/Blue", true, note, false)
-    image.node:SetActive(true)
-    waitUntil(function() return #shown == 2 end)
-    wait(5)
+    local image = Host.Stagehost.StageNode.Find("It"):GetComponent(Host.OstrelRawImage)
+    local shown = {}
+    for _, path in ipairs{"Blue", "Red", "Blue"} do
+      image:SetTexture(path, false, function(it) shown[#shown + 1] = it.mainTexture.name end, false)
+    end
+    wait(10)
     assertEqual(table.concat(shown, " "), "Blue Blue")
-    assertEqual(image:GetSizeDelta(), 8)
   )");
   EXPECT_THAT(PixelAt(), IsColor("blue"));
 }
