@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "sdk_infra/http/download_task.h"
+
+namespace ostrel::sdk_infra::tovin_space {
+
+/// Fetches the files of one job on five workers: it resumes partial files, checks each digest and
+/// retries. It never calls back; TovinNetwork polls the job.
+class DownloadManager {
+ public:
+  static constexpr int maxCount = 5;
+
+  /// One for the whole process, for callers that poll their job themselves.
+  static DownloadManager& Instance();
+
+  /// Returns at once. Workers of an earlier run are ended first.
+  void Download(const std::shared_ptr<DownloadTask>& task);
+  /// Each worker ends at its next check, and takes no further file.
+  void StopDownload();
+  bool isStoped() const;
+  std::shared_ptr<DownloadTask> GetTask() const;
+
+  /// Whether every worker has ended, so that none touches a file any more.
+  bool IsIdle() const;
+  void StopAndWait();
+
+ private:
+  class Run;
+  std::shared_ptr<Run> run_;
+};
+
+}  // namespace ostrel::sdk_infra::tovin_space
