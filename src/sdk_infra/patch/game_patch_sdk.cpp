@@ -1,0 +1,97 @@
+#include "sdk_infra/patch/game_patch_sdk.h"
+
+#include "base/files.h"
+#include "engine/device/application.h"
+#include "engine/scene/console.h"
+#include "sdk_infra/http/network.h"
+#include "sdk_infra/log.h"
+#include "sdk_infra/patch/patch_folder.h"
+#include "sdk_infra/patch/patch_list.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+std::string BackupPath() { return PatchFolder::Path() + "list-setting-backup.txt"; }
+
+}  // namespace
+
+GamePatchSDK& GamePatchSDK::GetInstance() {
+  static auto& instance = *new GamePatchSDK;
+  return instance;
+}
+
+void GamePatchSDK::GetGamePatchInfo(const std::string& url) {
+  Query(
+      url, std::bind_front(&GamePatchSDK::ChooseVersion, this),
+      [this] { return source_.GetGameResListUrl(); }, "list-setting.txt",
+      std::bind_front(&GamePatchSDK::OnList, this));
+}
+
+void GamePatchSDK::ChooseVersion(const Json& data) {
+  const Json& servers = data.At("hot_update_url");
+  // Every match counts, and so the last one wins.
+  for (const Json& entry : data.At("hot_update_list").Items()) {
+    const std::string main = entry.At("main").Text();
+    if (main != Application::GetVersion()) continue;
+    const std::string sub = entry.At("sub").Text();
+    SdkLog::i("find cur version hot update   main:" + main + " sub:" + sub);
+    if (source_.Init(servers, sub) && patch_records::IsOfAnotherAppVersion("GamePatchCache")) {
+      patch_records::ClearPatches();
+      patch_records::ClearZips();
+    }
+  }
+}
+
+void GamePatchSDK::OnList(const ContentSource& source, const std::string& file) {
+  SdkLog::w(file);
+  LIST_FILE_MODIFY |= patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, file);
+  patch_records::RememberAppVersion();
+
+  std::string text = ReadList(file).value_or("");
+  requireDownloadBeans = GetNeedDownloadPatch(
+      ParseList(text, ListFormat::Prefixed, PatchFolder::Path(), source.GetGameResUrl()));
+  hotVer_ = source.GetHotVer();
+  listText_ = std::move(text);
+  Notify(&GamePatchListener::OnGetGamePatchInfoSuc, PatchFolder::Path(),
+         TotalSizeOf(requireDownloadBeans));
+}
+
+std::vector<DownloadBean> GamePatchSDK::GetNeedDownloadPatch(
+    const std::vector<DownloadBean>& listed) const {
+  const BeansByName backup = ByName(
+      ParseList(ReadList(BackupPath()).value_or(""), ListFormat::Prefixed, PatchFolder::Path()));
+  std::vector<DownloadBean> needed, changed;
+  for (const DownloadBean& bean : listed) {
+    if (!HasItsSize(bean)) {
+      const bool exists = files::Exists(bean.localPath);
+      if (exists && (LIST_FILE_MODIFY || files::Size(bean.localPath) > bean.size)) {
+        files::Delete(bean.localPath);
+      }
+      needed.push_back(bean);
+    } else if (const DownloadBean* old = backup.Find(bean.name); old && old->md5 != bean.md5) {
+      Console::Log(bean.name + " MD5改变，添加进入下载列表");
+      files::Delete(bean.localPath);
+      changed.push_back(bean);
+    }
+  }
+  needed.insert(needed.end(), changed.begin(), changed.end());
+  return needed;
+}
+
+void GamePatchSDK::StartHotUpdate() {
+  if (!MayStart(!requireDownloadBeans.empty())) return;
+  const auto onSuccess = [this, hotVer = hotVer_, listText = listText_](const std::string&) {
+    Conclude([&] {
+      patch_records::SaveHotVersion(hotVer);
+      files::ReplaceAtomically(BackupPath(), listText);
+    });
+  };
+  const auto onProgress = [this](int64_t downloaded, int64_t total, int64_t speed) {
+    Notify(&GamePatchListener::OnDownloadGamePatching, downloaded, total, speed);
+  };
+  const auto onError = [this](const std::string& message) { FailDownload(message); };
+  TovinNetwork::Instance()->MultiDownload(
+      std::make_shared<DownloadTask>("", requireDownloadBeans, onSuccess, onProgress, onError));
+}
+
+}  // namespace ostrel::sdk_infra

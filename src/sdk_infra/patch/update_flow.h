@@ -1,0 +1,134 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/text.h"
+
+// What the three update flows have in common. Main thread only.
+namespace ostrel::sdk_infra {
+
+/// Passes a flow's events to each listener once, in the order set. Listeners outlive the flow.
+template <class Listener>
+class FlowListeners {
+ public:
+  void SetListener(Listener& listener) {
+    if (std::ranges::count(externalListenerList, &listener) > 0) return;
+    externalListenerList.push_back(&listener);
+  }
+
+ protected:
+  template <class Event, class... A>
+  void Notify(Event event, const A&... arguments) const {
+    for (Listener* listener : std::vector(externalListenerList)) (listener->*event)(arguments...);
+  }
+
+ private:
+  std::vector<Listener*> externalListenerList;
+};
+
+/// The events of both patch flows, but for the progress, which each spells in its own way.
+class PatchEvents {
+ public:
+  virtual ~PatchEvents() = default;
+  virtual void OnGetGamePatchInfoSuc(const std::string& path, int64_t totalSize) = 0;
+  virtual void OnGetGamePatchDownloadListFail(const std::string& msg) = 0;
+  virtual void OnGetGamePatchInfoFail(const std::string& msg) = 0;
+  virtual void OnDownloadGamePatchSuc(const std::string& path) = 0;
+  virtual void OnDownloadGamePatchFail(const std::string& msg) = 0;
+};
+
+/// The content servers and the version that a flow's queries have brought.
+class ContentSource {
+ public:
+  /// The servers of every call are added to those before. An empty list is logged, changes nothing
+  /// and gives false.
+  bool Init(const Json& servers, std::string version);
+  bool IsInit() const { return !baseCdns.empty() && !hotVer.empty(); }
+  const std::string& GetHotVer() const { return hotVer; }
+  /// Moves on with every Init.
+  const std::string& GetBaseCdn() const;
+
+  // The layout of the first patch flow and of the zip flow.
+  std::string GetGameResUrl() const;
+  std::string GetGameResListUrl() const;
+
+ private:
+  std::vector<std::string> baseCdns;
+  std::string hotVer;
+  size_t requestCount = 0;
+};
+
+/// One request to the update service.
+struct UpdateQuery {
+  /// Takes the reply's "data", and says whether the flow goes on.
+  std::function<bool(const Json& data)> read;
+  std::function<void()> proceed;
+  std::function<void(const std::string& msg)> fail;
+  /// What `fail` gets when `read` or `proceed` raises an error.
+  std::string unusableText;
+
+  void Send(const std::string& url) const;
+};
+
+/// Shows the dialog of a forced update, and sends its result, when the reply's version is above
+/// the app's. A malformed reply is an error.
+bool OfferForcedUpdate(const Json& data);
+
+/// The patch folder's records, which the flows share.
+namespace patch_records {
+
+/// Whether the app's version is another than when a list was last fetched.
+bool IsOfAnotherAppVersion(std::string_view cacheName);
+void RememberAppVersion();
+/// Stores the file's digest under the key, and says whether it differs from the one before.
+bool RememberDigest(const char* key, const std::string& file);
+/// When the store cannot be saved, it keeps the old version and raises an error.
+void SaveHotVersion(const std::string& version);
+
+// Both first end a download that runs, which then fails.
+/// Deletes the folder, the hot version and the list's digest.
+void ClearPatches();
+/// Deletes the folder, and what the zip flow knows of it.
+void ClearZips();
+
+}  // namespace patch_records
+
+/// The steps that the two patch flows share.
+template <class Listener>
+class PatchFlow : public FlowListeners<Listener> {
+ protected:
+  using FlowListeners<Listener>::Notify;
+
+  /// `choose` fills the source from the reply; `onList` runs once the list is in its file.
+  void Query(const std::string& url, std::function<void(const Json&)> choose,
+             std::function<std::string()> listUrl, std::string listName,
+             std::function<void(const ContentSource&, const std::string& file)> onList);
+  /// False when it has answered instead: before any query, or with nothing to download.
+  bool MayStart(bool isAnythingNeeded);
+  /// Tells of a job's success, or of its failure when `record` raises an error.
+  bool Conclude(const std::function<void()>& record);
+  void FailInfo(const std::string& msg);
+  void FailDownload(const std::string& msg);
+
+  ContentSource source_;
+};
+
+class GamePatchListener : public PatchEvents {
+ public:
+  virtual void OnDownloadGamePatching(int64_t downloadSize, int64_t totalSize, int64_t speed) = 0;
+};
+
+class GamePatchListener2 : public PatchEvents {
+ public:
+  virtual void OnDownloadgamePatching(int64_t downloadSize, int64_t totalSize, int64_t speed) = 0;
+};
+
+extern template class PatchFlow<GamePatchListener>;
+extern template class PatchFlow<GamePatchListener2>;
+
+}  // namespace ostrel::sdk_infra
