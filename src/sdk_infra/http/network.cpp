@@ -180,7 +180,7 @@ struct Resumption {
   Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
-    request->onBlock = [file, sent = Weak(request),
+    request->onBlock = [file, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
       if (std::exchange(isFirst, false) && sent->GetStatus() != 206) file->Resize(0);

@@ -1,0 +1,146 @@
+#include "base/crypto.h"
+#include "base/files.h"
+#include "engine/device/application.h"
+#include "sdk_infra/http/network.h"
+#include "sdk_infra/sdk_fixture.h"
+#include "sdk_infra/state/shared_state.h"
+#include "sdk_infra/timers/executors.h"
+#include "sdk_infra/timers/timmer.h"
+#include "sdk_infra/utils.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::Pair;
+using ::testing::StartsWith;
+
+class SdkClient : public SdkFixture {
+ protected:
+  std::string Outcome() {
+    EXPECT_TRUE(StepUntil([&] { return !outcome.empty(); }));
+    return std::exchange(outcome, {});
+  }
+
+  std::string outcome;
+  TovinNetwork::OnSuc onSuc = [this](const std::string& text) { outcome += "ok " + text; };
+  TovinNetwork::OnError onError = [this](const std::string& text) { outcome += "error " + text; };
+};
+
+TEST_F(SdkClient, RequestsCarryTheSessionAndTheLogDoesNot) {
+  TovinSDKCache::tovin_uid = "u/1";
+  TovinSDKCache::tovin_token = "SECRET";
+  server.Serve("/a", R"({"login_token":"SECRET","in":"{\"token\":\"SECRET\"}"})");
+  TovinNetwork::Instance()->DoGet(server.Url("/a?version=9"), onSuc, onError);
+  EXPECT_TRUE(StageNode::Find("TovinLoadingView"));
+  EXPECT_THAT(Outcome(), StartsWith("ok {"));
+  EXPECT_FALSE(StageNode::Find("TovinLoadingView"));
+  TovinNetwork::Instance()->DoPost(server.Url("/b"), Json::Object({{"token", "SECRET &"}}), onSuc,
+                                   onError);
+  EXPECT_EQ(Outcome(), "error HTTP/1.1 404 Not Found");
+
+  const auto requests = server.Requests();
+  EXPECT_EQ(requests.at(0).query, "version=9&tovin_uid=u/1&tovin_token=SECRET&t_c_version=0.1.13");
+  EXPECT_EQ(requests.at(0).Header("x-t-uid"), "u%2F1");
+  EXPECT_FALSE(requests.at(0).Header("x-t-channel-uid"));
+  EXPECT_EQ(requests.at(1).body,
+            "token=SECRET+%26&tovin_uid=u%2F1&tovin_token=SECRET&t_c_version=0.1.13&version=1.0.0");
+  EXPECT_THAT(ConsoleText(), Not(HasSubstr("SECRET")));
+}
+
+TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
+  const Weak<TovinNetwork> network = TovinNetwork::Instance();
+  network->DoGet(" ", onSuc, onError);
+  EXPECT_EQ(std::exchange(outcome, {}), "error url is null");
+  network->DoGet("file://" + dataFolder.Write("private", "x"), onSuc, onError, false, false);
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  network->DoPost(server.Url(), Json::Object({{"a", nullptr}}), onSuc, onError);
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  ExpectError("has no value");
+
+  server.Serve("/list", "a new list");
+  server.Inject("/list", {.truncateAfter = 3});
+  network->DoDownload(server.Url("/list"), dataFolder.Write("list", "old"), {}, onSuc, onError);
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
+}
+
+TEST_F(SdkClient, TheMainThreadDownloadsResume) {
+  const std::string bytes = RandomBytes(3 << 20);
+  server.Serve("/f", bytes);
+  TovinNetwork::OnContinue next;
+  next = [&](const std::string& url, const std::string& path) {
+    TovinNetwork::Instance()->DownloadBreakpoint(url, path, {}, onSuc, onError, next);
+  };
+  next(server.Url("/f"), dataFolder.Write("f", bytes.substr(0, 10)));
+  EXPECT_EQ(Outcome(), "ok " + dataFolder.Path("f"));
+  EXPECT_EQ(server.Requests().at(1).Header("Range"), "bytes=10-");
+
+  const std::vector<DownloadBean> beans{
+      {server.Url("/f"), dataFolder.Write("g", bytes.substr(0, 5))}};
+  TovinNetwork::Instance()->DownloadNew(
+      std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
+  EXPECT_THAT(Outcome(), StartsWith("ok "));
+  for (const char* name : {"f", "g"}) EXPECT_TRUE(files::ReadBytes(dataFolder.Path(name)) == bytes);
+}
+
+TEST_F(SdkClient, InterceptorsGoByTheIncomingCodeAndTheLastDecides) {
+  using Interception = TovinListenerHandler::Interception;
+  TovinListenerHandler& handler = TovinListenerHandler::Instance();
+  const Ref<ResultLog> thrower = New<ResultLog>();
+  thrower->then = [](int) { Throw(ErrorKind::Application, "broken listener"); };
+  handler.SetListener(thrower, true);
+  handler.SetListener(results);
+  handler.SetInterceptor([](int, auto& data) { return Interception{false, 111, data}; }, {113, 5});
+  handler.SetInterceptor([](int code, auto&) { return Interception{false, code}; }, {111});
+  handler.SetInterceptor([](int code, auto& data) { return Interception{true, code, data}; },
+                         {113});
+
+  for (const int code : {113, 111, 5, 161}) SendResult(code, "LOGIN_SUC");
+  TovinSDKBridge::GetInstance();
+  StageNode::SendMessageTo("(tovinsdk_callback)", "OnAndroidResult", R"({"code":"7","msg":"m"})");
+  EXPECT_THAT(results->all,
+              ElementsAre(Pair(111, "Logged in."), Pair(161, "LOGIN_SUC"), Pair(7, "m")));
+}
+
+TEST_F(SdkClient, TimersAndExecutorsKeepTheirPace) {
+  std::string ran;
+  const auto note = [&](char letter) { return [&ran, letter] { ran += letter; }; };
+  const Ref<SerialExecute> serial = New<SerialExecute>(3.0f);
+  const Ref<Debounce> debounce = New<Debounce>(false);
+  for (const char letter : {'a', 'b', 'c'}) serial->Execute(note(letter));
+  for (const char letter : {'x', 'y'}) debounce->Execute(note(letter), 0);
+  TovinTimmer::Instance()->AddTimmer(
+      New<TovinTimmer::TimmerEntity>(note('t'), true, 2, 2, 2, false));
+  TovinUtils::StartNetMonitor();
+  Application::SetReachability(Reachability::Carrier);
+  EXPECT_EQ(ran, "a");
+  StepSeconds(5);
+  EXPECT_EQ(ran, "aybt");
+  StepSeconds(5);
+  serial->Execute(note('d'));
+  EXPECT_THAT(ran, ::testing::AnyOf("aybtctd", "aybttcd"));
+  EXPECT_THAT(results->all, ElementsAre(Pair(5001, R"({"netType":1})")));
+}
+
+TEST_F(SdkClient, LanguagesUrlsAndGuards) {
+  TovinLocalizationManager::SetLanguage("zh-CN");
+  TovinLocalizationManager::SetLanguage("nonsense");
+  EXPECT_EQ(TovinLocalizationManager::GetLocalText("EXIT"), "退出");
+  TovinLocalizationManager::SetLanguage("ZH-cn");
+  EXPECT_EQ(TovinLocalizationManager::GetLocalText("EXIT"), "Exit");
+  EXPECT_EQ(TakeErrors().size(), 2u);
+
+  Json data = Json::Parse(R"({"urls":[{"host":"h","a":"/a"},{"b":"/b"}],"n":1})");
+  EXPECT_EQ(TovinUtils::ParseUrls(data).Dump(), R"({"a":"h/a","n":1})");
+  EXPECT_EQ(TovinUtils::Base64Decode("YQ"), "a");
+  EXPECT_FALSE(TovinUtils::IsInvalid("M", 9, "p", 0));
+  EXPECT_TRUE(TovinUtils::IsInvalid("M", 9, "p", std::vector<std::string>{"a", ""}));
+  EXPECT_THAT(results->all, ElementsAre(Pair(9, "M 传入了无效的 p 值，p=values - a，，    。")));
+  ExpectError("M 传入了");
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra

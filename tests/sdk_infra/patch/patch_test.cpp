@@ -1,0 +1,317 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/zip.h"
+#include "engine/device/application.h"
+#include "kit/child_process.h"
+#include "sdk_infra/hooks.h"
+#include "sdk_infra/patch/assets_update_handler.h"
+#include "sdk_infra/patch/patch_folder.h"
+#include "sdk_infra/sdk_fixture.h"
+#include "sdk_infra/utils.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+using ::testing::EndsWith;
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::string ZipOf(const Files& entries) {
+  ZipWriter zip;
+  for (const auto& [name, bytes] : entries) zip.Add(name, bytes);
+  return zip.Finish();
+}
+
+std::string ListOf(const Files& listed, std::string_view prefix = "") {
+  std::string list;
+  for (const auto& [name, bytes] : listed) {
+    list += fmt::format("{}{}|{}|{}\n", prefix, Md5Hex(bytes), name, bytes.size());
+  }
+  return list;
+}
+
+std::string Offer(const std::string& cdn, const std::string& version) {
+  return fmt::format(R"({{"status":1,"msg":"","data":{{"force_update_version":"",
+      "hot_update_url":["{}"],"hot_update_list":[{{"main":"1.0.0","sub":{}}}]}}}})",
+                     cdn, version);
+}
+
+std::string HotVersion() { return Preferences::GetString("tovin-local-hot-version"); }
+
+bool Holds(const Files& wanted) {
+  return std::ranges::all_of(wanted, [](const auto& file) {
+    const std::string path = PatchFolder::Path() + file.first;
+    return files::Exists(path) && files::ReadBytes(path) == file.second;
+  });
+}
+
+class Patch : public SdkFixture {
+ protected:
+  void SetUp() override {
+    SdkFixture::SetUp();
+    server.ServeFolder("/cdn", cdn.Path());
+  }
+
+  void Publish(const std::string& version, const Files& listed) {
+    for (const auto& [name, bytes] : listed) cdn.Write(name, bytes);
+    cdn.Write("listsetting/" + version + "/listsetting.zip",
+              ZipOf({{"listsetting", ListOf(listed)}}));
+    server.Serve("/update", Offer(server.Url("/cdn/"), version));
+  }
+
+  void PublishGameRes(const std::string& version, const Files& listed) {
+    const std::string folder = "1.0.0/" + version + "/GameRes/";
+    for (const auto& [name, bytes] : listed) cdn.Write(folder + name, bytes);
+    cdn.Write(folder + "list.settings", ListOf(listed, "x|"));
+    server.Serve("/update", Offer(server.Url("/cdn"), version));
+  }
+
+  /// The next result that is no progress, as "code payload" with P for the patch folder.
+  std::string Next() {
+    std::string next;
+    EXPECT_TRUE(StepUntil([&] {
+      while (next.empty() && seen < results->all.size()) {
+        const auto& [code, data] = results->all[seen++];
+        if (code != 1102 && code != 1902 && code != 2104) next = fmt::format("{} {}", code, data);
+      }
+      return !next.empty();
+    }));
+    return ReplaceAll(next, PatchFolder::Path(), "P");
+  }
+  std::string Query() { return updates->GetHotUpdateInfo2(server.Url("/update")), Next(); }
+  std::string Start() { return updates->StartHotUpdate2(), Next(); }
+  static std::string Needs(int size, int code = 1001) {
+    return fmt::format(R"({} {{"path":"P","totalSize":{}}})", code, size);
+  }
+
+  static constexpr const char* kDone = R"(1101 {"path":"P"})";
+  kit::TempFolder cdn;
+  Ref<AssetsUpdateHandler> updates = New<AssetsUpdateHandler>();
+  size_t seen = 0;
+};
+
+TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
+  EXPECT_EQ(Start(), "1002 开始热更新之前，请先调用获取热更新信息接口");
+  gameFolder.Write("Packed/listsetting", ListOf({{"packed", "in the app"}}));
+  Publish("7", {{"dir/a", "hello"}, {"old", "xy"}, {"empty", ""}, {"packed", "in the app"}});
+  EXPECT_EQ(Query(), Needs(7));
+  updates->StartHotUpdate2();
+  EXPECT_EQ(results->all.back().second, R"({"downloadSize":0,"totalSize":7,"speed":0})");
+  EXPECT_EQ(Start(), "1002 正在下载！");
+  EXPECT_EQ(Next(), kDone);
+  EXPECT_EQ(HotVersion(), "7");
+  EXPECT_FALSE(Preferences::HasKey("dir/a") || Preferences::HasKey("old"));
+  EXPECT_EQ(server.Requests("/cdn/dir/a").at(0).Header("Range"), "bytes=0-5");
+  EXPECT_FALSE(server.Requests("/cdn/empty").at(0).Header("Range"));
+
+  Publish("8", {{"dir/a", "hello"}, {"new", "abc"}});
+  server.Inject("/cdn/new", {.status = 500}, 31);
+  EXPECT_EQ(Query(), Needs(3));
+  results->then = [&](int code) {
+    if (code != 1103) return;
+    EXPECT_TRUE(HotVersion() == "7" && Holds({{"old", "xy"}}));
+    updates->StartHotUpdate2();
+  };
+  EXPECT_EQ(Start(), "1103 Pnew网络异常");
+  EXPECT_EQ(Next(), kDone);
+  EXPECT_TRUE(HotVersion() == "8" && Holds({{"dir/a", "hello"}, {"new", "abc"}}));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "old"));
+
+  files::Delete(PatchFolder::Path() + "new");
+  EXPECT_EQ(Query(), Needs(3));
+  files::Write(PatchFolder::Path() + "new", "a");
+  EXPECT_EQ(Query(), Needs(3));
+}
+
+TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
+  const std::string big = RandomBytes(50000);
+  const Files listed{{"cut", big}, {"reset", big}, {"whole", big}, {"flip", big}, {"stall", big}};
+  Publish("7", listed);
+  server.Inject("/cdn/cut", {.truncateAfter = 20000});
+  server.Inject("/cdn/reset", {.resetAfter = 20000});
+  server.Inject("/cdn/whole", {.ignoreRanges = true, .truncateAfter = 20000});
+  server.Inject("/cdn/whole", {.ignoreRanges = true});
+  server.Inject("/cdn/flip", {.corruptAt = 9}, 3);
+  server.Inject("/cdn/stall", {.stall = server.NewGate(), .stallAfter = 100});
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds(listed));
+  EXPECT_EQ(server.Requests("/cdn/cut").at(1).Header("Range"), "bytes=20000-50000");
+
+  Publish("8", {{"bad", big}});
+  server.Inject("/cdn/bad", {.corruptAt = 9}, 4);
+  Query();
+  EXPECT_EQ(Start(), "1103 Pbad MD5不正确");
+  ASSERT_EQ(symlink("/dev/full", (PatchFolder::Path() + "bad").c_str()), 0);
+  EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
+}
+
+TEST_F(Patch, AJobRecordsTheVersionOfItsOwnQuery) {
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/cdn/a", {.stall = gate});
+  Publish("7", {{"a", "1"}});
+  Query();
+  updates->StartHotUpdate2();
+  Publish("8", {{"b", "22"}});
+  EXPECT_EQ(Query(), Needs(2));
+  gate.Open();
+  EXPECT_EQ(Next(), kDone);
+  EXPECT_EQ(HotVersion(), "7");
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(HotVersion() == "8" && Holds({{"b", "22"}}));
+}
+
+TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
+  const std::string outside = dataFolder.Write("outside", "mine");
+  EXPECT_EQ(Query(), "1002 HTTP/1.1 404 Not Found");
+  const Files replies{{"<html>", "1002 数据解析错误"},
+                      {R"({"status":"0","msg":"closed","data":null})", "1002 closed"},
+                      {R"({"status":1,"msg":"","data":{}})", "1002 GET_GAME_UPDATE_INFO_FAILED"},
+                      {Offer(server.Url("/cdn"), "\"\""), Needs(0)},
+                      {Offer(server.Url("/cdn"), "7"), "1003 HTTP/1.1 404 Not Found"}};
+  for (const auto& [reply, result] : replies) {
+    server.Serve("/update", reply);
+    EXPECT_EQ(Query(), result);
+  }
+
+  const Files hostile{{"../outside", "x"}, {"..\\outside", "x"}, {outside, "x"}};
+  for (const auto& entry : hostile) {
+    cdn.Write("listsetting/7/listsetting.zip", ZipOf({entry}));
+    EXPECT_EQ(Query(), Needs(0));
+  }
+  cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", ListOf(hostile) + "m|n|big"}}));
+  files::Write(PatchFolder::Path() + "list-setting-backup", ListOf(hostile));
+  EXPECT_EQ(Query(), Needs(0));
+  EXPECT_EQ(files::ReadBytes(outside), "mine");
+}
+
+TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {
+  server.Serve("/update", R"({"status":1,"msg":"","data":{"force_update_version":"1.0.0.0",
+      "force_update_url":"http://a/b","force_update_type":"download","force_update_notice":"n"}})");
+  std::string installed;
+  SdkHooks::downloadAndInstallApk = [&](auto& version, auto& url) { installed = version + url; };
+  EXPECT_EQ(Query(), "1111 ");
+  Replay("click RightBtn");
+  EXPECT_EQ(installed, "1.0.0.0http://a/b");
+  EXPECT_EQ(Query(), "1111 ");
+  Replay("click LeftBtn");
+  EXPECT_TRUE(Application::IsQuitRequested());
+
+  results->all.clear();
+  SendResult(101, "");
+  Preferences::SetString("current_pack_version", "0.9");
+  SendResult(101, "");
+  SendResult(101, "");
+  EXPECT_THAT(results->all, ::testing::Contains(::testing::Key(1112)).Times(1));
+}
+
+TEST_F(Patch, TheFirstFlowWipesOnceAndFollowsChangedDigests) {
+  const std::string stale = dataFolder.Write("TovinGamePatch/stale", "x");
+  for (const auto& [version, bytes] : Files{{"7", "one"}, {"8", "two"}}) {
+    PublishGameRes(version, {{"a", bytes}, {"same", "1234"}});
+    updates->GetHotUpdateInfo(server.Url("/update"));
+    EXPECT_EQ(Next(), Needs(version == "7" ? 7 : 3));
+    updates->StartHotUpdate();
+    EXPECT_EQ(Next(), kDone);
+    EXPECT_TRUE(HotVersion() == version && Holds({{"a", bytes}, {"same", "1234"}}));
+  }
+  EXPECT_FALSE(files::Exists(stale));
+}
+
+TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
+  const std::string big(900000, 'z');
+  const std::string zip = ZipOf({{"d\\big", big}, {"small", "s"}});
+  PublishGameRes("3", {{"res.ZIP", zip}});
+  for (const int size : {static_cast<int>(zip.size()), 0}) {
+    updates->GetGameResUpdataInfo(server.Url("/update"), "3");
+    EXPECT_EQ(Next(), Needs(size, 1801));
+    updates->StartDownloadGameRes();
+    EXPECT_EQ(Next(), R"(1901 {"path":"P"})");
+    EXPECT_EQ(Next(), "2102 START_UNZIP");
+    EXPECT_EQ(Next(), R"(2101 {"path":"P"})");
+  }
+  EXPECT_TRUE(Holds({{"d/big", big}, {"small", "s"}}));
+  EXPECT_THAT(results->all, ::testing::Contains(::testing::Key(2104)).Times(3));
+  EXPECT_THAT(Preferences::GetString("decompressed_files"), EndsWith("|res.ZIP"));
+
+  files::Write(PatchFolder::Path() + "junk.zip", "no archive");
+  updates->StartDownloadGameRes();
+  EXPECT_EQ(results->all.back().first, 2103);
+  updates->ClearCache2();
+  EXPECT_FALSE(files::FolderExists(PatchFolder::Path()));
+}
+
+TEST_F(Patch, ResumesFromARealServer) {
+  const Files listed{{"a b", RandomBytes(300000)}, {"c", "small"}};
+  Publish("7", listed);
+  const kit::NginxServer nginx(cdn.Path());
+  server.Serve("/update", Offer(nginx.Url(), "7"));
+  dataFolder.Write("TovinGamePatch/a b", listed[0].second.substr(0, 1000));
+  // Only a resumed transfer can still end in the right digest.
+  cdn.Write("a b", std::string(1000, '!') + listed[0].second.substr(1000));
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds(listed));
+}
+
+Files FilesOf(int version) {
+  Files listed;
+  for (int age = 0; age < 4; ++age) {
+    const std::string name = fmt::format("f{}", version * 2 + age);
+    listed.emplace_back(name, ReplaceAll(std::string(5000, '.'), ".", name));
+  }
+  return listed;
+}
+
+/// Starts itself again as a game that patches on and on, and kills that.
+class PatchKill : public Patch {
+ protected:
+  PatchKill() {
+    if (serverUrl) settings.dataFolder = std::getenv("PATCH_DATA");
+  }
+
+  void PatchUntilKilled() {
+    SdkLog::EnableLog(false);
+    for (;;) {
+      const int version = std::atoi(HotVersion().c_str());
+      ASSERT_TRUE(version == 0 || Holds(FilesOf(version)));
+      Console::Log("whole");
+      updates->GetHotUpdateInfo2(fmt::format("{}/update?v={}", serverUrl, version + 1));
+      Next();
+      ASSERT_EQ(Start(), kDone);
+      ASSERT_EQ(HotVersion(), std::to_string(version + 1));
+      Console::Log("installed");
+    }
+  }
+
+  const char* const serverUrl = std::getenv("PATCH_SERVER");
+};
+
+TEST_F(PatchKill, EveryLaunchFindsAWholeVersion) {
+  if (serverUrl) return PatchUntilKilled();
+  server.Handle("/update", [&](const kit::ServedRequest& request) {
+    const std::string version = *request.Field("v");
+    const Files listed = FilesOf(std::stoi(version));
+    for (const auto& [name, bytes] : listed) server.Serve("/cdn/" + name, bytes);
+    server.Serve("/cdn/listsetting/" + version + "/*", ZipOf({{"listsetting", ListOf(listed)}}));
+    return kit::HttpReply{.body = Offer(server.Url("/cdn"), version)};
+  });
+
+  std::mt19937 random(1);
+  for (int launch = 0; launch <= 100; ++launch) {
+    kit::ChildProcess game({"env", "PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"),
+                            "TMPDIR=" + cdn.Path(), fmt::format("/proc/{}/exe", getpid()),
+                            "--gtest_filter=PatchKill.*"});
+    ASSERT_TRUE(game.WaitForText(launch < 100 ? "whole" : "installed")) << game.Output();
+    usleep(random() % 200000);
+    game.Signal(SIGKILL);
+    ASSERT_EQ(game.Wait(), 128 + SIGKILL) << game.Output();
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
