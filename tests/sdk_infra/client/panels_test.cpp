@@ -31,12 +31,6 @@ class SdkPanels : public SdkFixture, public ::testing::WithParamInterface<bool> 
   void ExpectPanelOnScreen() {
     Step(2);
     const kit::Picture screen = kit::Picture::OfScreen();
-    {
-      static int n;
-      screen.Save("/tmp/sdkshot_" + std::to_string(GetParam()) +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()[0] +
-                  std::to_string(n++) + ".png");
-    }  // SHOT
     EXPECT_GT(screen.Count(kit::IsColor("#FFFFFF")), 25000);
     EXPECT_GT(screen.Count(kit::IsColor("#2F6FE4")), 2500);
   }
