@@ -1,5 +1,6 @@
 #include "engine/types.h"
 
+#include "engine/animation/timeline/cliplet_director.h"
 #include "engine/animation/types.h"
 #include "engine/assets/types.h"
 #include "engine/audio/types.h"
@@ -22,6 +23,7 @@ void RegisterTypes() {
   RegisterAudioTypes();
   RegisterTweenTypes();
   RegisterAnimationTypes();
+  RegisterTimelineTypes();
 }
 
 }  // namespace ostrel::engine

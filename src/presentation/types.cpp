@@ -12,6 +12,7 @@
 #include "presentation/effects/scene_effects.h"
 #include "presentation/quality/game_perform_switch.h"
 #include "presentation/quality/perform_effect_setting.h"
+#include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
 
@@ -47,6 +48,7 @@ void RegisterTypes() {
   ui::RegisterTypes();
   RegisterAudio();
   RegisterRendering();
+  RegisterTimelines();
 }
 
 }  // namespace ostrel::presentation

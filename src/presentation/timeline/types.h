@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ostrel::presentation {
+
+void RegisterTimelines();
+
+}  // namespace ostrel::presentation
