@@ -1,5 +1,6 @@
 #include "engine/types.h"
 
+#include "engine/animation/skeleton/skeleton_components.h"
 #include "engine/animation/timeline/cliplet_director.h"
 #include "engine/animation/types.h"
 #include "engine/assets/types.h"
@@ -24,6 +25,7 @@ void RegisterTypes() {
   RegisterTweenTypes();
   RegisterAnimationTypes();
   RegisterTimelineTypes();
+  RegisterSkeletonTypes();
 }
 
 }  // namespace ostrel::engine

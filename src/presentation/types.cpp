@@ -12,6 +12,7 @@
 #include "presentation/effects/scene_effects.h"
 #include "presentation/quality/game_perform_switch.h"
 #include "presentation/quality/perform_effect_setting.h"
+#include "presentation/skeleton/bonelace_skeleton.h"
 #include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
@@ -49,6 +50,7 @@ void RegisterTypes() {
   RegisterAudio();
   RegisterRendering();
   RegisterTimelines();
+  Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
 
 }  // namespace ostrel::presentation
