@@ -104,6 +104,12 @@ TEST_F(Http, EveryFailureIs408) {
     end)");
 }
 
+TEST_F(Http, RefusesAnUnknownCertificate) {
+  StartPeer("https_peer.py", {NewCertificate("stranger")});
+  RunLua("open('https://localhost:' .. port):Send('x', 'cmd', 1); expect '408:1:'");
+  AwaitWarning("certificate");
+}
+
 TEST_F(Http, TimesOutOnlyBeforeTheResponseStarts) {
   const kit::Gate never = server.NewGate(), later = server.NewGate();
   server.Inject("/echo", {.stall = never});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/number.h"
+#include "kit/child_process.h"
 #include "kit/launcher_test.h"
 #include "kit/tcp_test_peer.h"
 
@@ -43,6 +45,25 @@ class NetTest : public kit::LauncherTest {
     TakeConsole(Console::Level::Warning);
   }
 
+  /// Runs a server script of this folder, and leaves its port in `port`.
+  void StartPeer(const std::string& script, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(),
+                     {"/usr/bin/python3", kit::SourcePath("tests/net/" + script)});
+    peer.emplace(arguments);
+    ASSERT_TRUE(peer->WaitForText("ready")) << peer->Errors();
+    SetGlobal("port", Parse<int>(Split(peer->Output(), " ")[0]));
+  }
+
+  /// Writes a key and a self-signed certificate for "localhost".
+  std::string NewCertificate(std::string_view name) {
+    const std::string file = fmt::format("{}/{}.pem", dataFolder.Path(), name);
+    kit::ChildProcess maker({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj",
+                             "/CN=localhost", "-keyout", file, "-out", file});
+    EXPECT_EQ(maker.Wait(), 0) << maker.Errors();
+    return file;
+  }
+
+  std::optional<kit::ChildProcess> peer;
   std::string records;
 };
 

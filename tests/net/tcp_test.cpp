@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "base/clock.h"
 #include "net/tcp/erl_tcp_connect.h"
 #include "net/tcp/proxy_tcp_socket.h"
 #include "net_test.h"
@@ -91,6 +92,32 @@ TEST_F(Tcp, SpeaksThePlainProtocol) {
   TcpConnect::RECIVE_BREAK = true;
   peer.Write(Hex("0009 06 6d7970696e67 0000  0005 01 61 fffe 21"));
   RunLua("expect 'myping:0: a:65534:!'");
+
+  RunLua("c:Send(('x'):rep(65532), 'a', 1); c:Send('', ('a'):rep(256), 2); c:Send('', 'a', 3)");
+  ExpectError("消息过长");
+  ExpectSent("0004 01 61 0003");
+}
+
+TEST_F(Tcp, ADroppedMessageStillAdvancesTheKey) {
+  Connect();
+  RunLua("c.PingIntervalTime = -1; wait(1); c.PingIntervalTime = 0; seen = {}");
+  TcpConnect::RECIVE_BREAK = true;
+  // The second is the heartbeat's reply, which is never dropped.
+  peer.Write(Hex("0005 00 0001 08 00  0004 00 fffe 00"));
+  RunLua("expect 'PING_BROADCAST'");
+  TcpConnect::RECIVE_BREAK = false;
+  peer.Write(Hex("0016026869fffd0e2f71fab8336f62e60d2bcf9a809e0835"));
+  RunLua("expect('hi:-3:' .. ('y'):rep(40))");
+}
+
+TEST_F(Tcp, HeartbeatsKeepTheirIntervalOnTheWallClock) {
+  peer.Listen();
+  Begin("ErlTcp", 2);
+  peer.Accept();
+  const int64_t start = UnixSeconds();
+  peer.Write(certify);
+  RunLua("expect 'OK CERTIFY_OK PING_SEND'; expect 'PING_SEND'");
+  EXPECT_GE(UnixSeconds() - start, 2);
 }
 
 TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {

@@ -1,5 +1,3 @@
-#include "base/number.h"
-#include "kit/child_process.h"
 #include "net/mini_game/proxy_web_socket.h"
 #include "net/tcp/tcp_connect.h"
 #include "net_test.h"
@@ -10,35 +8,17 @@ namespace {
 using kit::Hex;
 using MessageKind = WebSocketClient::MessageKind;
 
+constexpr const char* kPeer = "web_socket_peer.py";
+
 class WebSocket : public NetTest {
  protected:
   WebSocket() {
     records = R"({"type": "OstrelWeixinConfigration", "name": "ostrel_wx", "IsWebSocket": true})";
   }
-
-  /// Leaves its port in `port`.
-  void StartPeer(std::vector<std::string> arguments = {}) {
-    arguments.insert(arguments.begin(),
-                     {"/usr/bin/python3", kit::SourcePath("tests/net/web_socket_peer.py")});
-    peer.emplace(arguments);
-    ASSERT_TRUE(peer->WaitForText("ready")) << peer->Errors();
-    SetGlobal("port", Parse<int>(Split(peer->Output(), " ")[0]));
-  }
-
-  /// Writes a key and a self-signed certificate for "localhost".
-  std::string NewCertificate(std::string_view name) {
-    const std::string file = fmt::format("{}/{}.pem", dataFolder.Path(), name);
-    kit::ChildProcess maker({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj",
-                             "/CN=localhost", "-keyout", file, "-out", file});
-    EXPECT_EQ(maker.Wait(), 0) << maker.Errors();
-    return file;
-  }
-
-  std::optional<kit::ChildProcess> peer;
 };
 
 TEST_F(WebSocket, CarriesAConnectionWhileTheModuleIsOn) {
-  StartPeer();
+  StartPeer(kPeer);
   RunLua(R"(
     Host.OstrelWXModule.Initialize()
     local c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
@@ -70,10 +50,10 @@ TEST_F(WebSocket, VerifiesTheCertificateAndTheHostName) {
     EXPECT_TRUE(StepUntil([&] { return greeted || failed; }));
     return greeted;
   };
-  StartPeer({trusted});
+  StartPeer(kPeer, {trusted});
   EXPECT_TRUE(opens("localhost"));
   EXPECT_FALSE(opens("127.0.0.1"));
-  StartPeer({NewCertificate("stranger")});
+  StartPeer(kPeer, {NewCertificate("stranger")});
   EXPECT_FALSE(opens("localhost"));
 }
 
@@ -93,7 +73,7 @@ TEST_F(WebSocket, OnlyAWholeCertifyTextReplacesTheBuffer) {
 }
 
 TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
-  StartPeer();
+  StartPeer(kPeer);
   std::shared_ptr<ProxyWebSocket> socket;
   TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
     return socket = std::make_shared<ProxyWebSocket>(host, port, false);
@@ -118,7 +98,7 @@ TEST_F(WebSocket, TheDebugClientQueuesRetriesAndReconnects) {
   AwaitWarning("MiniClient OnError, error = ");
   AwaitWarning("MiniClient OnError, error = ");
 
-  StartPeer();
+  StartPeer(kPeer);
   RunLua(R"(
     Mini.session, Mini.serverPort = nil, port
     Mini.onReceiveText = function(text) seen[#seen + 1] = text end
