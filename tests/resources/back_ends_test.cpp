@@ -206,13 +206,90 @@ TEST_F(BundleMode, UnloadsAllButTheKeptClosureAndWhatIsStillLoading) {
   EXPECT_EQ(TextOf("Text/A"), "a");
 }
 
+TEST_F(BundleMode, KeepsTheRecordsOfEveryKindOfLoadInFlight) {
+  const auto forgetUnused = [] {
+    Facade().ReleaseUnusedResources();
+    return Bundles().GetAbDict().Keys();
+  };
+  AbManager::BundleReceiver openArt;
+  AbManager::LoadImpl = [&](const std::string& name, bool, const AbManager::BundleReceiver& done) {
+    name == kArt ? void(openArt = done) : done(nullptr);
+  };
+  Facade().LoadObject("Items/Row", Note("waits"), false);
+  ASSERT_TRUE(StepUntil([] { return Record(kItems).GetAbState() == LoadState::Loaded; }));
+  Bundles().AddToRecycleBin("without a record");
+  EXPECT_THAT(forgetUnused(), ElementsAre(kItems, kArt));
+  openArt(nullptr);
+  StepUntilIdle();
+  EXPECT_THAT(forgetUnused(), IsEmpty());
+
+  AbManager::LoadImpl = nullptr;
+  Facade().LoadAssetBundle(kText, nullptr, false);
+  Facade().LoadAssetBundle(kArt, nullptr, false);
+  StepUntilIdle();
+  Facade().LoadObject("Text/A", Note("asset"), false);
+  Facade().LoadSprite("Art/Icons/Axe", Note("sprite"), false);
+  EXPECT_THAT(forgetUnused(), ElementsAre(kText, kArt));
+  ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
+}
+
+TEST_F(BundleMode, ADependencyThatIsCallingBackCountsAsOpen) {
+  const auto loadRow = [&](auto&, auto&) { Facade().LoadObject("Items/Row", Note("row"), true); };
+  Facade().LoadAssetBundle(kArt, loadRow, true);
+  EXPECT_THAT(answers, ElementsAre("row Row " + kItems));
+}
+
+TEST_F(BundleMode, RequestsForWhatAnOpenBundleCannotLoadKeepWaiting) {
+  Facade().LoadSprites("Text/A", Note("no pictures"), true);
+  const std::string file = packed + "/" + kArt;
+  std::string bytes = files::ReadBytes(file);
+  bytes.at(bytes.find("IHDR")) ^= 1;
+  files::Write(file, bytes);
+
+  Facade().LoadSprites("Art/Icons", Note("never"), true);
+  Facade().LoadSprite("Art/Icons/Axe", Note("never"), true);
+  Facade().LoadObject("Art/Icons", Note("never"), true);
+  StepPastRecycleBin();
+  EXPECT_THAT(answers, ElementsAre("no pictures [] " + kText));
+  EXPECT_TRUE(IsOpen(kArt));
+  ExpectError("[" + kArt + "] sprites load failed");
+  ExpectError("[icons] load asset failed");
+  TakeErrors();
+}
+
+TEST_F(BundleMode, AHookThatFailsOrDiesWithoutAnAnswerBlocksNothing) {
+  RunLua(R"(
+    local Ab, resources = Host.AbManager, Host.ResourceManager.Instance
+    Ab.LoadImpl = function() error("hook fault") end
+    local row
+    resources:LoadObject("Items/Row", function(asset) row = asset end, false)
+    waitUntil(function() return row end)
+
+    Ab.LoadImpl = function() end
+    resources:LoadObject("Text/A", nil, true)
+    resources:LoadObject("UI/Panel", nil, false)
+    Ab.LoadManifaestImpl = function() error("hook fault") end
+    for _ = 1, 2 do assertError(function() resources:InitAsync(nil) end, "hook fault") end
+    Ab.LoadManifaestImpl = function() end
+    resources:InitAsync(nil)
+  )");
+  ExpectError("hook fault");
+  Lua()->Dispose();
+  RestartResources();
+  EXPECT_THAT(answers, ElementsAre("ready"));
+  EXPECT_EQ(TextOf("Text/A"), "a");
+  StepUntilIdle();
+}
+
 TEST_F(BundleMode, TakesAHotfixAtTheNextReadUnlessItIsBrokenOrLeavesItsFolder) {
   Application::SetPlatform(RuntimePlatform::Android);
   EXPECT_EQ(TextOf("Text/A"), "a");
   WriteHotfix("7", "v7/text");
   WriteHotfix("8", "../text");
   dataFolder.Write("StreamingResources/database_9.stagehost3d", "rubbish that is no bundle at all");
+  files::Copy(packed + "/" + kText, dataFolder.Path("StreamingResources/database_6.stagehost3d"));
   const std::array<std::string, 3> cases[] = {{"7", "fixed", ""},
+                                              {"6", "a", "it holds no manifest"},
                                               {"8", "a", "leaves its folder: ../text"},
                                               {"9", "a", "database_9"},
                                               {"/../x", "a", "leaves its folder"}};

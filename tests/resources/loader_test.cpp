@@ -29,8 +29,8 @@ class Loader : public ResourcesTest, public testing::WithParamInterface<bool> {
     )");
   }
 
-  static int CountOf(const std::string& asset) {
-    if (GetParam()) return Record(kUi).GetRefCount();
+  static int CountOf(const std::string& asset, const std::string& bundle = kUi) {
+    if (GetParam()) return Record(bundle).GetRefCount();
     return ResManager::Instance()->GetResInfo(asset, false)->GetRefCount();
   }
 
@@ -98,6 +98,13 @@ TEST_P(Loader, ServesTheSameGame) {
   EXPECT_EQ(CountOf("UI/Panel"), 1);
 }
 
+TEST_P(Loader, OnlyAScriptThatIsFoundKeepsItsBundle) {
+  RunLua("assertEqual(Loader.CustomLuaLoader('UI/Panel'), nil)");
+  EXPECT_EQ(CountOf("UI/Panel"), 0);
+  RunLua("Loader.CustomLuaLoader('Text/A'); Loader.CustomLuaLoader('Text/A')");
+  EXPECT_EQ(CountOf("Text/A", kText), 2);
+}
+
 TEST_P(Loader, AParentReleasesTheInstancesThatNeverWoke) {
   const Weak<StageNode> parent = StageNode::Create("Parent");
   const Weak<StageNode> asleep = Load(parent, "UI/Asleep");
@@ -146,10 +153,10 @@ TEST_P(Loader, CountsComeBackToZeroAfterAnySequence) {
     } else if (action < 98) {
       Step(flag ? 1 : 100);
     } else {
-      // What a Lua restart does to the resources.
+      // What a Lua restart does to the resources. It does not wait for loads in flight.
       ASSERT_THAT(TakeErrors(), testing::IsEmpty());
       destroyAll();
-      StepUntilIdle();
+      if (flag) StepUntilIdle();
       Facade().UnloadAll({}, true);
       Facade().ReleaseUnusedResources();
       Facade().Release();

@@ -4,6 +4,7 @@
 
 #include "base/scope_exit.h"
 #include "core/log/log.h"
+#include "engine/assets/asset_file.h"
 #include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
@@ -32,6 +33,13 @@ void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path) {
 template <class Cb>
 void AnswerWithNothing(CallbackTable<Cb>& table, const std::string& path) {
   for (const std::string& name : table.Keys()) AnswerName(table, name, nullptr, path);
+}
+
+/// Tells a bundle whose pictures are broken from one that has none.
+bool HasBrokenSprites(AssetBundle& bundle) {
+  return std::ranges::any_of(bundle.GetAllAssetNames(), [&](const std::string& name) {
+    return ImportedAsset::CanHold(name, TypeOf<Sprite>()) && !bundle.LoadAsset(name);
+  });
 }
 
 }  // namespace
@@ -161,25 +169,32 @@ void AbInfo::LoadAb() {
   }
 }
 
-void AbInfo::LoadAbSync() {
+void AbInfo::LoadAbSync() { Open(true); }
+void AbInfo::LoadAssetBundleAsync() { Open(false); }
+
+void AbInfo::Open(bool sync) {
   AbState = LoadState::Loading;
   abStartLoadTime = Time::RealtimeSinceStartup();
-  const AbManager::BundleReceiver open = [self = Ref(this)](const Ref<AssetBundle>& given) {
-    self->OnAbLoaded(
-        given ? given : AssetBundle::LoadFromFile(self->mFilePath, AbManager::ASSETBUNDLE_OFFSET));
-  };
-  if (AbManager::LoadImpl) return AbManager::LoadImpl(Path, true, open);
-  open(nullptr);
+  const auto hook = AbManager::LoadImpl;
+  unanswered_ = {hook, sync};
+  if (!hook) return OnHookAnswered(nullptr);
+  try {
+    hook(Path, sync, Bind(this, &AbInfo::OnHookAnswered));
+  } catch (const std::exception& error) {
+    LogCallbackError(error);
+    if (unanswered_) OnHookAnswered(nullptr);
+  }
 }
 
-void AbInfo::LoadAssetBundleAsync() {
-  abStartLoadTime = Time::RealtimeSinceStartup();
-  AbState = LoadState::Loading;
-  isABAsyncLoadCompleted = false;
-  if (!AbManager::LoadImpl) return OpenFileAsync();
-  AbManager::LoadImpl(Path, false, [self = Ref(this)](const Ref<AssetBundle>& given) {
-    given ? self->OnAsyncOpened(given) : self->OpenFileAsync();
-  });
+void AbInfo::ResumeAbandonedOpen() {
+  if (unanswered_ && !unanswered_->hook) OnHookAnswered(nullptr);
+}
+
+void AbInfo::OnHookAnswered(const Ref<AssetBundle>& given) {
+  const std::optional<HookCall> call = std::exchange(unanswered_, std::nullopt);
+  if (!call) return LogError("[{0}] not in loading state: {1}", Path, EnumName(AbState));
+  if (!call->sync) return given ? OnAsyncOpened(given) : OpenFileAsync();
+  OnAbLoaded(given ? given : AssetBundle::LoadFromFile(mFilePath, AbManager::ASSETBUNDLE_OFFSET));
 }
 
 void AbInfo::OpenFileAsync() {
@@ -367,6 +382,10 @@ Frameloop AbInfo::LoadSpritesAsync(Ref<AbInfo> self) {
 }
 
 void AbInfo::OnAllSpritesLoaded(const std::vector<Ref<StageObject>>& sprites) {
+  // The table stays Loading, and so its requests wait for good.
+  if (sprites.empty() && mBundle && HasBrokenSprites(*mBundle)) {
+    return LogError("[{0}] sprites load failed", Path);
+  }
   if (mSpState != LoadState::Loading) {
     return LogError("[{0}] sprites not in loading state: {1}", Path, EnumName(mSpState));
   }
@@ -401,7 +420,17 @@ void AbInfo::ReduceRefCount(const std::string& assetName) {
 }
 
 void AbInfo::ClearRefCount(bool ifReleaseImmediate) {
-  mRefCount = 0;
+  // A dependant that is still loading would deliver assets with holes in them without this bundle,
+  // so then the references of dependants stay.
+  int dependants = 0;
+  bool isNeeded = false;
+  for (const auto& [name, record] : mAbManager->GetAbDict()) {
+    const bool* holds = record->mAllDependDict ? record->mAllDependDict->Find(this) : nullptr;
+    if (!holds || !*holds) continue;
+    ++dependants;
+    isNeeded = isNeeded || record->IsBusy();
+  }
+  mRefCount = isNeeded ? dependants : 0;
   TryRelease(ifReleaseImmediate);
 }
 

@@ -78,6 +78,8 @@ class AbInfo final : public Object {
   bool LoadAssetBundleFinish();
   void LoadAssetAsyncByUpdate(AssetInfo& assetInfo);
   void ComplateLoadAsset(AssetInfo& assetInfo);
+  /// Opens the file if it is waiting for a hook that has gone with its interpreter.
+  void ResumeAbandonedOpen();
 
   void AddRefCount(const std::string& assetName);
   void ReduceRefCount(const std::string& assetName);
@@ -88,6 +90,11 @@ class AbInfo final : public Object {
   void Release();
 
  private:
+  struct HookCall {
+    CallbackBase hook;
+    bool sync;
+  };
+
   void StartRequest(bool sync);
   void InitDependency(bool sync);
   void AddDependency(AbInfo& dep);
@@ -98,6 +105,9 @@ class AbInfo final : public Object {
 
   void LoadAb();
   void LoadAbSync();
+  /// Asks the manager's hook for the bundle, if there is one. Its error counts as no bundle.
+  void Open(bool sync);
+  void OnHookAnswered(const Ref<AssetBundle>& given);
   void OpenFileAsync();
   void OnAsyncOpened(const Ref<AssetBundle>& bundle);
   void OnAbLoaded(const Ref<AssetBundle>& bundle);
@@ -127,6 +137,7 @@ class AbInfo final : public Object {
   Ref<AssetBundle> mBundle;
   int mRefCount = 0;
   float abStartLoadTime = 0;
+  std::optional<HookCall> unanswered_;
   bool isABAsyncLoadCompleted = false;
   Ref<AssetBundle> asyncLoadAssetBundle;
   OstrelQueue<LoadAbCb> mAbCbList;

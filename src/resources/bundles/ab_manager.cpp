@@ -122,17 +122,30 @@ void AbManager::Init() {
 void AbManager::InitAsync(const Callback<void()>& onSucess) {
   SettlePackedRoot();
   if (onSucess) onInitSucess.push_back(onSucess);
-  if (std::exchange(initing, true)) return;
+  // A read whose hook has gone with its interpreter will never end.
+  const bool isAbandoned = manifestHook_ && !*manifestHook_;
+  if (std::exchange(initing, true) && !isAbandoned) return;
+  manifestHook_.reset();
   Log::Info(ClassName() + ", Init");
 
   const BundleReceiver read = [self = Weak(this),
                                frame = Time::FrameCount()](const Ref<AssetBundle>& packed) {
     if (self) self->OnManifestBundle(packed, frame);
   };
-  if (LoadManifaestImpl) return LoadManifaestImpl(MANIFEST_NAME, read);
+  if (LoadManifaestImpl) return AskManifestHook(read);
   const std::string file = ToOriginalFinalPath(MANIFEST_NAME);
   Log::Info(ClassName() + ", Init, Load Original AssetBundle:" + file);
   read(AssetBundle::LoadFromFile(file, ASSETBUNDLE_OFFSET));
+}
+
+void AbManager::AskManifestHook(const BundleReceiver& read) {
+  manifestHook_ = LoadManifaestImpl;
+  try {
+    LoadManifaestImpl(MANIFEST_NAME, read);
+  } catch (const std::exception&) {
+    initing = false;
+    throw;
+  }
 }
 
 void AbManager::OnManifestBundle(const Ref<AssetBundle>& packed, int startFrame) {
@@ -364,6 +377,8 @@ void AbManager::ReleaseUnusedResources() {
 }
 
 void AbManager::UnloadAll(const std::vector<std::string>& keepPaths, bool ifReleaseImmediate) {
+  for (const Ref<AbInfo>& record : mAbDict.Values()) record->ResumeAbandonedOpen();
+
   DependCollector closure;
   for (const std::string& name : keepPaths) {
     const Ref<CustomAssetBundleManifest> abData = manifest ? manifest->GetABInfo(name) : nullptr;

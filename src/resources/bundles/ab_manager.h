@@ -120,6 +120,7 @@ class AbManager final : public StageSingleton<AbManager>, public IManageResource
     Ref<AssetInfo> asset;
   };
 
+  void AskManifestHook(const BundleReceiver& read);
   void OnManifestBundle(const Ref<AssetBundle>& packed, int startFrame);
   bool CheckManifest() const;
   Ref<CustomAssetManifest> FindAsset(const std::string& key) const;
@@ -139,6 +140,8 @@ class AbManager final : public StageSingleton<AbManager>, public IManageResource
   int mCurAbLoadingCount = 0;
   int mCurAssetLoadingCount = 0;
   bool initing = false;
+  /// The hook that the latest read has asked, if any.
+  std::optional<CallbackBase> manifestHook_;
   std::vector<Callback<void()>> onInitSucess;
   std::list<Ref<AbInfo>> currentLoadingAbInfoList;
   std::list<AssetLoad> currentLoadingAssetInfoList;
