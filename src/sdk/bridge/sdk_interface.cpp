@@ -1,0 +1,108 @@
+#include "sdk/bridge/sdk_interface.h"
+
+#include "core/log/log.h"
+#include "engine/device/application.h"
+#include "reflect/type_builder.h"
+#include "sdk/bridge/sdk_interface_callback.h"
+#include "sdk/services/requests.h"
+#include "sdk/tovin_sdk.h"
+
+namespace ostrel::sdk {
+namespace {
+
+using ParamList = SdkInterface::ParamList;
+
+/// The facade's integers have 32 bits, and none of its operations takes nil.
+ParamList GetSdkParams(ParamList arguments) {
+  for (Value& argument : arguments) {
+    if (argument.IsNone()) Throw(ErrorKind::NullReference, "an argument for the SDK is nil");
+    if (argument.GetKind() != Value::Kind::Integer) continue;
+    if (!std::in_range<int>(argument.RawInteger())) {
+      Throw(ErrorKind::Overflow, "an argument for the SDK does not fit 32 bits");
+    }
+    argument = static_cast<int>(argument.RawInteger());
+  }
+  return arguments;
+}
+
+void ReportRoleInfo(const ParamList& arguments) {
+  int64_t position = 0;
+  const auto next = [&] {
+    const Value& argument = At(arguments, position++);
+    return argument.IsText() ? OptionalText(argument.RawText()) : std::nullopt;
+  };
+  const auto role = New<sdk_infra::TovinRoleInfo>();
+  role->ReportType = Parse<int>(next().value_or(""));
+  role->RoleId = next();
+  role->RoleName = next();
+  role->RoleLevel = next();
+  role->ServerId = next();
+  role->ServerName = next();
+  role->VipLevel = next();
+  role->Power = next();
+  role->MoneyNum = Parse<int>(next().value_or(""));
+  role->CreateRoleTime = next();
+  role->Extra = next();
+  TovinSDK::ReportRoleInfo(*role);
+}
+
+}  // namespace
+
+SdkInterface& SdkInterface::Instance() {
+  static const Ref<SdkInterface> INSTANCE = New<SdkInterfaceAndroid>();
+  return *INSTANCE;
+}
+
+void SdkInterface::CallSdkInterface(const std::string& methondName, const ParamList& paramList) {
+  const ParamList arguments = GetSdkParams(paramList);
+  const Method* operation = ChooseOverload(TypeOf<TovinSDK>().FindMethods(methondName), arguments);
+  if (!operation) return Log::Error("tovinSdk can not get methond:", methondName);
+  operation->Invoke({}, arguments);
+}
+
+void SdkInterface::quitApp() { Application::Quit(); }
+
+void SdkInterface::SetLuaCallBack(const Ref<LuaTable>& table, const LuaCallBack& callback) {
+  SdkInterfaceCallBack::InitSingleton(true);
+  SdkInterfaceCallBack::Instance()->SetLuaCallBack(table, callback);
+}
+
+void SdkInterface::Clear() {
+  if (const auto router = SdkInterfaceCallBack::Instance()) router->SetLuaCallBack({}, {});
+}
+
+std::string SdkInterface::ToString(const std::string& methondName,
+                                   const ParamList& paramList) const {
+  std::vector<std::string> texts;
+  for (const Value& argument : paramList) texts.push_back(argument.ToText());
+  return fmt::format("methondName={}, paramList size={}, {}", methondName, paramList.size(),
+                     Join(texts, ", "));
+}
+
+void SdkInterface::Describe(TypeBuilder<SdkInterface>& type) {
+  type.StaticProperty("Instance", [] { return &Instance(); })
+      .Field("isDynamicUpdateOpen", &Self::isDynamicUpdateOpen)
+      .Method("CallSdkInterface", &Self::CallSdkInterface)
+      .Defaults(nullptr)
+      .Method("quitApp", &Self::quitApp)
+      .Method("SetLuaCallBack", &Self::SetLuaCallBack)
+      .Method("Clear", &Self::Clear)
+      .Method("ToString", Overload<const std::string&, const ParamList&>(&Self::ToString));
+}
+
+void SdkInterfaceAndroid::CallSdkInterface(const std::string& methondName,
+                                           const ParamList& paramList) {
+  if (methondName == "ExtendFunc") {
+    TovinSDK::ExtendFunc(At(paramList, 0).ToText(), ParseTextMembers(At(paramList, 1).ToText()));
+  } else if (methondName == "showExit") {
+    if (!TovinSDK::Exit()) TovinSDK::ShowExitDialog();
+  } else if (methondName == "ReportRoleInfo") {
+    ReportRoleInfo(paramList);
+  } else {
+    SdkInterface::CallSdkInterface(methondName, paramList);
+  }
+}
+
+void SdkInterfaceAndroid::Describe(TypeBuilder<SdkInterfaceAndroid>&) {}
+
+}  // namespace ostrel::sdk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "lua/handles.h"
+
+namespace ostrel::sdk {
+
+/// The scripts' way into the publisher SDK. See docs/sdk.md.
+class SdkInterface : public Object {
+  OSTREL_CLASS(SdkInterface, Object, "")
+
+ public:
+  using LuaCallBack = Callback<void(const Ref<LuaTable>& obj, int code, const std::string& data)>;
+  using ParamList = std::vector<Value>;
+
+  /// Only scripts read it.
+  bool isDynamicUpdateOpen = true;
+
+  /// An SdkInterfaceAndroid, on every platform.
+  static SdkInterface& Instance();
+
+  /// Calls the operation of TovinSDK that has this name and takes these arguments, and drops what
+  /// it returns. Without one it logs an error.
+  virtual void CallSdkInterface(const std::string& methondName, const ParamList& paramList);
+
+  void quitApp();
+  /// The callback gets every result from now on, and 50 at once.
+  void SetLuaCallBack(const Ref<LuaTable>& table, const LuaCallBack& callback);
+  /// Results are lost from now on.
+  void Clear();
+
+  using Object::ToString;
+  std::string ToString(const std::string& methondName, const ParamList& paramList) const;
+};
+
+/// Handles the operations that the facade does not have in the form that scripts call them in.
+class SdkInterfaceAndroid final : public SdkInterface {
+  OSTREL_CLASS(SdkInterfaceAndroid, SdkInterface, "")
+
+ public:
+  void CallSdkInterface(const std::string& methondName, const ParamList& paramList) override;
+};
+
+}  // namespace ostrel::sdk
