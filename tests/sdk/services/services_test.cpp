@@ -49,7 +49,7 @@ std::string LoginReply(std::string_view info = "{}", std::string_view loginToken
 }
 
 std::string TokenExpiringIn(int seconds) {
-  return "h." + Base64Encode(fmt::format(R"({{"exp":{}}})", UnixSeconds() + seconds)) + ".SECRET2";
+  return "h." + ToBase64(fmt::format(R"({{"exp":{}}})", UnixSeconds() + seconds)) + ".SECRET2";
 }
 
 std::string Purchase(std::string_view id) {
