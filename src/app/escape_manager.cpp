@@ -1,6 +1,7 @@
 #include "app/escape_manager.h"
 
 #include "reflect/type_builder.h"
+#include "sdk/bridge/sdk_interface.h"
 
 namespace ostrel::app {
 
@@ -16,10 +17,15 @@ void EscapeManager::SetLuaCallback(const Ref<LuaTable>& table, const LuaCallBack
 
 void EscapeManager::CallEscape() const { mEscapeFunc(Ref<LuaTable>(mObj)); }
 
+void EscapeManager::CallExit() const {
+  sdk::SdkInterface::Instance().CallSdkInterface("showExit", {});
+}
+
 void EscapeManager::Describe(TypeBuilder<EscapeManager>& type) {
   type.StaticProperty("instans", [] { return &instans(); })
       .Method("SetLuaCallback", &EscapeManager::SetLuaCallback)
-      .Method("CallEscape", &EscapeManager::CallEscape);
+      .Method("CallEscape", &EscapeManager::CallEscape)
+      .Method("CallExit", &EscapeManager::CallExit);
 }
 
 }  // namespace ostrel::app

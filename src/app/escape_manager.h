@@ -17,6 +17,8 @@ class EscapeManager final : public Object {
   void SetLuaCallback(const Ref<LuaTable>& table, const LuaCallBack& callback);
   /// Calls the handler, if there is one, with its table.
   void CallEscape() const;
+  /// Has the publisher SDK ask the player whether to quit.
+  void CallExit() const;
 
  private:
   Ref<LuaTable> mObj;

@@ -2,6 +2,7 @@
 
 #include "app/escape_manager.h"
 #include "app/lua_wrap_preloader.h"
+#include "app/sdk_manager.h"
 #include "base/json.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
@@ -14,6 +15,8 @@
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/ui_manager.h"
+#include "sdk/tovin_sdk.h"
+#include "sdk_infra/state/shared_state.h"
 #include "ui/localization/localization.h"
 
 namespace ostrel::app {
@@ -24,6 +27,7 @@ using host::GameConfigration;
 using host::Launcher;
 using host::RemotePackageConfigration;
 using resources::AbManager;
+using sdk::TovinSDK;
 using ui::LocalizationConfigration;
 
 void StartAudio() {
@@ -42,10 +46,20 @@ void AddAudioListener() {
   camera->GetOrAddComponent<AudioListener>();
 }
 
+void ConfigureSdk() {
+  using sdk_infra::TovinConfig;
+  const auto record = Launcher::RequireConfigration<host::SDKConfigration>();
+  TovinConfig::domain = record->domain;
+  TovinConfig::channelId = record->channelId;
+  TovinConfig::isLandscape = record->isLandscape;
+  TovinConfig::mini_game_version = record->mini_game_version;
+}
+
 void UsePatchedBundles() {
   const auto record = Launcher::RequireConfigration<host::ResConfigration>();
   if (record->loadType != host::ResLoadEnum::AssetBundle) return;
   AbManager::MANIFEST_NAME += ".stagehost3d";
+  AbManager::SetRESROOT(TovinSDK::GetHotCacheDir2());
   AbManager::MANIFEST_NAME_VERSION = Preferences::GetString("tovin-local-hot-version");
 }
 
@@ -94,6 +108,8 @@ void WriteResourceVersion(LuaTable& table) {
   if (remote && remote->Enable && resources::ResourceManager::IS_BUNDLE) {
     table.Set("useRemoteRes", true);
     version = remote->GetRemoteVersion();
+  } else if (const Json* patch = SDKManager::appInfo.Find("app_hot_update_version")) {
+    version = patch->Text();
   }
   table.Set("resVersion", version.empty() ? "0.0.0" : version);
 }
@@ -104,6 +120,7 @@ void GameApp::Init() {
   LuaWrapPreloader::Start(host::LuaManager::PreCreateLuaEnv());
   StartAudio();
   AddAudioListener();
+  ConfigureSdk();
   UsePatchedBundles();
   AppBase::Init();
 }
@@ -115,9 +132,10 @@ void GameApp::CreateStartupProcesser(StepList& list) {
 
 void GameApp::InitLanguage(const Action& completion) {
   const auto record = Launcher::RequireConfigration<LocalizationConfigration>();
-  std::string language = record->usedLang;
+  std::string language = record->usedLang.empty() ? TovinSDK::GetLanguage() : record->usedLang;
   if (!record->IsSupport(language)) {
     Console::LogWarning("需要的语言包[" + language + "]不存在，使用默认的中文语言包[zh-CN]");
+    TovinSDK::SetLanguage(sdk_infra::TovinLangEnum::zh_CN);
     language = LocalizationConfigration::LANG_ZH_CN;
   }
   ui::Localization::Init(language, completion);
@@ -126,6 +144,7 @@ void GameApp::InitLanguage(const Action& completion) {
 }
 
 void GameApp::InitDebugFlagAndServices(const Action& completion) {
+  if (SDKManager::extraData) InitSDKExtraData(*SDKManager::extraData);
   if (Launcher::RequireConfigration<GameConfigration>()->isForceIsDebug) isDebug = true;
   InitAfterSdk();
   completion();
@@ -152,6 +171,7 @@ void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   if (isDebug) table.Set("ShowDebug", true);
   table.Set("internetReachability", Application::GetReachability());
   table.Set("isWechat", false);
+  if (const Json* kind = SDKManager::appInfo.Find("device_type")) table.Set("osType", kind->Text());
 }
 
 void GameApp::Update() {
