@@ -428,7 +428,7 @@ TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {
 
   channel->Pay(purchase, product);
   EXPECT_THAT(TextAt("PayPanel/TextPanel/Text"), HasSubstr("\nOrderId=o1\nPrice=650\n"));
-  Replay("screenshot /tmp/sdk-pay.png\nclick CancelBt");
+  Replay("click CancelBt");
   EXPECT_EQ(Next(), Keyed(122, "PAY_CANCEL"));
   channel->Pay(purchase, product);
   Replay("click PayConfirm");
