@@ -22,6 +22,13 @@ std::vector<Weak<T>>& Enabled() {
   return all;
 }
 
+/// The game's own event systems that have been switched off.
+std::vector<Weak<EventSystem>>& SwitchedOff() {
+  static std::vector<Weak<EventSystem>> all;
+  std::erase_if(all, [](const Weak<EventSystem>& system) { return !system; });
+  return all;
+}
+
 /// Greater is nearer to the viewer. Overlays lie over what any camera draws.
 auto StackingOf(const RaycastResult& hit) {
   return std::tuple(hit.camera ? hit.camera->depth : INFINITY, hit.sortingOrder, hit.renderOrder,
@@ -67,7 +74,12 @@ void GraphicRaycaster::Describe(TypeBuilder<GraphicRaycaster>& type) {
 
 Weak<EventSystem> EventSystem::GetCurrent() {
   static Weak<EventSystem> own;
-  if (!Enabled<EventSystem>().empty()) return Enabled<EventSystem>().back();
+  const std::vector<Weak<EventSystem>>& enabled = Enabled<EventSystem>();
+  for (size_t i = enabled.size(); i-- > 0;) {
+    if (enabled[i] != own) return enabled[i];
+  }
+  // A game switches its own off to stop input, so the hidden one must not step in.
+  if (!SwitchedOff().empty()) return SwitchedOff().back();
   if (!own && !Engine::IsShuttingDown()) {
     const Weak<StageNode> node = StageNode::Create("EventSystem");
     node->SetHidden(true);
@@ -126,8 +138,15 @@ bool EventSystem::IsPointerOverNode() const {
   return !RaycastAll(Input::GetMousePosition()).empty();
 }
 
-void EventSystem::OnEnable() { Enabled<EventSystem>().emplace_back(this); }
-void EventSystem::OnDisable() { std::erase(Enabled<EventSystem>(), this); }
+void EventSystem::OnEnable() {
+  std::erase(SwitchedOff(), this);
+  Enabled<EventSystem>().emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+  std::erase(Enabled<EventSystem>(), this);
+  SwitchedOff().emplace_back(this);
+}
 
 void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
   type.StaticProperty("current", &GetCurrent)

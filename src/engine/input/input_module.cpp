@@ -27,11 +27,20 @@ bool IsAtOrBelow(const Weak<StageNode>& node, const Weak<StageNode>& ancestor) {
   return node && ancestor && node->GetTransform()->IsChildOf(*ancestor->GetTransform());
 }
 
+/// What would be lost for good if the mouse went unheard while the left button is down.
+bool HasWheelOrOtherButtonEvent() {
+  const auto changed = [](int button) {
+    return Input::GetMouseButtonDown(button) || Input::GetMouseButtonUp(button);
+  };
+  return changed(1) || changed(2) || !Input::GetMouseScrollDelta().Equals({});
+}
+
 }  // namespace
 
 void InputModule::Process() {
   const bool used = SendUpdateEventToSelectedObject();
-  if (!ProcessTouchEvents() && Input::IsMousePresent()) ProcessMouseEvent();
+  const bool touched = ProcessTouchEvents();
+  if (Input::IsMousePresent() && (!touched || HasWheelOrOtherButtonEvent())) ProcessMouseEvent();
   if (!used && GetEventSystem()->sendNavigationEvents && !SendMoveEventToSelectedObject()) {
     SendSubmitEventToSelectedObject();
   }
@@ -184,8 +193,11 @@ void InputModule::Release(PointerEventData& pointer) {
   Events::Execute<IPointerUpHandler>(pointer.pointerPress, pointer);
 
   const Weak<StageNode> clicked = Events::FindHandler<IPointerClickHandler>(hit);
+  // The graphic that was hit may have been replaced since, as an icon or a label can be.
+  const Weak<StageNode> pressed =
+      pointer.pointerPressRaycast.node ? pointer.pointerPressRaycast.node : pointer.pointerPress;
   if (pointer.eligibleForClick && clicked &&
-      clicked == Events::FindHandler<IPointerClickHandler>(pointer.pointerPressRaycast.node)) {
+      clicked == Events::FindHandler<IPointerClickHandler>(pressed)) {
     Events::Execute<IPointerClickHandler>(clicked, pointer);
   } else if (pointer.dragging && pointer.pointerDrag) {
     Events::ExecuteHierarchy<IDropHandler>(hit, pointer);

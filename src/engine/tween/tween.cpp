@@ -52,7 +52,8 @@ void Tween::StepAll() {
 int Tween::KillAllOf(const Weak<Object>& target, bool complete) {
   std::vector<Ref<Tween>> found;
   for (const Ref<Tween>& tween : Running()) {
-    if (!target.IsEmpty() && tween->target_ == target && tween->IsActive()) found.push_back(tween);
+    if (tween->isNested_ || !tween->IsActive()) continue;
+    if (!target.IsEmpty() && tween->target_ == target) found.push_back(tween);
   }
   for (const Ref<Tween>& tween : found) tween->Kill(complete);
   return static_cast<int>(found.size());
@@ -216,6 +217,7 @@ void Sequence::Show(float time, int64_t loop) {
     const bool yoyo = loopType_ == LoopType::Yoyo;
     const bool leavesAtEnd = (loop > left) != (yoyo && left % 2);
     MoveTo(leavesAtEnd ? loopDuration_ : 0);
+    if (loop_ != loop) return;
     if (!yoyo) MoveTo(leavesAtEnd ? 0 : loopDuration_, false);
   }
   MoveTo(time);
@@ -224,13 +226,16 @@ void Sequence::Show(float time, int64_t loop) {
 void Sequence::MoveTo(float time, bool withCallbacks) {
   const float before = std::exchange(time_, time);
   const bool forwards = time > before || (time == before && (time > 0 || IsComplete()));
-  // By index, since a callback may append to it or kill it.
-  for (size_t step = 0; step < parts_.size(); ++step) {
+  // By index, since a callback may append to it, kill it or send it to another time.
+  for (size_t step = 0; step < parts_.size() && time_ == time; ++step) {
     const auto [start, tween] = parts_[forwards ? step : parts_.size() - 1 - step];
-    const bool isReached = forwards ? time >= start - kSlack && !tween->isComplete_
-                                    : time <= start + tween->Duration() && tween->hasBegun_ &&
-                                          (tween->position_ > 0 || tween->isComplete_);
-    if (isReached) tween->Seek(std::max(0.0f, time - start), forwards, withCallbacks);
+    const float end = start + tween->Duration();
+    const bool isReached =
+        forwards ? time >= start - kSlack && !tween->isComplete_
+                 : time <= end && tween->hasBegun_ && (tween->position_ > 0 || tween->isComplete_);
+    // Minutes in, the difference of two floats can fall short of the part's duration.
+    const float within = time >= end ? tween->Duration() : std::max(0.0f, time - start);
+    if (isReached) tween->Seek(within, forwards, withCallbacks);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/widgets/dropdown.h"
 #include "engine/canvas/widgets/input_field.h"
@@ -6,6 +7,7 @@
 #include "engine/canvas/widgets/slider.h"
 #include "engine/canvas/widgets/toggle.h"
 #include "engine/input/collider.h"
+#include "engine/input/event_system.h"
 #include "engine/input/event_trigger.h"
 #include "engine/input/gestures.h"
 #include "engine/input/input.h"
@@ -87,6 +89,25 @@ TEST_F(WidgetsTest, AButtonIsNotClickedByADragAnotherButtonOrWhileDisabled) {
   EXPECT_EQ(clicks, 3);
 }
 
+TEST_F(WidgetsTest, AClickOutlivesTheIconThatWasPressedButNeedsAnEnabledEventSystem) {
+  int clicks = 0;
+  The<Button>("Ok")->onClick.Add([&] { ++clicks; });
+  const Weak<StageNode> icon = StageNode::Create("Icon", *The<Button>("Ok")->GetTransform());
+  icon->AddComponent<Image>();
+  Replay("press Icon");
+  StageObject::DestroyImmediate(icon);
+  Replay("release");
+  EXPECT_EQ(clicks, 1);
+
+  const Weak<EventSystem> system = StageNode::Create()->AddComponent<EventSystem>();
+  system->SetEnabled(false);
+  Replay("click Ok");
+  EXPECT_EQ(clicks, 1);
+  StageObject::DestroyImmediate(system);
+  Replay("click Ok");
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(WidgetsTest, AnInputFieldEditsByWholeCharactersWithinItsRules) {
   const Weak<InputField> field = The<InputField>("Name");
   std::vector<std::string> ended;
@@ -117,6 +138,14 @@ TEST_F(WidgetsTest, ALongLineScrollsToItsCaret) {
   const std::string shown = The<InputField>("Name")->textComponent->GetText();
   EXPECT_THAT(shown, ::testing::EndsWith("mend"));
   EXPECT_LT(shown.size(), 40u);
+
+  // A caret that moves within the view leaves the text where it is.
+  Replay("key LeftArrow\nkey LeftArrow\nclick Name");
+  EXPECT_EQ(The<InputField>("Name")->textComponent->GetText(), shown);
+
+  Input::SetClipboard(std::string(1'000'000, 'i'));
+  Replay("keydown LeftControl\nkey V\nkeyup LeftControl");
+  EXPECT_EQ(The<InputField>("Name")->GetText().size(), TextGenerator::kMaxUnits);
 }
 
 TEST_F(WidgetsTest, TogglesSlidersAndDropdownsTakeTheirValuesFromThePointer) {
@@ -133,6 +162,8 @@ TEST_F(WidgetsTest, TogglesSlidersAndDropdownsTakeTheirValuesFromThePointer) {
   EXPECT_EQ(The<Dropdown>("Level")->captionText->GetText(), "Hard");
   Replay("click Level\nclick 20,20\ngone \"Dropdown List\"");
   EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 2);
+  The<Dropdown>("Level")->SetOptions({"Only"});
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 0);
 }
 
 TEST_F(WidgetsTest, AScrollRectStretchesAtItsEdgeAndFollowsTheWheelAndItsBar) {
@@ -149,6 +180,8 @@ TEST_F(WidgetsTest, AScrollRectStretchesAtItsEdgeAndFollowsTheWheelAndItsBar) {
   EXPECT_NEAR(The<Scrollbar>("Bar")->GetValue(), 0.6, 1e-4);
   Replay("drag Bar/Handle 0,-300");
   EXPECT_NEAR(offset(), 200, 0.01);
+  Replay("press List\nwheel List 1\nrelease");
+  EXPECT_NEAR(offset(), 160, 0.01);
 }
 
 TEST_F(WidgetsTest, TwoFingersPinch) {

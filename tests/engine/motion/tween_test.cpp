@@ -78,6 +78,18 @@ TEST_F(TweenTest, ASequenceRunsItsPartsInTurnInEveryLoop) {
   EXPECT_EQ(calls, "a b a b all");
 }
 
+TEST_F(TweenTest, APartMayRewindItsSequenceAndALatePartStillCompletes) {
+  const Ref<Sequence> rewound = Sequence::Create();
+  rewound->Append(MoveX(2, 0.125f)->OnComplete([&] { rewound->Rewind(); })).Append(*MoveX(10, 1));
+  EXPECT_THAT(Track(2), ElementsAre(0, 0));
+  rewound->Kill();
+
+  const Ref<Sequence> late = Sequence::Create();
+  late->AppendInterval(1000).Append(MoveX(2, 0.1f)->OnComplete([&] { calls += "late"; }));
+  late->Complete();
+  EXPECT_EQ(calls, "late");
+}
+
 TEST_F(TweenTest, ScriptsTweenAndADestroyedTargetEndsItsTweensSilently) {
   RunLua(R"(
     local S = Host.Stagehost

@@ -27,7 +27,7 @@ RectTransform& AddCovering(Transform& parent, std::string_view name, Vector2 mar
 void Dropdown::SetOptions(std::vector<std::string> options) {
   options_ = std::move(options);
   Hide();
-  ShowCaption();
+  SetValueWithoutNotify(value_);
 }
 
 void Dropdown::AddOptions(const std::vector<std::string>& options) {

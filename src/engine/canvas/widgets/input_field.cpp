@@ -18,6 +18,7 @@ constexpr float kCaretWidth = 2;
 
 bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 bool IsLetter(char16_t unit) { return (unit | 0x20) >= u'a' && (unit | 0x20) <= u'z'; }
+bool IsFirstHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsSecondHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 /// At most `count` units from the start, without splitting a surrogate pair.
@@ -121,7 +122,10 @@ bool InputField::Allows(std::u16string_view text, size_t position, char16_t char
 }
 
 char16_t InputField::Validate(const std::string& text, int position, char16_t character) {
-  return Allows(ToUtf16(text), position, character) ? character : 0;
+  // Only the rules for numbers look at the text, and a long paste must not convert it each time.
+  const bool isNumber =
+      contentType == ContentType::IntegerNumber || contentType == ContentType::DecimalNumber;
+  return Allows(isNumber ? ToUtf16(text) : u"", position, character) ? character : 0;
 }
 
 void InputField::ActivateInputField() {
@@ -192,19 +196,27 @@ void InputField::Insert(std::string_view typed) {
   const size_t from = std::min(caret_, anchor_);
   const size_t to = std::max(caret_, anchor_);
   const std::u16string before = text_;
+  const size_t limit = characterLimit_ > 0 ? characterLimit_ : TextGenerator::kMaxUnits;
+  const size_t room = limit - std::min(limit, text_.size() - (to - from));
+  const size_t tailBytes = ToUtf8(before.substr(to)).size();
+  std::string context = ToUtf8(before.substr(0, from) + before.substr(to));
   std::u16string accepted;
+  size_t inContext = 0;
   for (const char16_t unit : ToUtf16(typed)) {
-    const std::string context = ToUtf8(before.substr(0, from) + accepted + before.substr(to));
+    // One unit more than fits shows whether the last would be half of a pair.
+    if (accepted.size() > room) break;
     const int position = static_cast<int>(from + accepted.size());
     const char16_t checked = onValidateInput ? onValidateInput(context, position, unit)
                                              : Validate(context, position, unit);
-    if (checked != 0 && (multiLine || checked != u'\n')) accepted += checked;
+    if (checked == 0 || checked == u'\r' || (checked == u'\n' && !multiLine)) continue;
+    accepted += checked;
+    if (IsFirstHalf(checked)) continue;
+    context.insert(context.size() - tailBytes, ToUtf8(accepted.substr(inContext)));
+    inContext = accepted.size();
   }
   // A check may have set the text itself.
   if (text_ != before) return;
-  const size_t kept = text_.size() - (to - from);
-  const size_t limit = characterLimit_ > 0 ? characterLimit_ : SIZE_MAX;
-  const std::u16string_view fitting = Head(accepted, limit - std::min(limit, kept));
+  const std::u16string_view fitting = Head(accepted, room);
   if (!fitting.empty()) Replace(from, to, fitting);
 }
 
@@ -254,6 +266,7 @@ void InputField::Apply(const Keystroke& stroke) {
 
 void InputField::OnUpdateSelected(BaseEventData& event) {
   if (!isFocused_) return;
+  if (!IsUsable()) return DeactivateInputField();
   event.Use();
   for (const Keystroke& stroke : Input::Keystrokes()) {
     if (isFocused_) Apply(stroke);
@@ -263,8 +276,10 @@ void InputField::OnUpdateSelected(BaseEventData& event) {
 void InputField::OnPointerDown(PointerEventData& event) {
   if (!Accepts(event)) return;
   const size_t position = PositionAt(event);
+  const size_t shownAtPress = shownFrom_;
   Selectable::OnPointerDown(event);
   ActivateInputField();
+  shownFrom_ = shownAtPress;
   MoveCaret(position, false);
 }
 
@@ -311,10 +326,10 @@ void InputField::UpdateLabel() {
 }
 
 // While it is edited, the label shows the lines around the caret; otherwise the start of the text.
-// Of a single line that is too long, it shows the stretch that ends at the caret.
+// A text that is too long scrolls only as far as keeps the caret in view and the label full.
 std::u16string InputField::VisiblePart() {
   const std::u16string all = IsSecret() ? std::u16string(text_.size(), u'*') : text_;
-  shownFrom_ = 0;
+  const size_t shownBefore = std::exchange(shownFrom_, 0);
   if (!isFocused_) return all;
 
   const TextGenerator layout = LaidOut(*textComponent, all);
@@ -323,21 +338,30 @@ std::u16string InputField::VisiblePart() {
   const Vector2 room =
       textComponent->GetRectTransform()->GetRect().Size() * textComponent->GetPixelsPerUnit();
   if (multiLine) {
-    int first = layout.LineOf(GetCaretPosition());
-    const float bottom = layout.Lines()[first].topY - layout.Lines()[first].height;
-    while (first > 0 && layout.Lines()[first - 1].topY - bottom <= room.y) --first;
-    shownFrom_ = layout.Lines()[first].startCharIdx;
+    const auto lines = layout.Lines();
+    const int caretLine = layout.LineOf(GetCaretPosition());
+    int first = caretLine;
+    for (; first > 0; --first) {
+      const bool wasShown = static_cast<size_t>(lines[first].startCharIdx) > shownBefore;
+      const TextGenerator::Line& last = wasShown ? lines[caretLine] : lines.back();
+      if (lines[first - 1].topY - (last.topY - last.height) > room.y) break;
+    }
+    shownFrom_ = lines[first].startCharIdx;
     return all.substr(shownFrom_);
   }
 
   float left = room.x - kCaretWidth;
   size_t end = shownFrom_ = caret_;
-  while (shownFrom_ > 0 && characters[shownFrom_ - 1].width <= left) {
-    left -= characters[--shownFrom_].width;
-  }
+  const auto reachBackTo = [&](size_t start) {
+    while (shownFrom_ > start && characters[shownFrom_ - 1].width <= left) {
+      left -= characters[--shownFrom_].width;
+    }
+  };
+  reachBackTo(shownBefore);
   while (end + 1 < characters.size() && characters[end].width <= left) {
     left -= characters[end++].width;
   }
+  reachBackTo(0);
   shownFrom_ += shownFrom_ < end && IsSecondHalf(all[shownFrom_]);
   return all.substr(shownFrom_, end - shownFrom_);
 }
