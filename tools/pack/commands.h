@@ -8,5 +8,6 @@ class App;
 namespace ostrel::pack {
 
 void AddBuildCommand(CLI::App& tool);
+void AddPatchCommand(CLI::App& tool);
 
 }  // namespace ostrel::pack

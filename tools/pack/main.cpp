@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   CLI::App tool("Packs a game's assets for shipping.", "ostrel-pack");
   tool.require_subcommand(1);
   pack::AddBuildCommand(tool);
+  pack::AddPatchCommand(tool);
 
   try {
     // Blueprints and data assets are read to check them and to find their references.

@@ -1,0 +1,68 @@
+#include "base/clock.h"
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/zip.h"
+#include "kit/child_process.h"
+#include "kit/figure.h"
+#include "sdk_infra/patch/assets_update_handler.h"
+#include "sdk_infra/patch/patch_list.h"
+#include "sdk_infra/sdk_fixture.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+std::function<void()> ParseAndCompare(int lines) {
+  std::string list;
+  for (int line = 0; line < lines; ++line) list += fmt::format("{:032}|dir/{}|64\n", line, line);
+  return [list] {
+    const BeansByName old = ByName(ParseList(list, ListFormat::Plain, "/patch/"));
+    for (const auto& [name, bean] :
+         ByName(ParseList(list, ListFormat::Plain, "/patch/", "http://a"))) {
+      bench::DoNotOptimize(old.Contains(name));
+    }
+  };
+}
+
+TEST(PatchList, GrowsEvenly) {
+  bench::Compare("20,000 list lines over 2,000", 15, ParseAndCompare(20000), ParseAndCompare(2000));
+}
+
+using PatchDownload = SdkFixture;
+
+TEST_F(PatchDownload, KeepsUpWithCurl) {
+  SdkLog::EnableLog(false);
+  const kit::TempFolder cdn, copies;
+  std::string list;
+  for (int file = 1; file <= 1000; ++file) {
+    const std::string bytes = RandomBytes(65536);
+    cdn.Write(std::to_string(file), bytes);
+    list += fmt::format("{}|{}|{}\n", Md5Hex(bytes), file, bytes.size());
+  }
+  ZipWriter zip;
+  zip.Add("listsetting", list);
+  cdn.Write("listsetting/7/listsetting.zip", zip.Finish());
+  const kit::NginxServer nginx(cdn.Path());
+  server.Serve("/update", fmt::format(R"({{"status":1,"msg":"","data":{{"force_update_version":"",
+      "hot_update_url":["{}"],"hot_update_list":[{{"main":"","sub":7}}]}}}})",
+                                      nginx.Url()));
+
+  const auto await = [&](int code) {
+    return StepUntil([&] { return !results->all.empty() && results->all.back().first == code; });
+  };
+  const Ref<AssetsUpdateHandler> updates = New<AssetsUpdateHandler>();
+  updates->GetHotUpdateInfo2(server.Url("/update"));
+  ASSERT_TRUE(await(1001));
+
+  const double start = MonotonicSeconds();
+  updates->StartHotUpdate2();
+  ASSERT_TRUE(await(1101));
+  const double patched = MonotonicSeconds();
+  const char* fetch = R"(cd "$0" && curl -s -Z --parallel-max 5 -O "$1" && md5sum *)";
+  ASSERT_EQ(kit::ChildProcess({"sh", "-c", fetch, copies.Path(), nginx.Url("/[1-1000]")}).Wait(),
+            0);
+  bench::Report("a patch of 1,000 files over curl and md5sum",
+                (patched - start) / (MonotonicSeconds() - patched), 2);
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
