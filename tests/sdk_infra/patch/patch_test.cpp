@@ -305,7 +305,7 @@ TEST_F(PatchKill, EveryLaunchFindsAWholeVersion) {
   for (int launch = 0; launch <= 100; ++launch) {
     kit::ChildProcess game({"env", "PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"),
                             "TMPDIR=" + cdn.Path(), fmt::format("/proc/{}/exe", getpid()),
-                            "--gtest_filter=PatchKill.*"});
+                            "--gtest_filter=PatchKill.EveryLaunchFindsAWholeVersion"});
     ASSERT_TRUE(game.WaitForText(launch < 100 ? "whole" : "installed")) << game.Output();
     usleep(random() % 200000);
     game.Signal(SIGKILL);
