@@ -21,6 +21,7 @@
 #include "resources/resource_loader.h"
 #include "resources/resource_manager.h"
 #include "resources/ui_manager.h"
+#include "ui/screen/safe_area.h"
 
 namespace ostrel::app {
 namespace {
@@ -271,6 +272,15 @@ void AppBase::CloseLaunchLoading() {
 void AppBase::OnGameStart() { RunOnce(GameStart, hasStarted_); }
 
 void AppBase::OnQuit() { RunOnce(GameQuit, hasQuit_); }
+
+void AppBase::Start() {
+  if (std::exchange(isScreenBound_, true)) return;
+  const Launcher& launcher = *Launcher::Instance();
+  auto& checker = ui::UIScreenOrientationChecker::Instance();
+  checker.IsHorizontal = launcher.orientationType == Launcher::GameOrientationEnum::Horizontal;
+  checker.IsHorizontalNotchOffset = launcher.isHorizontalNotchOffset;
+  if (launcher.mainCanvas) checker.Init(*launcher.mainCanvas);
+}
 
 void AppBase::OnPause(bool paused) {
   if (paused) presentation::LuaAudioUtils::Restart();

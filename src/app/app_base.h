@@ -46,6 +46,8 @@ class AppBase : public Object, public host::IApp {
   bool GetIsLaunchLoading() const { return IsLaunchLoading; }
 
   void Init() override;
+  /// The first time, binds the orientation checker to the launcher's settings and canvas.
+  void Start() override;
   void Update() override { OnGameUpdate(); }
   void FixedUpdate() override { OnGameFixedUpdate(); }
   void LateUpdate() override { OnGameLateUpdate(); }
@@ -99,6 +101,7 @@ class AppBase : public Object, public host::IApp {
   bool UseHotFix;
   /// They stay after the launch, since each may still be inside its completion when the last ends.
   StepList steps_;
+  bool isScreenBound_ = false;
   bool isRestarting_ = false;
   bool hasStarted_ = false;
   bool hasQuit_ = false;

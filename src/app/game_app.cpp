@@ -17,7 +17,10 @@
 #include "resources/ui_manager.h"
 #include "sdk/tovin_sdk.h"
 #include "sdk_infra/state/shared_state.h"
+#include "ui/buttons/buttons.h"
 #include "ui/localization/localization.h"
+#include "ui/screen/safe_area.h"
+#include "ui/touch/touch_input.h"
 
 namespace ostrel::app {
 namespace {
@@ -38,6 +41,7 @@ void StartAudio() {
   presentation::AudioUtils::SetAudioManager(*manager, Modules::AUDIO_MODULE_BGM,
                                             Modules::AUDIO_MODULE_UI);
   AppBase::GameUpdate.Add(Bind(manager.Get(), &AudioManager::Update));
+  ui::OstrelButton::playClickAudio = &presentation::AudioUtils::ClickAudio;
 }
 
 void AddAudioListener() {
@@ -161,7 +165,12 @@ void GameApp::InitSDKExtraData(const std::string& extraData) {
   }
 }
 
-void GameApp::InitAfterSdk() { resources::UiProxy::Start(); }
+void GameApp::InitAfterSdk() {
+  resources::UiProxy::Start();
+  ui::InputGather::InitSingleton(true);
+  using Checker = ui::UIScreenOrientationChecker;
+  GameUpdate.Add(Bind(&Checker::Instance(), &Checker::Update));
+}
 
 void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   AppBase::InitLuaLaunchConfig(table);

@@ -104,6 +104,7 @@ void UiUtils::Describe(TypeBuilder<UiUtils>& type) {
       .StaticMethod("GetGuidePoint", &GetGuidePoint)
       .StaticMethod("GetTipsPoint", &GetTipsPoint)
       .StaticMethod("GetMouseToScenePoint", &GetMouseToScenePoint)
+      .StaticMethod("OnClick", &OnClick)
       .StaticMethod("IsDestroy", &IsDestroy);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "ui/buttons/buttons.h"
 #include "ui/pictures/pictures.h"
 
 namespace ostrel::app {
@@ -30,6 +31,9 @@ class UiUtils {
                            float& localX, float& localY);
   /// Whether the pointer is on a collider with that tag or name, and where.
   static bool GetMouseToScenePoint(const std::string& target, float& x, float& y);
+
+  /// Plays the button's sound and raises its onClick, whatever its state.
+  static void OnClick(ui::OstrelButton& bt) { bt.OnClickInvoke(); }
 
   static bool IsDestroy(const Weak<StageObject>& com) { return !com; }
 };

@@ -2,6 +2,7 @@
 
 #include "reflect/registry.h"
 #include "resources/types.h"
+#include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
@@ -9,13 +10,21 @@
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
+#include "ui/screen/safe_area.h"
 #include "ui/text/types.h"
+#include "ui/touch/touch_input.h"
 
 namespace ostrel::ui {
 
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
+  Register<OstrelRepeatButton, GuideButton, ClickEffect>();
+  Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
+  Register<NotchScreenAdapter, CustomAspectRatioFitter>();
+  Register<SingleTouchInputModule, InputGather, GlobalInputListener>();
+  Register<SwipeScreenListener, UITouchPinch>();
   Register<UiDepth, UiDepth::Mode, CanvasUtils, Animator_CtrlNewDepth>();
   Register<OstrelImage, OstrelRawImage, Gray>();
   Register<Empty4Raycast, OstrelMask, OstrelMaskRange, CompelRectMask2D>();

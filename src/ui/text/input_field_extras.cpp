@@ -14,6 +14,8 @@ void IOstrelInputField::Describe(TypeBuilder<IOstrelInputField>& type) {
       .Property("OstrelIsFocused", &Self::GetOstrelIsFocused);
 }
 
+void OstrelInputField::Describe(TypeBuilder<OstrelInputField>& type) { DescribeExtras(type); }
+
 void XGTXInputField::Describe(TypeBuilder<XGTXInputField>& type) { DescribeExtras(type); }
 
 }  // namespace ostrel::ui

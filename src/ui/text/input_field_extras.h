@@ -76,6 +76,11 @@ class InputFieldExtras : public EngineField, public IOstrelInputField {
   HandlerList<void()> mOnDisableClick;
 };
 
+/// The kit's input field for plain text.
+class OstrelInputField : public InputFieldExtras<OstrelInputField, InputField> {
+  OSTREL_CLASS(OstrelInputField, InputField, "")
+};
+
 /// The kit's input field for glyph text.
 class XGTXInputField : public InputFieldExtras<XGTXInputField, GlyphInputField> {
   OSTREL_CLASS(XGTXInputField, GlyphInputField, "")

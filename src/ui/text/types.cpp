@@ -1,6 +1,7 @@
 #include "ui/text/types.h"
 
 #include "reflect/registry.h"
+#include "ui/text/input_checker.h"
 #include "ui/text/input_field_extras.h"
 #include "ui/text/ostrel_glyph_text.h"
 #include "ui/text/ostrel_text.h"
@@ -13,7 +14,7 @@ namespace ostrel::ui {
 void RegisterTextTypes() {
   Register<IOstrelText, OstrelFontStyles, OstrelTextAlignmentOptions, LanguageTextUtils>();
   Register<OstrelText, OstrelTextExtends, OstrelGlyphText, OstrelGlyphTextExtends>();
-  Register<IOstrelInputField, XGTXInputField, OstrelTextNumber>();
+  Register<IOstrelInputField, OstrelInputField, XGTXInputField, InputChecker, OstrelTextNumber>();
   Register<OstrelTypeText, GlyphTextTypeText, TextExtend, TextTween>();
   Extend<Text, &TextExtend::DescribeExtensions>();
 }

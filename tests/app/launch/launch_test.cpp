@@ -2,6 +2,7 @@
 #include "app/wx_init_load_processer.h"
 #include "base/files.h"
 #include "base/workers.h"
+#include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/input/input.h"
@@ -413,6 +414,30 @@ TEST_F(LaunchTest, TheGamePlaysMusicAndStartsItOverWhenItIsPaused) {
   Application::SetPaused(true);
   Step(5);
   EXPECT_NEAR(kit::MixedLevel(), 0.5f, 0.01f);
+}
+
+TEST_F(LaunchTest, TheGameHasItsClickSoundTouchEffectAndScreenChecker) {
+  LaunchGame("");
+  const Weak<StageNode> touches = Spawn(R"({"name": "Touches", "rect": {},
+    "components": [{"type": "ClickEffect"}, {"type": "OstrelButton"}],
+    "children": [{"name": "effectNodeParent", "rect": {}}]})",
+                                        Launcher::Instance()->uiRoot->GetTransform());
+  const Weak<StageNode> holder = touches->GetTransform()->Find("effectNodeParent")->GetNode();
+  ASSERT_TRUE(StepUntil([&] { return !holder->GetActiveSelf(); }, 20));
+  for (int touch = 0; touch < 2; ++touch) {
+    Replay("click 30,40");
+    EXPECT_EQ(holder->GetTransform()->GetPosition().XY(), (Vector2{30, 40}));
+    const Weak<Graphic> ripple = holder->GetComponentInChildren<Graphic>();
+    EXPECT_GT(ripple->GetColor().a, 0.3f);
+    StepSeconds(0.5);
+    EXPECT_EQ(ripple->GetColor().a, 0);
+  }
+  RunLua(R"(
+    assert(Host.UIScreenOrientationChecker.Instance.IsHorizontal)
+    assertNear(Host.InputGather.GetInstance().IdleTime, 0.5, 0.1)
+    local button = Host.Stagehost.StageNode.Find("Launcher/Canvas/Touches")
+    Host.OstrelKit.UiUtils.OnClick(button:GetComponent(Host.OstrelButton)))");
+  EXPECT_TRUE(StepUntil([] { return kit::MixedLevel() != 0; }, 5));
 }
 
 }  // namespace
