@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/error.h"
+#include "engine/animation/animator.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/rect_utility.h"
 #include "engine/device/application.h"
@@ -166,6 +167,9 @@ void ClickEffect::OnTouchStart(Gesture gesture) {
       *mRtf, gesture.position, host::Launcher::Instance()->mainCanvas->GetEventCamera(), point);
   mEffectParent->SetAnchoredPosition(point);
   mEffectParent->GetNode()->SetActive(true);
+  // An animator goes on where it was when its node comes back.
+  for (const auto& animator : mEffectParent->GetComponentsInChildren<Animator>())
+    animator->Play(0, -1, 0.0f);
 }
 
 void SingleTouchInputModule::Describe(TypeBuilder<SingleTouchInputModule>&) {}
