@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/number.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "host/launcher.h"
@@ -10,6 +11,7 @@
 #include "sdk/bridge/sdk_interface_callback.h"
 #include "sdk/services/requests.h"
 #include "sdk/tovin_sdk.h"
+#include "ui/screen/safe_area.h"
 
 namespace ostrel::app {
 namespace {
@@ -39,6 +41,16 @@ void TakeAppInfo(const std::string& body) {
   const std::optional<Json> parsed = Json::TryParse(body);
   if (!parsed) return Console::LogError("appinfo解析异常:" + body);
   SDKManager::appInfo = parsed->IsObject() ? *parsed : Json();
+}
+
+void TakeNotch(const Json& reply) {
+  constexpr float kHomeIndicatorPixels = 8;
+  auto& checker = ui::UIScreenOrientationChecker::Instance();
+  const Json* hasNotch = reply.Find("hasNotchScreen");
+  if (hasNotch && !hasNotch->Text().empty()) checker.UsedUIAdapter = hasNotch->Text() == "true";
+  const Json* notch = reply.Find("notchWight");
+  if (!checker.UsedUIAdapter || !notch) return;
+  checker.SetNotchHeight(static_cast<float>(Parse<int>(notch->Text())), kHomeIndicatorPixels);
 }
 
 void DecideHotFix() {
@@ -99,7 +111,7 @@ void SDKManager::StartWithSDK(const std::string& body) {
 
 void SDKManager::OnNotch(const std::string& body) {
   try {
-    sdk::ParseObject(body);
+    TakeNotch(sdk::ParseObject(body));
   } catch (const Error& error) {
     Console::LogError("刘海屏解析异常:" + body + FullText(error));
   }
