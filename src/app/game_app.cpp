@@ -130,6 +130,7 @@ void GameApp::Init() {
 }
 
 void GameApp::CreateStartupProcesser(StepList& list) {
+  list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
 }

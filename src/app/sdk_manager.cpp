@@ -10,6 +10,7 @@
 #include "sdk/bridge/lirwen_frameloop.h"
 #include "sdk/bridge/sdk_interface_callback.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tool_sdk.h"
 #include "sdk/tovin_sdk.h"
 #include "ui/screen/safe_area.h"
 
@@ -51,6 +52,14 @@ void TakeNotch(const Json& reply) {
   const Json* notch = reply.Find("notchWight");
   if (!checker.UsedUIAdapter || !notch) return;
   checker.SetNotchHeight(static_cast<float>(Parse<int>(notch->Text())), kHomeIndicatorPixels);
+}
+
+void ConfigureAnalytics() {
+  const auto record = Launcher::GetConfigration<host::SDKConfigration>();
+  if (!record) return;
+  Console::Log("TALLYO APPID:" + record->tallyoId + ",Domain:" + record->tallyoDomain);
+  sdk::ToolSDK::GetInstance().SetTallyoConfig(record->tallyoId, record->tallyoDomain, false);
+  sdk::SdkInterface::tallyoIsReady = true;
 }
 
 void DecideHotFix() {
@@ -104,6 +113,9 @@ void SDKManager::StartWithSDK(const std::string& body) {
   notchInitDone = false;
   SendRequest("GetAppInfo");
   SendRequest("GetInitExtraData");
+  ConfigureAnalytics();
+  sdk::ToolSDK::GetInstance().OpenNotchScreen();
+  sdk::ToolSDK::GetInstance().GetNotchScreen();
   TovinSDK::GetHotCacheDir2();
   DecideHotFix();
   InvokeInitCallback();

@@ -5,6 +5,7 @@
 #include "sdk/channels/android_channel.h"
 #include "sdk/channels/default_channel.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tallyo_sdk.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/panels/panels.h"
 #include "sdk_infra/results/listener_handler.h"
@@ -86,6 +87,7 @@ void TovinCore::Init(bool isDebug, const std::string& initUrl) {
   TovinGlobal::Init();
   TovinLocalizationManager::GetInstance();
   TovinTimmer::Instance()->StartTimmer();
+  TallyoSDK::GetInstance();
   SdkLog::i("Init");
   TovinListenerHandler::Instance().SetInterceptor(Bind(this, &TovinCore::Intercept), {});
   _channelSDK = ChooseChannel();

@@ -3,6 +3,8 @@
 #include "base/number.h"
 #include "engine/device/application.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tallyo_sdk.h"
+#include "sdk/tools/tool_sdk.h"
 #include "sdk_infra/http/network.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/state/shared_state.h"
@@ -30,8 +32,9 @@ constexpr std::pair<std::string_view, const char*> kStepCodes[] = {
 }  // namespace
 
 void TovinSdkBaseImpl::SendStepOf(std::string_view operation) {
+  if (!TallyoSDK::mInited) return;
   for (const auto& [name, code] : kStepCodes) {
-    if (name == operation) onGameStep(code);
+    if (name == operation) ToolSDK::GetInstance().GameStepInfo(code);
   }
 }
 

@@ -20,9 +20,7 @@ class TovinSdkBaseImpl {
  public:
   using Work = Callback<void()>;
 
-  /// Gets the analytics step code of each operation that has one.
-  static inline Callback<void(const std::string& code)> onGameStep;
-
+  /// Tracks the analytics step of an operation that has one, once analytics have started.
   static void SendStepOf(std::string_view operation);
   /// Logs the operation's name, and sends its step code.
   static void Announce(std::string_view operation);

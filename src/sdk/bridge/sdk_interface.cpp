@@ -5,6 +5,7 @@
 #include "reflect/type_builder.h"
 #include "sdk/bridge/sdk_interface_callback.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tool_sdk.h"
 #include "sdk/tovin_sdk.h"
 
 namespace ostrel::sdk {
@@ -46,6 +47,19 @@ void ReportRoleInfo(const ParamList& arguments) {
   TovinSDK::ReportRoleInfo(*role);
 }
 
+void ShowRewardedAD(const std::string& adId) {
+  ToolSDK& tools = ToolSDK::GetInstance();
+  const TovinADStatus status = tools.GetADStatus(adId);
+  const std::string name = Value(status).ToText();
+  if (status == TovinADStatus::LOADED) {
+    Log::Info(fmt::format("AD status:{0}, ShowRewardedAD, adId:{1}", name, adId));
+    tools.ShowRewardedAD(adId);
+  } else if (status != TovinADStatus::LOADING) {
+    Log::Info(fmt::format("AD status:{0}, PreloadRewardedAD, adId:{1}", name, adId));
+    tools.PreloadRewardedAD(adId);
+  }
+}
+
 }  // namespace
 
 SdkInterface& SdkInterface::Instance() {
@@ -58,6 +72,16 @@ void SdkInterface::CallSdkInterface(const std::string& methondName, const ParamL
   const Method* operation = ChooseOverload(TypeOf<TovinSDK>().FindMethods(methondName), arguments);
   if (!operation) return Log::Error("tovinSdk can not get methond:", methondName);
   operation->Invoke({}, arguments);
+}
+
+void SdkInterface::TallyoData_track(const std::string& eventName, const std::string& jsonData) {
+  if (!tallyoIsReady) return;
+  try {
+    const Json properties = Json::Parse(jsonData);
+    ToolSDK::GetInstance().TallyoData_track(eventName, properties.IsObject() ? properties : Json());
+  } catch (const Error&) {
+    Log::Error("打点事件" + eventName + "异常");
+  }
 }
 
 void SdkInterface::quitApp() { Application::Quit(); }
@@ -84,6 +108,7 @@ void SdkInterface::Describe(TypeBuilder<SdkInterface>& type) {
       .Field("isDynamicUpdateOpen", &Self::isDynamicUpdateOpen)
       .Method("CallSdkInterface", &Self::CallSdkInterface)
       .Defaults(nullptr)
+      .Method("TallyoData_track", &Self::TallyoData_track)
       .Method("quitApp", &Self::quitApp)
       .Method("SetLuaCallBack", &Self::SetLuaCallBack)
       .Method("Clear", &Self::Clear)
@@ -92,7 +117,9 @@ void SdkInterface::Describe(TypeBuilder<SdkInterface>& type) {
 
 void SdkInterfaceAndroid::CallSdkInterface(const std::string& methondName,
                                            const ParamList& paramList) {
-  if (methondName == "ExtendFunc") {
+  if (methondName == "ShowRewardedAD") {
+    ShowRewardedAD(At(paramList, 0).ToText());
+  } else if (methondName == "ExtendFunc") {
     TovinSDK::ExtendFunc(At(paramList, 0).ToText(), ParseTextMembers(At(paramList, 1).ToText()));
   } else if (methondName == "showExit") {
     if (!TovinSDK::Exit()) TovinSDK::ShowExitDialog();

@@ -19,12 +19,18 @@ class SdkInterface : public Object {
   /// Only scripts read it.
   bool isDynamicUpdateOpen = true;
 
+  /// Set by the launch step once it has configured analytics.
+  static inline bool tallyoIsReady = false;
+
   /// An SdkInterfaceAndroid, on every platform.
   static SdkInterface& Instance();
 
   /// Calls the operation of TovinSDK that has this name and takes these arguments, and drops what
   /// it returns. Without one it logs an error.
   virtual void CallSdkInterface(const std::string& methondName, const ParamList& paramList);
+
+  /// One analytics event, with the members of a JSON object. Ignored until `tallyoIsReady`.
+  void TallyoData_track(const std::string& eventName, const std::string& jsonData);
 
   void quitApp();
   /// The callback gets every result from now on, and 50 at once.

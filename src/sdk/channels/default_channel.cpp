@@ -2,6 +2,7 @@
 
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
+#include "sdk/account/vyr_sdk.h"
 #include "sdk/channels/default_sdk_imp.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/panels/panels.h"
@@ -45,9 +46,24 @@ OptionalText TovinSDKDefault::GetTovinRoleDomain() { ThrowNoDomain("GetTovinRole
 
 // The channel has no accounts to log in with, and says so rather than leave the game waiting.
 
-void TovinSDKDefault::InitSDK() { Answer(TovinSDKCode::Init_Fail, "INIT_FAIL"); }
+void TovinSDKDefault::InitSDK() {
+  using Text = const std::string&;
+  constexpr const char* kPid = "6507";
+  VyrSDKCallback results;
+  results.onInitSuc = [] { Answer(TovinSDKCode::Init_Suc, "INIT_SUC"); };
+  results.onInitFail = [] { Answer(TovinSDKCode::Init_Fail, "INIT_FAIL"); };
+  results.onLoginSuc = [](Text phone, Text uid, Text token) {
+    Answer(TovinSDKCode::Login_Suc,
+           Json::Object({{"username", phone}, {"uid", uid}, {"token", token}}).Dump());
+  };
+  results.onLoginFail = [](Text message) { Answer(TovinSDKCode::Login_Fail, message); };
+  VyrSDKInterface::Instance().init(kPid, "", std::move(results));
+}
 
-void TovinSDKDefault::Login() { Answer(TovinSDKCode::Login_Fail, "LOGIN_FAIL"); }
+void TovinSDKDefault::Login() {
+  if (!TovinSDKUrls::SY_Login_Url.empty()) VyrConstants::BaseUrl = TovinSDKUrls::SY_Login_Url;
+  VyrSDKInterface::Instance().login();
+}
 
 void TovinSDKDefault::Pay(const Ref<TovinPayInfo>& payInfo, const Json& productDic) {
   DefaultSDKImp::Instance()->Pay(payInfo, productDic);
@@ -60,7 +76,7 @@ void TovinSDKDefault::ReportRoleInfoToChannel(const TovinRoleInfo& roleInfo) {
 
 bool TovinSDKDefault::Logout() {
   AskBeforeLeaving("EXIT_TITTLE", "确定要登出当前账号吗？", [] {
-    Preferences::DeleteKey("Vyr_AUTO_LOGIN");
+    Preferences::DeleteKey(VyrSDK::kAutoLoginKey);
     Answer(TovinSDKCode::Logout_Suc, "LOGOUT_SUC");
   });
   return true;

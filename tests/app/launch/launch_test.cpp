@@ -9,6 +9,7 @@
 #include "engine/scene/game_time.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
+#include "kit/scripted_publisher.h"
 #include "kit/sound.h"
 #include "net/tcp/tcp_connect.h"
 #include "pack/bundle_build.h"
@@ -74,10 +75,20 @@ class LaunchTest : public kit::LauncherTest {
   void LaunchGame(std::string_view script, std::string_view records = "null") {
     launcherFields.Set("appName", "GameApp");
     WriteMain(script);
+    JavaBridge::Install(New<kit::ScriptedPublisher>(""));
     Launch(fmt::format(R"({}, {}, {{"type": "GameConfigration"}}, {{"type": "SDKConfigration"}},
                           {{"type": "LocalizationConfigration", "name": "Localization"}})",
                        records, kBaseRecords));
+    CompleteSdkStep();
     ASSERT_TRUE(StepUntil(&LuaManager::IsActive, 20));
+  }
+
+  /// Without a server, so that it takes no frames.
+  void CompleteSdkStep() {
+    ASSERT_TRUE(StepUntil([] { return bool(StageNode::Find("(tovinsdk_callback)")); }, 20));
+    kit::ScriptedPublisher::Send(103, R"({"res_cdn": "http://127.0.0.1:1", "res_version": "2.1"})");
+    kit::ScriptedPublisher::Send(700, "{}");
+    ExpectError("获取额外参数失败:url is null");
   }
 
   static std::string TakeNotes() {

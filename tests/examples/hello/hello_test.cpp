@@ -7,9 +7,10 @@ namespace {
 TEST(HelloTest, LaunchesThroughTheLauncherAndQuitsInOrder) {
   const kit::TempFolder data;
   kit::ChildProcess player({"ostrel-player", kit::SourcePath("examples/hello"), "--headless",
-                            "--data", data.Path(), "--frames", "100", "--frame-time", "0.02"});
+                            "--data", data.Path(), "--stand-in", "--frames", "300", "--frame-time",
+                            "0.02"});
   EXPECT_EQ(player.Wait(), 0);
-  EXPECT_EQ(player.Output(), "Hello from Hello\nGoodbye after 100 frames\n");
+  EXPECT_EQ(player.Output(), "Hello from Hello\nGoodbye after 300 frames\n");
   EXPECT_THAT(player.Errors(), ::testing::Not(::testing::HasSubstr("Error")));
 }
 

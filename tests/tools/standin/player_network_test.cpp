@@ -38,8 +38,8 @@ TEST(PlayerNetwork, TakesItsLaunchSettingsAndQuitsWithConnectionsOpen) {
     end)",
                             stalling.Url("/"), server.Port()));
 
-  kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--data", data.Path(),
-                            "--set", "NetConfigration.scramblerMask=99", "--set",
+  kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--stand-in", "--data",
+                            data.Path(), "--set", "NetConfigration.scramblerMask=99", "--set",
                             "NetConfigration.connectDebug=true", "--set",
                             "Launcher.logLevel=Debug"});
   EXPECT_EQ(player.Wait(), 0) << player.Errors();

@@ -1,0 +1,131 @@
+#include "base/crypto.h"
+#include "engine/canvas/text.h"
+#include "engine/canvas/widgets/input_field.h"
+#include "engine/device/preferences.h"
+#include "kit/engine_test.h"
+#include "kit/http_test_server.h"
+#include "kit/scripted_publisher.h"
+#include "sdk/account/charge.h"
+
+namespace ostrel::sdk {
+namespace {
+
+using Line = const std::string&;
+using Lines = std::vector<std::string>;
+
+class AccountTest : public kit::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    JavaBridge::Install(java);
+    VyrConstants::BaseUrl = server.Url("/KvAccount");
+    VyrConstants::payUrl = server.Url("/gen");
+    server.Serve("/KvAccount/login", R"({"s":1,"d":{"user_id":7,"token":"t"}})");
+    const auto note = [this](Line text) { heard.push_back(text); };
+    sdk.init("6507", "",
+             {.onLoginSuc = [=](Line phone, Line uid,
+                                Line token) { note(phone + " " + uid + " " + token); },
+              .onLoginFail = note,
+              .onGetBalanceSuc = note,
+              .onGetBalanceFail = note,
+              .onChargeSuc = note,
+              .onChargeFail = note});
+  }
+
+  static std::string Toast() {
+    const Weak<StageNode> node = StageNode::Find("Vyr_Tips_Content");
+    return node ? node->GetComponent<TextGraphic>()->GetText() : "";
+  }
+  static void Fill(const char* path, const char* text) {
+    StageNode::Find(path)->GetComponent<InputField>()->SetText(text);
+  }
+
+  const Ref<kit::ScriptedPublisher> java = New<kit::ScriptedPublisher>("");
+  kit::HttpTestServer server;
+  VyrSDKInterface& sdk = VyrSDKInterface::Instance();
+  Lines heard;
+};
+
+TEST_F(AccountTest, LogsInByItselfFromTheRecordAndReportsWhenTheToastEnds) {
+  VyrUtils::saveUser("1 3", "a,b");
+  Preferences::SetInt("Vyr_AUTO_LOGIN", 1);
+  sdk.login();
+  ASSERT_TRUE(StepUntil([] { return Toast() == "登录成功"; }));
+  EXPECT_EQ(server.Requests().at(0).query, "acc=1%203&type=account&pwd=" + Md5Hex("a,b"));
+  Step(100);
+  EXPECT_EQ(heard, Lines{});
+  Step();
+  EXPECT_EQ(heard, Lines{"1 3 7 t"});
+  EXPECT_FALSE(StageNode::Find("VyrLoginView"));
+
+  VyrConstants::recordKey = "otherkey";
+  EXPECT_EQ(VyrUtils::getUser(), "");
+}
+
+TEST_F(AccountTest, ACancelDuringTheSuccessToastIsTheOnlyResult) {
+  sdk.login();
+  Replay("click Vyr_Login_LoginBt\nuntil Vyr_Tips\nclick Vyr_Cancel\ngone Vyr_Tips");
+  EXPECT_EQ(heard, Lines{"登录取消"});
+}
+
+TEST_F(AccountTest, ReadsEveryKindOfBadReply) {
+  const std::pair<const char*, OptionalText> cases[] = {
+      {"[]", "net"},
+      {"<html>", "net"},
+      {"{}", "服务器返回格式不正确"},
+      {R"({"s":"x"})", "服务器返回格式不正确"},
+      {R"({"s":1,"d":{}})", "服务器返回格式不正确"},
+      {R"({"s":0,"m":"no"})", "no"},
+      {R"({"s":0})", std::nullopt}};
+  for (const auto& [body, message] : cases) {
+    const VyrResponse reply = VyrResponse::Read(body, "net", {"money"});
+    EXPECT_FALSE(reply.succeeded) << body;
+    EXPECT_EQ(reply.message, message) << body;
+  }
+}
+
+TEST_F(AccountTest, TheResetPanelChecksItsFieldsInOrderAndLeadsBackToTheLogin) {
+  server.Serve("/KvAccount/getpwdbyphone", R"({"s":1})");
+  sdk.login();
+  Replay("click Vyr_Login_ResetBt\nuntil Vyr_Reset_ResetBt");
+  const std::array<const char*, 3> steps[] = {
+      {"手机号码非法", "Vyr_Reset_PhoneItem/Input", "13800000000"},
+      {"验证码格式有误", "Vyr_Reset_CaptchaItem/Input", "1234"},
+      {"密码不符合要求，请使用6-12位数字或字母", "Vyr_Reset_PwdItem/Input", "secret1"}};
+  for (const auto& [toast, field, text] : steps) {
+    Replay("click Vyr_Reset_ResetBt");
+    EXPECT_EQ(Toast(), toast);
+    Fill(field, text);
+  }
+  Replay("click Vyr_Reset_ResetBt\nuntil VyrLoginView\nwait 2");
+  ASSERT_EQ(server.Requests().size(), 1);
+  EXPECT_EQ(server.Requests()[0].query,
+            "phone=13800000000&pwd=" + Md5Hex("secret1") + "&code=1234");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Login_PwdItem/Input")), "secret1");
+}
+
+TEST_F(AccountTest, AChargeOutlivesItsPanelAndPaysTheServersAmount) {
+  server.Serve("/pay/createOrder", R"({"status":1,"data":{"cp_order":"o1","amount":500}})");
+  server.Serve("/gen", R"({"status":1,"data":"signed"})");
+  VyrChargeInfo info;
+  info.Price = 1999;
+  info.ProductName = "Gems";
+  sdk.charge(info);
+  VyrUser::uid = VyrUser::token = "u";
+  sdk.charge(info);
+  Replay("click Vyr_PAY_ALI");
+  ASSERT_TRUE(StepUntil([&] { return !java->Calls("aliPay").empty(); }));
+
+  EXPECT_EQ(server.Requests().at(0).query, "open_id=u&real_money=1999&pay_type=online&pid=6507");
+  EXPECT_EQ(server.Requests().at(1).query,
+            "pay_type=online&pid=6507&gid=88&channel=ali&name=Gems&money=500&cp_order=o1&type=sdk");
+  EXPECT_EQ(java->Calls("aliPay")[0][0].ToText(),
+            R"({"orderId":"o1","extras":"","aliOrderInfo":"signed"})");
+  StageNode::SendMessageTo("vyr_pay_game_object", "paySuc", R"({"orderId":"o1"})");
+  ExpectError("extras");
+  StageNode::SendMessageTo("vyr_pay_game_object", "paySuc", R"({"orderId":"o1","extras":""})");
+  EXPECT_EQ(heard, (Lines{"用户未登录，充值失败", "o1"}));
+}
+
+}  // namespace
+}  // namespace ostrel::sdk

@@ -1,0 +1,152 @@
+#include "base/files.h"
+#include "core/log/log.h"
+#include "core/timers/timer_manager.h"
+#include "kit/engine_test.h"
+#include "kit/http_test_server.h"
+#include "kit/scripted_publisher.h"
+#include "sdk/channels/default_channel.h"
+#include "sdk/desktop/sdk_interface_default.h"
+#include "sdk/tools/analytics.h"
+#include "sdk/tools/tool_sdk.h"
+#include "sdk/tovin_sdk_impl.h"
+#include "sdk_infra/results/listener_handler.h"
+#include "sdk_infra/state/shared_state.h"
+#include "sdk_infra/timers/timmer.h"
+
+namespace ostrel::sdk {
+namespace {
+
+using namespace sdk_infra;
+using Lines = std::vector<std::string>;
+
+class Listener final : public Object, public TovinSDKListener {
+ public:
+  void OnResult(int code, const std::string& data) override {
+    heard.push_back(fmt::format("{} {}", code, data));
+  }
+  Lines heard;
+};
+
+class ToolsTest : public kit::EngineTest {
+ protected:
+  ToolsTest() { TovinListenerHandler::Instance().SetListener(listener); }
+
+  const Ref<Listener> listener = New<Listener>();
+  kit::HttpTestServer server;
+};
+
+TEST_F(ToolsTest, OnAndroidTheToolsAreCallsOfTheActivity) {
+  const auto java = New<kit::ScriptedPublisher>("");
+  JavaBridge::Install(java);
+  TovinSDKCache::tovin_uid = "u 1";
+  RunLua(R"(
+    local space = Host.TovinSpace
+    local tools = space.ToolSDK.GetInstance()
+    tools:StartRecord("host", space.VoiceQuality.Hight, 5)
+    tools:RequestPermissions({"CAMERA"}, nil, "why", nil, nil, nil)
+    local page = space.WebViewManager.Config.Builder():SetUrl("http://a/?channel_id=9")
+    tools:ShowWebview(page:ShowBtnBack(false):ShowBtnBack(true):Build()):Create()
+    assertEqual(tools:GetVersionCode(), 0))");
+  ExpectError("no Java object for getPackageInfo");
+
+  EXPECT_EQ(Value(java->Calls("callPluginFunc").at(0)).ToText(),
+            "com.tovin.weftsdk.plugin.TovinVyrAudio,startRecordVideo,host,3,5");
+  EXPECT_THAT(java->Calls("requestPermissions").at(0).at(0).ToText(),
+              testing::StartsWith(R"({"mustPermissions":[],"otherPermissions":["CAMERA"],)"
+                                  R"("reasonMsg":"why","positiveMsg":"我已明白")"));
+  const Json page = Json::Parse(java->Calls("setWebViewConfig").at(0).at(0).ToText());
+  EXPECT_EQ(page.At("url").Text(), "http://a/?channel_id=9&tovin_uid=u 1");
+  EXPECT_EQ(page.At("displayBtns").Dump(), R"(["FORWARD","REFRESH","CANCEL"])");
+  EXPECT_EQ(java->Calls("createWebView").size(), 1);
+}
+
+TEST_F(ToolsTest, TheDesktopAnswersTheNotchLaterAndUploadsARecordingOnce) {
+  TovinTimmer::Instance()->StartTimmer();
+  server.Serve("/voice", "success~abc/x.wav!");
+  ToolSDK& tools = ToolSDK::GetInstance();
+  tools.GetNotchScreen();
+  tools.StartRecord(server.Url("/voice"), VoiceQuality::Low, 1);
+  ASSERT_TRUE(StepUntil([&] { return listener->heard.size() == 3; }));
+  EXPECT_EQ(listener->heard, (Lines{"505 Recording....", R"(700 {"hasNotchScreen":"false"})",
+                                    R"(500 {"url":"abc/x.wav","time":1})"}));
+  EXPECT_THAT(server.Requests().at(0).body, testing::StartsWith("RIFF"));
+
+  tools.StartRecord(server.Url("/voice"), VoiceQuality::Low, 1);
+  tools.CancelRecord();
+  StepSeconds(2);
+  EXPECT_EQ(server.Requests().size(), 1);
+}
+
+TEST_F(ToolsTest, AnalyticsCheckNamesCleanPropertiesAndTrackAPatchOnce) {
+  TovinSDKImpl::Instance().SetTovinSDK(New<TovinSDKDefault>());
+  ToolSDK::GetInstance().SetTallyoConfig("app", "server", false);
+  for (const int code : {1102, 1102, 1001, 1102, 5001}) SendResult(code, "");
+  RunLua(R"(
+    local tools = Host.TovinSpace.ToolSDK.GetInstance()
+    tools:TallyoData_track("1st")
+    tools:TallyoData_track(("x"):rep(51))
+    tools:TallyoData_track("keys", {["bad key"] = 1})
+    tools:TallyoData_track("e", {osType = "mine", zero = 0, empty = "", list = {1, "a"}})
+    tools:TallyoDataFlush())");
+
+  Lines seen;
+  Json properties;
+  for (const std::string& line : SplitLines(files::ReadText(AnalyticsRecorder::EventFile()))) {
+    const Json event = Json::Parse(line);
+    if (event.At("event").Text() == "scene_load") continue;
+    properties = event.At("properties");
+    seen.push_back((properties.Has("step") ? properties.At("step") : event.At("event")).Text());
+  }
+  EXPECT_EQ(seen, (Lines{"app_install", "app_start", "-40300", "-40101", "-40300", "e"}));
+  EXPECT_EQ(properties.At("osType").Text(), "mine");
+  EXPECT_EQ(properties.At("list").Dump(), R"([1,"a"])");
+  EXPECT_TRUE(properties.Has("zero") && properties.Has("phone_device") && !properties.Has("empty"));
+}
+
+TEST_F(ToolsTest, AFileListParsesComparesAndKeepsItsFirstSum) {
+  const auto list = New<ListSettings>("k"), old = New<ListSettings>("k");
+  list->Parse("a|B2|x|10\r\n\n  \nb|D4|y|5");
+  old->Parse("c|B2|z|1");
+  EXPECT_EQ(list->FileTotalSize(), 15);
+  list->ComperOtherSetting(*old);
+  EXPECT_EQ(list->ToString(), "b|D4|y|5\n");
+  EXPECT_EQ(list->FileTotalSize(), 15);
+  EXPECT_THROW(list->Parse("a|b|c"), Error);
+
+  const std::string root = dataFolder.Path("res/");
+  list->Add(root, dataFolder.Write("res/ui" + root + "a", "hello"));
+  EXPECT_EQ(list->list.at(0)->path, "ui" + root + "a");
+  EXPECT_EQ(list->list.at(0)->fileMd5, "5D41402ABC4B2A76B9719D911017C592");
+}
+
+TEST_F(ToolsTest, TheSubstituteFetchesWhatIsNewAndNothingOutsideItsFolder) {
+  Log::InitConsoleLogger();
+  TimerManager::Init(New<StagehostGetTime>());
+  const std::string name = server.Url("/a");
+  dataFolder.Write("StreamingResources/" + name + "/list.settings", "p|OLD|kept|9");
+  server.Serve("/a/list.settings", "p|OLD|kept|9\np|NEW|new|5\np|BAD|../../../../out|2");
+  server.Serve("/a/new", "hello");
+  const auto awaitReply = [&](const char* reply) {
+    return StepUntil(
+        [&] {
+          TimerManager::Update();
+          return Contains(ConsoleText(), reply);
+        },
+        20);
+  };
+
+  const auto substitute = New<SdkInterfaceDefault>();
+  substitute->getDynamicUpdate(name + "|" + server.Url("/missing"));
+  ASSERT_TRUE(awaitReply(R"({"head":"get_dynamic_update_total_size","body":"7"})"));
+  substitute->downDynamicUpdate();
+  ASSERT_TRUE(awaitReply(R"({"head":"get_dynamic_update_per","body":"7"})"));
+
+  EXPECT_EQ(files::ReadBytes(SdkInterfaceDefault::dynamicPath() + name + "/new"), "hello");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("DownloadDynamic fail, url:" + name + "/../"));
+  EXPECT_THAT(server.Requests("/a/kept"), testing::IsEmpty());
+  EXPECT_EQ(SdkInterfaceDefault::ReverseStr("a中😀"), "😀中a");
+  TakeErrors();
+}
+
+}  // namespace
+}  // namespace ostrel::sdk
