@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 
@@ -11,7 +12,9 @@ TEST(HelloTest, LaunchesThroughTheLauncherAndQuitsInOrder) {
                             "0.02"});
   EXPECT_EQ(player.Wait(), 0);
   EXPECT_EQ(player.Output(), "Hello from Hello\nGoodbye after 300 frames\n");
-  EXPECT_THAT(player.Errors(), ::testing::Not(::testing::HasSubstr("Error")));
+  // The SDK warns that it has no Java side, as on every desktop.
+  EXPECT_THAT(ReplaceAll(player.Errors(), "[warning] NotSupportedError", ""),
+              ::testing::Not(::testing::HasSubstr("Error")));
 }
 
 }  // namespace

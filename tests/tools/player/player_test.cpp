@@ -88,7 +88,7 @@ TEST_F(PlayerTest, AFixedFrameTimeHoldsOnEveryClockHoweverLongItIs) {
       print(Time.time, Time.deltaTime, Time.unscaledTime, Time.realtimeSinceStartup)
     end)");
   kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--data", data.Path(),
-                            "--frame-time", "0.5", "--frames", "40"});
+                            "--stand-in", "--frame-time", "0.5", "--frames", "40"});
   ASSERT_EQ(player.Wait(), 0) << player.Errors();
   EXPECT_THAT(player.Output(), HasSubstr("20.0\t0.5\t20.0\t20.0\n"));
 }
@@ -115,7 +115,7 @@ TEST_F(PlayerTest, ScriptsChainTimersEventsDownloadsAndDigests) {
         Events.DispatchEventAsyn(id, {"icons"})
       end, true)
     end)");
-  kit::ChildProcess player(Command({"--frames", "5000"}));
+  kit::ChildProcess player(Command({"--stand-in", "--frames", "5000"}));
   ASSERT_EQ(player.Wait(), 0) << player.Errors();
   EXPECT_THAT(player.Errors(), HasSubstr("Waining:icons,1,1,2,900150983cd24fb0d6963f7d28e17f72"));
 }
