@@ -26,6 +26,9 @@ class ScriptedPublisher final : public JavaBridge {
     Returns("getTovinRoleDomain", domain);
     Returns("getSDKExtension", R"({"store":"s"})");
     Returns("callPluginFuncWithReturn", "0");
+    Returns("getPackageManager", "packages");
+    Returns("getPackageName", "game");
+    Returns("getPackageInfo", "package");
   }
 
   void Returns(const std::string& method, const Value& value) {
@@ -49,7 +52,7 @@ class ScriptedPublisher final : public JavaBridge {
   }
 
   Value Call(const Value& object, std::string_view method, Args arguments) override {
-    if (object.ToText() != (method == "getTovinSDKVersion" ? "sdk" : "activity")) Refuse(method);
+    if (object.ToText() != ReceiverOf(method)) Refuse(method);
     calls_[std::string(method)].emplace_back(arguments.begin(), arguments.end());
     const auto answer = answers.find(method);
     return answer == answers.end() ? Value() : answer->second(arguments);
@@ -57,10 +60,17 @@ class ScriptedPublisher final : public JavaBridge {
 
   Value NewObject(std::string_view className, Args) override { Refuse(className); }
   Value GetStatic(std::string_view, std::string_view field) override { Refuse(field); }
-  Value GetField(const Value&, std::string_view field) override { Refuse(field); }
+  Value GetField(const Value&, std::string_view field) override {
+    if (field != "versionCode") Refuse(field);
+    return 42;
+  }
   void SetField(const Value&, std::string_view field, const Value&) override { Refuse(field); }
 
  private:
+  static std::string_view ReceiverOf(std::string_view method) {
+    if (method == "getTovinSDKVersion") return "sdk";
+    return method == "getPackageInfo" ? "packages" : "activity";
+  }
   [[noreturn]] static void Refuse(std::string_view name) { Throw(ErrorKind::NotSupported, name); }
 
   std::map<std::string, std::vector<std::vector<Value>>> calls_;

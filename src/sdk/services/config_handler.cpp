@@ -3,6 +3,7 @@
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tool_sdk.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/results/listener_handler.h"
 #include "sdk_infra/state/shared_state.h"
@@ -15,6 +16,7 @@ using namespace sdk_infra;
 namespace {
 
 Json GatherAppInfo() {
+  ToolSDK& tools = ToolSDK::GetInstance();
   return Json::Object({
       {"device_id", Device::GetUniqueId()},
       {"device_name", Device::GetName()},
@@ -25,6 +27,9 @@ Json GatherAppInfo() {
       {"app_version", Application::GetVersion()},
       {"app_hot_update_version", Preferences::GetString("tovin-local-hot-version")},
       {"channel_id", TovinSDKCache::channel_id},
+      {"carrier_type", tools.GetCarrierType()},
+      {"network_type", tools.GetNetworkType()},
+      {"app_versionCode", std::to_string(tools.GetVersionCode())},
   });
 }
 

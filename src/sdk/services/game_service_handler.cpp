@@ -3,6 +3,7 @@
 #include "base/url.h"
 #include "engine/device/application.h"
 #include "sdk/services/requests.h"
+#include "sdk/tools/tool_sdk.h"
 #include "sdk/tovin_sdk.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/results/listener_handler.h"
@@ -17,11 +18,15 @@ using namespace sdk_infra;
 namespace {
 
 Json BiParams() {
+  ToolSDK& tools = ToolSDK::GetInstance();
   return Json::Object({{"channel_id", TovinSDKCache::channel_id},
                        {"phone_device", Device::GetUniqueId()},
                        {"phone_name", Device::GetModel()},
                        {"phone_memory", std::to_string(Device::GetMemoryMegabytes())},
+                       {"phone_os_vsn", tools.GetOSVersion()},
                        {"phone_os", "Android"},
+                       {"phone_operator", tools.GetCarrierType()},
+                       {"phone_network", tools.GetNetworkType()},
                        {"platform_user_id", TovinSDKCache::tovin_uid},
                        {"server_id", TovinSDKCache::server_id},
                        {"channel_uid", TovinSDKCache::channel_uid}});

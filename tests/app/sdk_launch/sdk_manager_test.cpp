@@ -53,6 +53,7 @@ TEST_F(SdkLaunchTest, CompletesOnTheLaterReplyAndThenLeavesResultsToTheScripts) 
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(heard, (std::vector{50, 1701}));
   EXPECT_EQ(SDKManager::appInfo.At("channel_id"), "100");
+  EXPECT_EQ(SDKManager::appInfo.At("app_versionCode"), "42");
   SDKExtraData data;
   data.InitData(*SDKManager::extraData);
   EXPECT_TRUE(data.IsDebug());
