@@ -65,14 +65,16 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 void Play(const Options& options) {
   for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
   app::RegisterTypes();
+  // They outlast the engine, whose quit list may still call on them.
+  std::optional<standin::Servers> servers;
   Engine::Start(SettingsFor(options));
   const ScopeExit shutdown(&Engine::Shutdown);
 
   SceneTemplate scene =
       SceneTemplate::Read(path::Combine(options.gameFolder, Engine::Settings().game.launchScene));
-  std::optional<standin::Servers> servers;
-  if (options.standIn)
+  if (options.standIn) {
     PointAt(servers.emplace(path::Combine(options.gameFolder, "StandIn")), scene);
+  }
   for (const std::string& assignment : options.overrides) ApplyOverride(scene, assignment);
   if (!options.inputFile.empty()) StartReplay(options.inputFile);
 
