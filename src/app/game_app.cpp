@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
 #include "presentation/audio/audio_manager.h"
+#include "presentation/timeline/x_director.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
@@ -20,6 +21,7 @@
 #include "ui/buttons/buttons.h"
 #include "ui/localization/localization.h"
 #include "ui/screen/safe_area.h"
+#include "ui/shapes/ostrel_slider.h"
 #include "ui/touch/touch_input.h"
 
 namespace ostrel::app {
@@ -42,6 +44,10 @@ void StartAudio() {
                                             Modules::AUDIO_MODULE_UI);
   AppBase::GameUpdate.Add(Bind(manager.Get(), &AudioManager::Update));
   ui::OstrelButton::playClickAudio = &presentation::AudioUtils::ClickAudio;
+  ui::OstrelSlider::playDirector = [](StageNode& node) {
+    const auto director = node.GetComponent<presentation::XClipletDirector>();
+    if (director) director->PlayByStartTime(0);
+  };
 }
 
 void AddAudioListener() {

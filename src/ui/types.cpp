@@ -11,6 +11,8 @@
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
 #include "ui/screen/safe_area.h"
+#include "ui/shapes/ostrel_slider.h"
+#include "ui/shapes/shape_graphics.h"
 #include "ui/text/types.h"
 #include "ui/touch/touch_input.h"
 
@@ -28,6 +30,8 @@ void RegisterTypes() {
   Register<UiDepth, UiDepth::Mode, CanvasUtils, Animator_CtrlNewDepth>();
   Register<OstrelImage, OstrelRawImage, Gray>();
   Register<Empty4Raycast, OstrelMask, OstrelMaskRange, CompelRectMask2D>();
+  Register<OstrelSlider, CircleRawImage, RatingIndicator, RatingIndicator::Skin>();
+  Register<RatingIndicator::Corner, RatingIndicator::Direction>();
   Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();

@@ -1,10 +1,10 @@
 // The track kinds that drive another object for the length of a clip.
 
-#include "engine/canvas/widgets/slider.h"
 #include "presentation/timeline/load_behaviour.h"
 #include "presentation/timeline/track_kind.h"
 #include "presentation/timeline/x_director.h"
 #include "reflect/registry.h"
+#include "ui/shapes/ostrel_slider.h"
 #include "ui/text/text_number.h"
 
 namespace ostrel::presentation {
@@ -94,9 +94,8 @@ class CommonSliderBehaviour final : public BaseTweenClipletBehaviour {
 
  private:
   void Show(const Cliplet& clip) const {
-    if (const auto slider = Cast<Slider>(Binding)) {
-      const Value progress = TimelineUtils::CalcProgress(clip, *this);
-      slider->GetNode()->SendMessage("SetAnimProgress", {&progress, 1});
+    if (const auto slider = Cast<ui::OstrelSlider>(Binding)) {
+      slider->SetAnimProgress(TimelineUtils::CalcProgress(clip, *this));
     }
   }
 };
