@@ -32,7 +32,8 @@ TEST(StartupBench, ToTheFirstDrawnFrame) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const kit::TempFolder data;
   const auto player = [&] {
-    return RunToEnd({PLAYER_PROGRAM, HELLO_GAME, "--frames", "1", "--data", data.Path("hello")});
+    return RunToEnd(
+        {PLAYER_PROGRAM, HELLO_GAME, "--stand-in", "--frames", "1", "--data", data.Path("hello")});
   };
   const auto bare = [] { return RunToEnd({BARE_WINDOW_PROGRAM}); };
   bench::Compare("start to first frame / a bare window", 1.5, player, bare, bench::Clock::Wall);

@@ -103,7 +103,7 @@ class CommonSliderBehaviour final : public BaseTweenClipletBehaviour {
 void CommonSliderBehaviour::Describe(TypeBuilder<CommonSliderBehaviour>&) {}
 
 OSTREL_KIND_CLIP(CommonSliderClip, CommonSliderBehaviour, None)
-OSTREL_KIND_TRACK(CommonSliderTrack, CommonSliderClip, Slider)
+OSTREL_KIND_TRACK(CommonSliderTrack, CommonSliderClip, ui::OstrelSlider)
 
 class CommonTextNumberBehaviour final : public BaseClipletBehaviour {
   OSTREL_CLASS(CommonTextNumberBehaviour, BaseClipletBehaviour, "TimelineEx.Common")

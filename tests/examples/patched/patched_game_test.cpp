@@ -15,7 +15,7 @@ for _, name in ipairs{"Init", "Update", "FixedUpdate", "LateUpdate", "Focus", "P
 end
 
 function _G:GameStart()
-  print(require("Story/Edition"))
+  print((require("Story/Edition")))
   local sdk = Host.SdkInterface.Instance
   sdk:SetLuaCallBack({}, function(_, code, data)
     if code == 1001 then
@@ -40,7 +40,7 @@ class PatchedGameTest : public ::testing::Test {
 
   static std::string Run(Words command) {
     kit::ChildProcess program(std::move(command));
-    EXPECT_EQ(program.Wait(), 0) << program.Errors();
+    EXPECT_EQ(program.Wait(60), 0) << program.Errors();
     EXPECT_FALSE(Contains(program.Errors(), "[error]")) << program.Errors();
     return program.Output();
   }

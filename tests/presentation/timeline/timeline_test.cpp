@@ -247,6 +247,17 @@ TEST_F(TimelineTest, ControlTracksDriveOtherObjects) {
   )");
 }
 
+TEST_F(TimelineTest, ASliderClipMovesASliderThatHasATarget) {
+  RunLua(R"(
+    local node = spawn {components = {{type = "OstrelSlider"},
+                                      director({Slider = "."}, track("Slider", clip(0, 1)))}}
+    local slider = node:GetComponent("OstrelSlider")
+    show(node, 0.5) near(slider.value, 0)
+    slider:SetAnimTargetValue(0.8, false)
+    show(node, 0.5) near(slider.value, 0.4)
+  )");
+}
+
 TEST_F(TimelineTest, ShownBlueprintsLastAsLongAsTheirClip) {
   WriteResource("Spark.blueprint", "{}");
   RunLua(R"(
