@@ -46,7 +46,9 @@ TEST_F(ToolsTest, OnAndroidTheToolsAreCallsOfTheActivity) {
     tools:RequestPermissions({"CAMERA"}, nil, "why", nil, nil, nil)
     local page = space.WebViewManager.Config.Builder():SetUrl("http://a/?channel_id=9")
     tools:ShowWebview(page:ShowBtnBack(false):ShowBtnBack(true):Build()):Create()
-    assertEqual(tools:GetVersionCode(), 0))");
+    assertEqual(tools:GetVersionCode(), 42))");
+  java->answers.erase("getPackageManager");
+  EXPECT_EQ(ToolSDK::GetInstance().GetVersionCode(), 0);
   ExpectError("no Java object for getPackageInfo");
 
   EXPECT_EQ(Value(java->Calls("callPluginFunc").at(0)).ToText(),
