@@ -86,18 +86,22 @@ bool InputModule::ProcessTouchEvents() {
   for (const Touch& touch : Input::Touches()) {
     if (touch.type == TouchType::Indirect) continue;
     any = true;
-    bool pressed = false;
-    bool released = false;
-    const Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
-    ProcessTouchPress(*pointer, pressed, released);
-    if (released) {
-      RemovePointerData(*pointer);
-    } else {
-      ProcessMove(*pointer);
-      ProcessDrag(*pointer);
-    }
+    ProcessTouch(touch);
   }
   return any;
+}
+
+void InputModule::ProcessTouch(const Touch& touch) {
+  bool pressed = false;
+  bool released = false;
+  const Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
+  ProcessTouchPress(*pointer, pressed, released);
+  if (released) {
+    RemovePointerData(*pointer);
+  } else {
+    ProcessMove(*pointer);
+    ProcessDrag(*pointer);
+  }
 }
 
 Ref<PointerEventData> InputModule::PointerAt(int id, Vector2 position) {

@@ -27,6 +27,8 @@ class InputModule : public UIBehaviour {
   bool SendMoveEventToSelectedObject();
   bool SendSubmitEventToSelectedObject();
 
+  /// All of one touch's events in this frame, by the steps below.
+  void ProcessTouch(const Touch& touch);
   /// Brings the touch's record up to date, with what lies under it.
   Ref<PointerEventData> GetTouchPointerEventData(const Touch& touch, bool& pressed, bool& released);
   void ProcessTouchPress(PointerEventData& pointer, bool pressed, bool released);

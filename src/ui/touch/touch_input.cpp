@@ -45,17 +45,7 @@ void SingleTouchInputModule::Process() {
 bool SingleTouchInputModule::ProcessFirstTouch() {
   if (Input::GetTouchCount() == 0) return false;
   const Touch touch = Input::GetTouch(0);
-  if (touch.type == TouchType::Indirect) return true;
-  bool pressed = false;
-  bool released = false;
-  const Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
-  ProcessTouchPress(*pointer, pressed, released);
-  if (released) {
-    RemovePointerData(*pointer);
-  } else {
-    ProcessMove(*pointer);
-    ProcessDrag(*pointer);
-  }
+  if (touch.type != TouchType::Indirect) ProcessTouch(touch);
   return true;
 }
 
