@@ -92,7 +92,7 @@ DownloadHandler::~DownloadHandler() = default;
 
 std::shared_ptr<DownloadHandler::Attempt> DownloadHandler::CurrentAttempt() const {
   const std::lock_guard lock(attemptLock_);
-  return attempt_;
+  return attempt_.lock();
 }
 
 void DownloadHandler::SetAttempt(std::shared_ptr<Attempt> attempt) {
@@ -403,6 +403,7 @@ void DownloadHandler::HandDownloading() {
   ++downloadingTimes;
   retryDelay = 0;
   const std::shared_ptr<Attempt> attempt = CurrentAttempt();
+  if (!attempt) return;
   attempt->start = Clock::now();
   if (attempt->onPool) {
     Workers::Run([attempt] { attempt->handler->RunAttempt(attempt); });
