@@ -733,6 +733,16 @@ void DownloadHandler::Describe(TypeBuilder<DownloadHandler>& type) {
       .Method("Pause", &Self::Pause)
       .Method("Resume", &Self::Resume)
       .Method("Stop", &Self::Stop)
+      .Method("AddReceiver", &Self::AddReceiver)
+      .Method("TryAddReceiver", &Self::TryAddReceiver)
+      .Method("RemoveReceiver", &Self::RemoveReceiver)
+      .Method("ContainsReceiver", &Self::ContainsReceiver)
+      .Method("ResetRetryTimes", &Self::ResetRetryTimes)
+      .Property(
+          "RetryTimes", [](const DownloadHandler& h) { return h.RetryTimes.load(); },
+          [](DownloadHandler& h, int times) { h.RetryTimes = times; })
+      .Field("RetryDelay", &Self::RetryDelay)
+      .Field("UserData", &Self::UserData)
       .Property("Url", [](const DownloadHandler& h) { return h.Url; })
       .Property("Id", [](const DownloadHandler& h) { return h.Id; })
       .Property("DownloadedLength", &Self::GetDownloadedLength)

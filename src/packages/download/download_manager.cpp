@@ -336,8 +336,14 @@ void DownloadManager::InvokeEvent(const HandlerHook& hook, const Ref<DownloadHan
   }
 }
 
-void DownloadManager::WaitForMainThread::await_suspend(std::coroutine_handle<> continuation) const {
-  MainThreadInvoke([continuation] { continuation.resume(); });
+void DownloadManager::WaitForMainThreadAwaiter::await_suspend(
+    std::coroutine_handle<> continuation) const {
+  // Should the hand-over fail, the work goes on where it is rather than never.
+  try {
+    MainThreadDelayInvoke([continuation] { continuation.resume(); });
+  } catch (const std::exception&) {
+    continuation.resume();
+  }
 }
 
 void DownloadManager::Describe(TypeBuilder<DownloadManager>& type) {

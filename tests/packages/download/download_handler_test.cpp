@@ -11,6 +11,8 @@
 #include "kit/http_test_server.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
+#include "packages/download/stagehost_web_request_downloader.h"
+#include "engine/assets/bundle_writer.h"
 #include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 
@@ -426,6 +428,87 @@ TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {
   gate.Open();
   StepSeconds(0.5);
   for (const auto& event : recorder->events) EXPECT_EQ(event, "stop");
+}
+
+TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
+  server.Serve("/f", "engine body");
+  auto handler = New<StagehstWebRequestDownloader>(server.Url("/f"),
+                                                   New<DiskFileSaver>(folder.Path("out/f")));
+  handler->AddReceiver(recorder);
+  handler->SetInterruptRecovery(true);  // it cannot resume
+  EXPECT_FALSE(handler->GetInterruptRecovery());
+  handler->Start();
+  Finish(handler);
+  EXPECT_TRUE(handler->IsSuccessed);
+  EXPECT_EQ(Saved("/f"), "engine body");
+  EXPECT_EQ(handler->TotalLength, 11);
+  EXPECT_EQ(recorder->received, 11);
+  EXPECT_THAT(recorder->events, ElementsAre("start", "success", "stop"));
+
+  // Its failures keep their text, and a full disk is never retried.
+  server.Reply("/gone", {.status = 404});
+  auto missing = New<StagehstWebRequestDownloader>(server.Url("/gone"), New<EmptySaver>());
+  missing->RetryTimes = 1;
+  missing->RetryDelay = 0.1f;
+  missing->Start();
+  Finish(missing);
+  EXPECT_EQ(missing->ErrorCode, DownloadErrorCode::NetError);
+  EXPECT_THAT(missing->ErrorMessage, HasSubstr("404"));
+  EXPECT_EQ(server.Requests("/gone").size(), 2u);
+
+  auto full = New<StagehstWebRequestDownloader>(server.Url("/f"), New<FullDisk>());
+  full->Start();
+  Finish(full);
+  EXPECT_EQ(full->ErrorCode, DownloadErrorCode::WriteDiskDataException);
+  EXPECT_THAT(full->ErrorMessage, HasSubstr("写入本地数据异常:"));
+  EXPECT_EQ(full->LastRetryTimes, 1);
+}
+
+TEST_F(Transfers, TheEngineRequestCanBeStoppedAndCanKeepABundle) {
+  server.Serve("/f", "x");
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/f", {.stall = gate});
+  auto handler = New<StagehstWebRequestDownloader>(server.Url("/f"), New<EmptySaver>());
+  handler->AddReceiver(recorder);
+  handler->Start();
+  ASSERT_TRUE(StepUntil([&] { return gate.Arrivals() == 1; }));
+  handler->Stop();
+  ASSERT_TRUE(StepUntil([&] { return handler->GetState() == State::Stoped; }));
+  EXPECT_THAT(recorder->events, ElementsAre("start", "stop"));
+  gate.Open();
+
+  server.Serve("/art.bundle", engine::BundleWriter("art").Finish());
+  auto bundle = New<StagehstWebRequestABDownloader>(server.Url("/art.bundle"), New<EmptySaver>());
+  bundle->Start();
+  Finish(bundle);
+  EXPECT_TRUE(bundle->IsSuccessed);
+  EXPECT_TRUE(bundle->GetDownloadedDatas());
+}
+
+TEST_F(Transfers, AScriptDownloadsAFileAndQuitsInTheMiddleOfAnother) {
+  server.Serve("/a", "from a script");
+  server.Serve("/slow", RandomBytes(100000));
+  server.Inject("/slow", {.stall = server.NewGate(), .stallAfter = 1000});
+  Lua()->Globals()->Set("root", server.Url());
+  Lua()->Globals()->Set("folder", folder.Path());
+  RunLua(R"(
+    local D = Host.Ostrel.Download
+    local handler = D.HttpFileDownloader(root .. "/a", D.DiskFileSaver(folder .. "/a"))
+    local events = {}
+    local listener = D.DownloadHandlerReceiverListener()
+    listener.onSuccess = function(h) events[#events + 1] = "success " .. h.TotalLength end
+    listener.onStop = function() events[#events + 1] = "stop" end
+    handler:AddReceiver(listener)
+    handler:Start()
+    waitUntil(function() return handler.IsDone end)
+    assertEqual(table.concat(events, ", "), "success 13, stop")
+    assertEqual(handler.Progress, 1)
+    local slow = D.HttpFileDownloader(root .. "/slow", D.DiskFileSaver(folder .. "/slow"))
+    slow:Start()
+    waitUntil(function() return slow.DownloadedLength >= 1000 end)
+  )");
+  EXPECT_EQ(files::ReadBytes(folder.Path("a")), "from a script");
+  // The test ends here with the second download in the middle of its body.
 }
 
 }  // namespace
