@@ -39,11 +39,15 @@ function Patch.Enter(page, tour, finish)
     end
   end)
   tour.OnSdk(1101, function()
+    -- The launch read the patch's version from the preferences before this download.
+    local version = Host.Stagehost.Preferences.GetString("tovin-local-hot-version")
+    if version == Host.AbManager.MANIFEST_NAME_VERSION then
+      print("tour: the patch is in use already")
+      return Open(tour, finish)
+    end
     Tip("补丁已就绪，重新启动 Lua… Restarting Lua")
     print("tour: patched, restarting")
-    -- The launch read the patch's version before there was a patch; the restart reads it anew.
-    Host.AbManager.MANIFEST_NAME_VERSION =
-      Host.Stagehost.Preferences.GetString("tovin-local-hot-version")
+    Host.AbManager.MANIFEST_NAME_VERSION = version
     app:LaunchLoadingCompleted(true)
   end)
   local function NoPatch(data)

@@ -52,12 +52,12 @@ end
 -- The flag is one asset path in every language; the language's localization data swaps the picture.
 local function ShowFlag()
   local resources = Host.ResourceManager.Instance
-  resources:LoadSprite("Art/Flag_zh", function(sprite, path)
-    if not sprite or not page then return end
+  resources:LoadObject("Art/Flag_zh", function(texture, path)
+    if not texture or not page then return end
     resources:AddRefCount(path, "flag")
     if flagPath then resources:ReduceRefCount(flagPath, "flag") end
     flagPath = path
-    page.flag.sprite = sprite
+    page.flag.texture = texture
   end, false)
 end
 
