@@ -283,6 +283,8 @@ void DownloadHandler::Begin() {
   }
   isStateHanding = true;
   nextOperate = NextOperate::None;
+  // A handler that the scheduler's stop-all ended may be started again, and then runs normally.
+  forceStop = false;
   {
     ScopeExit handed([this] { isStateHanding = false; });
     Id = DownloadManager::Start(Ref(this));

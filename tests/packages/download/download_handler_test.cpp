@@ -64,6 +64,22 @@ class Recorder final : public Object, public IDownloadHandlerReceiver {
 
 void Recorder::Describe(TypeBuilder<Recorder>& /*type*/) {}
 
+/// A coroutine that nobody waits for.
+struct Detached {
+  struct promise_type {
+    Detached get_return_object() { return {}; }
+    std::suspend_never initial_suspend() { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+};
+
+Detached HopToTheMainThread(std::atomic<int>& where) {
+  co_await DownloadManager::WaitForMainThread();
+  where = MainThread::IsCurrent() ? 1 : 2;
+}
+
 /// A sink whose disk is full.
 class FullDisk final : public DownloadFileSaver {
   OSTREL_CLASS(FullDisk, DownloadFileSaver, "")
@@ -421,6 +437,11 @@ TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {
   EXPECT_FALSE(ranFromPool);
   Step();
   EXPECT_TRUE(ranFromPool);
+  std::atomic<int> where{0};
+  std::thread([&] { HopToTheMainThread(where); }).join();
+  EXPECT_EQ(where, 0);
+  Step();
+  EXPECT_EQ(where, 1);
 
   // Destroying the driver stops everything, and tells no one of a result.
   recorder->events.clear();
