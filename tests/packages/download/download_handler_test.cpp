@@ -346,6 +346,50 @@ TEST_F(Transfers, PauseResumeAndStopActOnARunningAttempt) {
   EXPECT_EQ(DownloadManager::DownloadingCount() + DownloadManager::PausedCount(), 0);
 }
 
+TEST_F(Transfers, OperationsDuringAPauseInProgressRunAfterIt) {
+  const auto stalled = [&](const std::string& path) {
+    const kit::Gate gate = server.NewGate();
+    server.Serve(path, RandomBytes(10000));
+    server.Inject(path, {.stall = gate, .stallAfter = 100});
+    auto handler = Download(path);
+    handler->Start();
+    EXPECT_TRUE(StepUntil([&] { return handler->GetDownloadedLength() >= 100; }));
+    handler->Pause();
+    EXPECT_EQ(handler->GetState(), State::CancelDownloading);
+    return std::pair(handler, gate);
+  };
+  // A stop replaces the parked pause.
+  auto [stopped, gate1] = stalled("/stop");
+  stopped->Stop();
+  EXPECT_TRUE(StepUntil([&] { return stopped->GetState() == State::Stoped; }));
+  EXPECT_THAT(recorder->events, ElementsAre("start", "pause", "stop"));
+  gate1.Open();
+
+  // A start goes on downloading without passing through Paused.
+  recorder->events.clear();
+  auto [started, gate2] = stalled("/start");
+  started->Start();
+  gate2.Open();
+  Finish(started);
+  EXPECT_TRUE(started->IsSuccessed);
+  EXPECT_THAT(recorder->events, ElementsAre("start", "pause", "success", "stop"));
+
+  // A pause during a retry wait drops the retry until a resume.
+  recorder->events.clear();
+  server.Reply("/later", {.status = 503});
+  auto later = Download("/later");
+  later->RetryDelay = 100;
+  later->Start();
+  ASSERT_TRUE(StepUntil([&] { return later->GetRetryDelay() > 0; }));
+  later->Pause();
+  EXPECT_EQ(later->GetState(), State::Paused);
+  server.Serve("/later", "now");
+  later->Resume();
+  Finish(later);
+  EXPECT_TRUE(later->IsSuccessed);
+  EXPECT_EQ(server.Requests("/later").size(), 2u);
+}
+
 TEST_F(Transfers, APauseBeforeTheStartIsDroppedByIt) {
   server.Serve("/f", "body");
   auto handler = Download("/f");
