@@ -390,6 +390,50 @@ TEST_F(Transfers, OperationsDuringAPauseInProgressRunAfterIt) {
   EXPECT_EQ(server.Requests("/later").size(), 2u);
 }
 
+// Controls at random moments, with broken transfers among them, and every file still comes out
+// whole.
+TEST_F(Transfers, RandomControlsNeverSpoilAFile) {
+  std::mt19937 random(11);
+  const std::string body = RandomBytes(300000);
+  for (int i = 0; i < 4; ++i) server.Serve(fmt::format("/s{}", i), body);
+  server.Inject("/s*", {.truncateAfter = 150000}, 5);
+  server.Inject("/s*", {.resetAfter = 50000}, 5);
+  DownloadManager::GetSpeedLimit()->SetSpeed(3 * 1048576);
+  std::vector<Ref<HttpFileDownloader>> handlers;
+  for (int i = 0; i < 12; ++i) {
+    handlers.push_back(Download(fmt::format("/s{}", i % 4),
+                                New<DiskFileSaver>(folder.Path(fmt::format("out/{}", i)))));
+    handlers.back()->RetryTimes = 1000;
+    handlers.back()->Start();
+  }
+  int frames = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    auto& handler = handlers[random() % handlers.size()];
+    switch (random() % 4) {
+      case 0:
+        handler->Pause();
+        break;
+      case 1:
+        handler->Resume();
+        break;
+      case 2:
+        handler->Stop();
+        break;
+      default:
+        handler->Start();
+        break;
+    }
+    return ++frames == 90;
+  }));
+  for (const auto& handler : handlers) handler->Start();
+  ASSERT_TRUE(StepUntil([&] {
+    return std::ranges::all_of(handlers, [](const auto& handler) {
+      return handler->GetState() == State::Stoped && handler->IsSuccessed;
+    });
+  }));
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(Saved(fmt::format("/{}", i)) == body) << i;
+}
+
 TEST_F(Transfers, APauseBeforeTheStartIsDroppedByIt) {
   server.Serve("/f", "body");
   auto handler = Download("/f");
