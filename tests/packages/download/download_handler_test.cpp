@@ -558,6 +558,33 @@ TEST_F(Transfers, ResumesFromARealServer) {
   EXPECT_TRUE(Saved("/a.bytes") == body);
 }
 
+TEST_F(Transfers, TheAlternativeTransportRefusesEmptyAndUnexpectedLengths) {
+  server.Serve("/empty", "");
+  server.Serve("/f", "twelve bytes");
+  struct Case {
+    std::string path;
+    std::optional<int64_t> expected;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"/empty", std::nullopt, "网络返回数据长度为0:" + server.Url("/empty")},
+      {"/f", 5, "请求数据长度跟实际长度不相符:[5,12]\n" + server.Url("/f")},
+      {"/f", 12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto handler = New<HttpFileDownloader3>(server.Url(c.path),
+                                            New<DiskFileSaver>(folder.Path("out" + c.path)));
+    handler->RetryTimes = 0;
+    handler->ExpectTotalLength = c.expected;
+    handler->Start();
+    Finish(handler);
+    EXPECT_EQ(handler->IsSuccessed, c.message.empty());
+    EXPECT_EQ(handler->ErrorMessage, c.message);
+  }
+  EXPECT_EQ(Saved("/f"), "twelve bytes");
+}
+
 TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
   server.Serve("/f", "engine body");
   auto handler =
