@@ -12,6 +12,7 @@
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "packages/download/async_operation_awaiter.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
 #include "packages/download/stagehost_web_request_downloader.h"
@@ -78,6 +79,11 @@ struct Detached {
 Detached HopToTheMainThread(std::atomic<int>& where) {
   co_await DownloadManager::WaitForMainThread();
   where = MainThread::IsCurrent() ? 1 : 2;
+}
+
+Detached AwaitRequest(Ref<engine::WebRequest> request, std::string& body) {
+  co_await AsyncOperationExtensions::GetAwaiter(request);
+  body = request->GetData();
 }
 
 /// A sink whose disk is full.
@@ -617,6 +623,18 @@ TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
   EXPECT_EQ(full->ErrorCode, DownloadErrorCode::WriteDiskDataException);
   EXPECT_THAT(full->ErrorMessage, HasSubstr("写入本地数据异常:"));
   EXPECT_EQ(full->LastRetryTimes, 1);
+}
+
+TEST_F(Transfers, ACoroutineAwaitsAnEngineRequest) {
+  server.Serve("/f", "awaited");
+  std::string body;
+  const auto request = engine::WebRequest::Get(server.Url("/f"));
+  AwaitRequest(request, body);
+  EXPECT_EQ(body, "");
+  ASSERT_TRUE(StepUntil([&] { return !body.empty(); }));
+  EXPECT_EQ(body, "awaited");
+  AwaitRequest(request, body = "");  // a completed one goes on at once
+  EXPECT_EQ(body, "awaited");
 }
 
 TEST_F(Transfers, TheEngineRequestCanBeStoppedAndCanKeepABundle) {
