@@ -6,6 +6,7 @@
 #include "ui/depth/ui_depth.h"
 #include "ui/item_create_type.h"
 #include "ui/list/list_view.h"
+#include "ui/list/list_view_extras.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -42,6 +43,8 @@ void RegisterTypes() {
   Register<ClickEventListener>();
   Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
   Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData, LoopListView>();
+  Register<LuaportLoopListView, LoopListViewPageDot, LoopListViewPageDot::DotShowMethod>();
+  Register<ListViewDragAdapter, DownloadMessageUI>();
 }
 
 }  // namespace ostrel::ui
