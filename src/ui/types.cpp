@@ -9,6 +9,7 @@
 #include "ui/list/list_view_extras.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
+#include "ui/meshes/mesh_graphics.h"
 #include "ui/pictures/gray.h"
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
@@ -45,6 +46,7 @@ void RegisterTypes() {
   Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData, LoopListView>();
   Register<LuaportLoopListView, LoopListViewPageDot, LoopListViewPageDot::DotShowMethod>();
   Register<ListViewDragAdapter, DownloadMessageUI>();
+  Register<ArrayImage, GridOutline, GridOutline::Segment, GridOutline::CellState>();
 }
 
 }  // namespace ostrel::ui
