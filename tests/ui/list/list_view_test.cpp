@@ -5,6 +5,7 @@
 
 #include "engine/canvas/widgets/scroll_rect.h"
 #include "engine/input/event_system.h"
+#include "engine/input/event_trigger.h"
 #include "kit/canvas_test.h"
 #include "ui/list/list_view_extras.h"
 
@@ -43,8 +44,13 @@ class ListViewTest : public kit::EngineTest {
   Weak<LuaportLoopListView> MakeList(std::string_view arrangement = "TopToBottom",
                                      std::string_view extra = "") {
     const bool vertical = arrangement == "TopToBottom" || arrangement == "BottomToTop";
+    // Pivoted as the list will pivot its view, so that it lies in the middle of the screen.
+    const Vector2 pivot = arrangement == "TopToBottom"   ? Vector2{0.5f, 1}
+                          : arrangement == "BottomToTop" ? Vector2{0.5f, 0}
+                          : arrangement == "LeftToRight" ? Vector2{0, 0.5f}
+                                                         : Vector2{1, 0.5f};
     const auto node = Spawn(fmt::format(R"({{"name": "List",
-      "rect": {{"sizeDelta": [300, 400]}},
+      "rect": {{"sizeDelta": [300, 400], "pivot": [{}, {}], "anchoredPosition": [{}, {}]}},
       "components": [{{"type": "Image", "color": "#202020"}}, {{"type": "RectMask"}},
         {{"type": "ScrollRect", "content": "Content", "movementType": "Clamped"}},
         {{"type": "LuaportLoopListView", "mArrangeType": "{}", {}
@@ -54,7 +60,9 @@ class ListViewTest : public kit::EngineTest {
           "sizeDelta": [0, 0]}}}},
         {{"name": "Item", "rect": {{"sizeDelta": [{}, {}]}},
           "components": [{{"type": "Image"}}]}}]}})",
-                                        arrangement, extra, vertical ? 1 : 0, vertical ? 0 : 1,
+                                        pivot.x, pivot.y, (pivot.x - 0.5f) * 300,
+                                        (pivot.y - 0.5f) * 400, arrangement, extra,
+                                        vertical ? 1 : 0, vertical ? 0 : 1,
                                         vertical ? 280 : 40, vertical ? 40 : 280),
                             StageNode::Find("Canvas")->GetTransform());
     list = node->GetComponent<LuaportLoopListView>();
@@ -238,6 +246,265 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
   }
 }
 
+
+TEST_F(ListViewTest, HooksGetDataIndexesAndTemplateNamesFromTheTable) {
+  const auto node = Spawn(R"({"name": "Wide", "rect": {"sizeDelta": [280, 80]},
+                             "components": [{"type": "Image"}]})",
+                          MakeList()->GetTransform());
+  auto second = New<ItemBlueprintConfData>();
+  second->itemBlueprint = Ref<StageNode>(node.Get());
+  list->mItemBlueprintDataList.push_back(second);
+  RunLua(R"(
+    local names = {}
+    function feed:GetItemName(index)
+      if index == 7 then return "" end
+      return index % 2 == 0 and "Item" or "Wide"
+    end
+    list:Bind(feed)
+    list:InitListView(20, false, nil, nil)
+    wait(1)
+    assertEqual(list.ShownItemCount, 7)
+    assertEqual(list:GetShownItemByIndex(1).CachedRectTransform.sizeDelta.y, 80)
+    assertEqual(list:GetShownItemByIndex(1).ItemBlueprintName, "Wide")
+
+    -- A looping list reports data indexes; without a bound "RemoveItem" removals are silent.
+    feed.RemoveItem = nil
+    feed.GetItemName = function() return "Item" end
+    list:Bind(feed)
+    list.SupportScrollBar = false
+    list:SetCountAndDataCount(-1, 5, true, false, true)
+    wait(1)
+    list:MovePanelToItemIndex(7, 0)
+    local seven = list:GetShownItemByItemIndex(7)
+    assertEqual(feed.added[seven.node:GetInstanceID()], 2)
+    list:MovePanelToItemIndex(-1, 0)
+    assertEqual(list:GetShownItemByIndex(0).ItemIndex, -1)
+    assertEqual(list:GetShownItemByIndex(0).UserIntData1, 4)
+    list:Bind(nil)
+    list:MovePanelToItemIndex(3, 0))");
+}
+
+TEST_F(ListViewTest, WhatAHookAsksForWaitsUntilTheRunningUpdateHasEnded) {
+  MakeList();
+  RunLua(R"(
+    local counts = {}
+    list.onCountChanged:Add(function() counts[#counts + 1] = list.Count end)
+    feed.onAdd = function(index)
+      if index == 3 and list.Count == 50 then
+        list:SetListItemCount(2, false, false, true)
+        list:MovePanelToItemIndex(1, 0)
+        assertEqual(list.Count, 50)
+      end
+    end
+    list:InitListView(50, false, nil, nil)
+    assertEqual(list.Count, 2)
+    assertEqual(list.ShownItemCount, 2)
+    assertEqual(table.concat(counts, " "), "50 2")
+
+    -- A hook that fails loses no node, and one that destroys the list ends the update.
+    feed.onAdd = function(index) if index == 1 then error("no data") end end
+    assertError(function() list:RefreshAllShownItem() end, "no data")
+    feed.onAdd = function(index)
+      if index == 1 then Host.Stagehost.StageObject.DestroyImmediate(list.node) end
+    end
+    list:RefreshAllShownItem())");
+}
+
+TEST_F(ListViewTest, MendsAndEdges) {
+  // Without a scroll rectangle nothing starts; a later count tries again.
+  const auto bare = Spawn(R"({"name": "Bare", "components": [{"type": "LoopListView"}]})",
+                          StageNode::Find("Canvas")->GetTransform());
+  bare->GetComponent<LoopListView>()->SetCount(5);
+  ExpectError("ListView Init Failed! ScrollRect component not found!");
+  EXPECT_FALSE(bare->GetComponent<LoopListView>()->IsInitialized());
+
+  MakeList();
+  RunLua(R"(
+    list:InitListView(30, false, nil, nil)
+    wait(1)
+    list:InitListView(30, false, nil, Host.LoopListViewInitParam.CopyDefaultInitParam())
+    wait(1)
+    list:MovePanelToItemIndex(25, 0)
+    local last = list:GetShownItemByIndex(list.ShownItemCount - 1)
+    assertEqual(last.ItemIndex, 29)
+    assertEqual(list:GetItemCornerPosInViewPort(last, 0).y, -400)
+
+    list.SupportScrollBar = false
+    list:SetListItemCount(40, false, false, true)
+    list.SupportScrollBar = true
+    list:MovePanelToItemIndex(39, 0)
+    wait(1)
+    assertEqual(list:GetShownItemByIndex(list.ShownItemCount - 1).ItemIndex, 39)
+
+    -- An offset beyond the view is cut to the view.
+    list:MovePanelToItemIndex(10, 900)
+    assertEqual(list:GetItemCornerPosInViewPort(list:GetShownItemByItemIndex(10), 1).y, -400)
+
+    -- A refresh whose provider has nothing for the index refills the view once from its start.
+    local first = list:GetShownItemByIndex(0).ItemIndex
+    feed.GetItemName = nil
+    local provider = list.node:AddComponent(Host.LoopListView)
+    list:RefreshItemByItemIndex(first + 1)
+    assertEqual(list:GetShownItemByIndex(0).ItemIndex, first)
+
+    -- A frame without time measures no speed while a drag relays out the list.
+    Host.Stagehost.Time.timeScale = 0
+    wait(1)
+    list:OnBeginDrag(Host.Stagehost.PointerEventData())
+    list:OnItemSizeChanged(first)
+    local velocity = list.ScrollRect.velocity
+    assertEqual(velocity.x, 0); assertEqual(velocity.y, 0)
+    list:OnEndDrag(Host.Stagehost.PointerEventData())
+    Host.Stagehost.Time.timeScale = 1
+
+    assertError(function() list:GetShownItemByIndexWithoutCheck(99) end, "no shown item")
+    list.Count = 0
+    assertEqual(list.ShownItemCount, 0)
+    assertEqual(list.ContainerTrans.sizeDelta.y, 0)
+    assertEqual(list.ContainerTrans.childCount, 0))");
+  ExpectError("LoopListView2.InitListView method can be called only once.");
+  ExpectError("A item blueprint with name Item has existed!");
+}
+
+TEST_F(ListViewTest, AnEndlessListOfFlatItemsStopsAfterItsStepLimit) {
+  MakeList();
+  list->mItemBlueprintDataList[0]->itemBlueprint->GetRectTransform()->SetSizeDelta({280, 0});
+  list->mItemBlueprintDataList[0]->padding = 0;
+  list->InitListView(-1, false, nullptr, nullptr);
+  ExpectError("UpdateListView Vertical while loop 9999 times! something is wrong!");
+}
+
+TEST_F(ListViewTest, AddsTemplatesByPathOnce) {
+  WriteResource("UI/Row.blueprint", R"({"rect": {"sizeDelta": [280, 60]}, "components": [{"type": "Image"}]})");
+  MakeList();
+  RunLua(R"(
+    local done = 0
+    list:AddTemplate("UI/Row.blueprint", 4, 2, 0, function() done = done + 1 end)
+    list:AddTemplate("UI/Row.blueprint", 4, 2, 0, function() done = done + 1 end)
+    list:AddTemplate("UI/Missing.blueprint", 4, 2, 0, function() done = done + 1 end)
+    assertEqual(done, 3)
+    assert(list:GetItemBlueprintConfData("Row"))
+    function feed:GetItemName(index) return "Row" end
+    list:Bind(feed)
+    list:InitListView(10, false, nil, nil)
+    assertEqual(list:GetShownItemByIndex(0).CachedRectTransform.sizeDelta.y, 60)
+    list:OnItemBlueprintChanged("Row")
+    assertEqual(list:GetShownItemByIndex(0).ItemIndex, 0))");
+  TakeErrors();
+}
+
+/// A horizontal list of items 40 wide with gaps of 10, that snaps the item nearest to the middle of
+/// its view onto that middle, and five page dots under it.
+class SnappingTest : public ListViewTest {
+ protected:
+  void SetUp() override {
+    ListViewTest::SetUp();
+    MakeList("LeftToRight", R"("mItemSnapEnable": true, "mViewPortSnapPivot": [0.5, 0.5],
+                              "mItemSnapPivot": [0.5, 0.5],)");
+    Spawn(R"({"name": "Dots", "rect": {"anchoredPosition": [0, -215], "sizeDelta": [200, 20]},
+      "components": [{"type": "HorizontalLayoutGroup", "spacing": 10},
+        {"type": "LoopListViewPageDot", "mTemplate": "Dot",
+         "mSmallSize": [10, 10], "mBigSizeSize": [20, 20]}],
+      "children": [{"name": "Dot", "active": false, "components": [{"type": "Image"}]}]})",
+          StageNode::Find("Canvas")->GetTransform());
+    RunLua(R"(
+      dots = Host.Stagehost.StageNode.Find("Canvas/Dots"):GetComponent(Host.LoopListViewPageDot)
+      dots:UpdateDots()
+      finished = {}
+      list.onSnapItemFinished = function(_, item) finished[#finished + 1] = item.ItemIndex end
+      list:SetCountAndDataCount(100, 5, true, false, true)
+      dots.ListView = list)");
+  }
+
+  /// The distance of the item's middle from the view's.
+  float OffCentre(int itemIndex) {
+    const auto item = list->GetShownItemByItemIndex(itemIndex);
+    const float left = list->GetItemCornerPosInViewPort(item, ItemCornerEnum::LeftTop).x;
+    return left + 20 - 150;
+  }
+
+  float DotSize(int index) {
+    const auto dots = StageNode::Find("Canvas/Dots")->GetComponent<LoopListViewPageDot>();
+    return dynamic_cast<RectTransform&>(*dots->Dots()[index]).GetSizeDelta().x;
+  }
+};
+
+TEST_F(SnappingTest, BringsTheNearestItemToTheMiddleAndMovesTheDots) {
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 0; }, 10));
+  EXPECT_EQ(EvalLua("finished[1]").As<int>(), 3);
+  EXPECT_NEAR(OffCentre(3), 0, 0.01);
+  EXPECT_EQ(DotSize(3), 20);
+  EXPECT_EQ(DotSize(0), 10);
+  const Picture shown = Picture::OfScreen();
+  EXPECT_THAT(shown.At(320, 240), IsColor("#3380FF", 2));
+  EXPECT_THAT(shown.At(292, 240), ::testing::Not(IsColor("#3380FF", 2)));
+
+  // A swipe to the left; the list glides on and snaps once it slows down.
+  Replay("drag 320,240 -140,0");
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 1; }, 10));
+  const int landed = list->GetCurSnapNearestItemIndex();
+  EXPECT_GT(landed, 5);
+  EXPECT_NEAR(OffCentre(landed), 0, 0.01);
+  EXPECT_EQ(DotSize(list->GetShowedIndex(landed)), 20);
+
+  // A target chosen by code is reached at a steady speed, or at once.
+  RunLua("list:SetSnapTargetItemIndex(40, 500)");
+  Step(10);
+  EXPECT_EQ(list->GetCurSnapNearestItemIndex(), landed + 1);
+  RunLua("list:FinishSnapImmediately()");
+  ASSERT_TRUE(StepUntil([&] { return list->GetCurSnapNearestItemIndex() == 40; }, 30));
+  RunLua("list:FinishSnapImmediately()");
+  EXPECT_NEAR(OffCentre(40), 0, 0.01);
+  EXPECT_EQ(DotSize(0), 20);
+
+  RunLua("list:SetCountAndDataCount(100, 0, false, false, true); dots:UpdateDots()");
+  EXPECT_EQ(StageNode::Find("Canvas/Dots")->GetComponent<LoopListViewPageDot>()->Dots()[0]
+                ->GetTransform()->GetLocalScale(), Vector3{});
+}
+
+TEST_F(SnappingTest, OneItemPerSwipeEndsTheDragAndScrollsAgainWithShortContent) {
+  list->snapOneWhenDrag = true;
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 0; }, 10));
+  Replay("press 320,240\nmove 300,240\nmove 280,240\nmove 260,240\nmove 240,240");
+  EXPECT_FALSE(list->GetIsDragging());
+  EXPECT_FALSE(list->GetScrollRect()->GetEnabled());
+  Replay("release");
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 1; }, 10));
+  EXPECT_EQ(list->GetCurSnapNearestItemIndex(), 4);
+  EXPECT_TRUE(list->GetScrollRect()->GetEnabled());
+
+  list->GetScrollRect()->SetEnabled(false);
+  list->SetListItemCount(3, true, false, true);
+  Step(2);
+  EXPECT_TRUE(list->GetScrollRect()->GetEnabled());
+}
+
+TEST_F(ListViewTest, AnItemDragsOutAcrossTheListAndScrollsAlongIt) {
+  Spawn(R"({"name": "Dragger", "components": [{"type": "EventTrigger"}]})");
+  MakeList();
+  const auto item = StageNode::Find("Canvas/List/Item");
+  item->AddComponent<ListViewDragAdapter>();
+  RunLua(R"(
+    kinds = {}
+    local trigger = Host.Stagehost.StageNode.Find("Dragger"):GetComponent(Host.Stagehost.EventTrigger)
+    trigger.onEvent:Add(function(kind) kinds[#kinds + 1] = kind end)
+    feed.onAdd = function(index, node)
+      local adapter = node:GetComponent(Host.ListViewDragAdapter)
+      adapter.drager = trigger
+      adapter._scrollRect = list.ScrollRect
+    end
+    list:InitListView(100, false, nil, nil))");
+  Step();
+  Replay("drag 320,310 0,100");
+  Step(3);
+  EXPECT_GT(list->GetContainerTrans()->GetAnchoredPosition().y, 50);
+  EXPECT_EQ(EvalLua("#kinds").As<int>(), 0);
+  Replay("drag 320,420 120,-10");
+  Step();
+  // Begin, drag and end of the engine's trigger kinds.
+  EXPECT_EQ(EvalLua("kinds[1]").As<int>(), static_cast<int>(EventTriggerType::BeginDrag));
+  EXPECT_EQ(EvalLua("kinds[#kinds]").As<int>(), static_cast<int>(EventTriggerType::EndDrag));
+}
 
 }  // namespace
 }  // namespace ostrel::ui
