@@ -12,35 +12,48 @@ namespace ostrel::ui {
 
 // The list that Lua feeds.
 
+namespace {
+
+/// The table's function of that name as a callback; empty when it has none.
+template <class C>
+C FunctionOf(const LuaTable& table, std::string_view name) {
+  return C::FromFunction(table.Get<Ref<LuaFunction>>(Value(std::string(name))));
+}
+
+}  // namespace
+
 void LuaportLoopListView::Bind(const Ref<LuaTable>& table) {
   if (!table) {
     mLuaScrollView = nullptr;
-    mLuaAddItem = mLuaRemoveItem = mLuaGetItemName = nullptr;
+    mLuaAddItem.Reset();
+    mLuaRemoveItem.Reset();
+    mLuaGetItemName.Reset();
     return;
   }
   mLuaScrollView = table;
-  mLuaAddItem = table->Get<Ref<LuaFunction>>("AddItem");
-  mLuaRemoveItem = table->Get<Ref<LuaFunction>>("RemoveItem");
-  if (mItemBlueprintDataList.size() > 1) mLuaGetItemName = table->Get<Ref<LuaFunction>>("GetItemName");
+  mLuaAddItem = FunctionOf<LuaLoopAddItem>(*table, "AddItem");
+  mLuaRemoveItem = FunctionOf<LuaLoopRemoveItem>(*table, "RemoveItem");
+  if (mItemBlueprintDataList.size() > 1)
+    mLuaGetItemName = FunctionOf<LuaGetItemName>(*table, "GetItemName");
 }
 
 void LuaportLoopListView::OnAddItem(int index, const Weak<StageNode>& node,
                                     ItemCreateType createType) {
   LoopListView::OnAddItem(index, node, createType);
-  if (const Ref<LuaFunction> add = mLuaAddItem; add && mLuaScrollView)
-    add->Invoke(mLuaScrollView, index, node, static_cast<int>(createType));
+  if (const LuaLoopAddItem add = mLuaAddItem; add && mLuaScrollView)
+    add(mLuaScrollView, index, node, static_cast<int>(createType));
 }
 
 void LuaportLoopListView::OnRemoveItem(int index, const Weak<StageNode>& node) {
   LoopListView::OnRemoveItem(index, node);
-  if (const Ref<LuaFunction> remove = mLuaRemoveItem; remove && mLuaScrollView)
-    remove->Invoke(mLuaScrollView, index, node);
+  if (const LuaLoopRemoveItem remove = mLuaRemoveItem; remove && mLuaScrollView)
+    remove(mLuaScrollView, index, node);
 }
 
 Weak<LoopListViewItem> LuaportLoopListView::GetNewItem(int index) {
   if (PoolCount() != 1 && mLuaGetItemName && mLuaScrollView) {
-    const Ref<LuaFunction> getName = mLuaGetItemName;
-    const OptionalText name = getName->Invoke<OptionalText>(mLuaScrollView, index);
+    const LuaGetItemName getName = mLuaGetItemName;
+    const OptionalText name = getName(mLuaScrollView, index);
     if (!name || name->empty()) return nullptr;
     return NewListViewItem(*name);
   }

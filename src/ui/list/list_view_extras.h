@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/texture.h"
+#include "base/text.h"
 #include "lua/handles.h"
 #include "ui/list/list_view.h"
 
@@ -22,6 +23,12 @@ class LuaportLoopListView : public LoopListView {
   OSTREL_CLASS(LuaportLoopListView, LoopListView, "")
 
  public:
+  using LuaLoopAddItem = Callback<void(const Ref<LuaTable>& table, int index,
+                                       const Weak<StageNode>& node, int createType)>;
+  using LuaLoopRemoveItem =
+      Callback<void(const Ref<LuaTable>& table, int index, const Weak<StageNode>& node)>;
+  using LuaGetItemName = Callback<OptionalText(const Ref<LuaTable>& table, int index)>;
+
   /// Without a table, unbinds everything. With one template, a bound "GetItemName" stays.
   virtual void Bind(const Ref<LuaTable>& table);
 
@@ -32,9 +39,9 @@ class LuaportLoopListView : public LoopListView {
 
  private:
   Ref<LuaTable> mLuaScrollView;
-  Ref<LuaFunction> mLuaAddItem;
-  Ref<LuaFunction> mLuaRemoveItem;
-  Ref<LuaFunction> mLuaGetItemName;
+  LuaLoopAddItem mLuaAddItem;
+  LuaLoopRemoveItem mLuaRemoveItem;
+  LuaGetItemName mLuaGetItemName;
 };
 
 /// Page dots under a snapping list: one for each data index, the one nearest the snap point big.
