@@ -43,7 +43,8 @@ void RegisterTypes() {
   Register<ItemCreateType>();
   Register<ClickEventListener>();
   Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
-  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData, LoopListView>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
+           LoopListView>();
   Register<LuaportLoopListView, LoopListViewPageDot, LoopListViewPageDot::DotShowMethod>();
   Register<ListViewDragAdapter, DownloadMessageUI>();
   Register<ArrayImage, GridOutline, GridOutline::Segment, GridOutline::CellState>();

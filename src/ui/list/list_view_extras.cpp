@@ -170,7 +170,8 @@ void ListViewDragAdapter::OnDrag(PointerEventData& event) {
   } else if (_isDragToScene && drager) {
     if (!_isDragerStartDrag) {
       _isDragerStartDrag = true;
-      if (auto* handler = dynamic_cast<IBeginDragHandler*>(drager.Get())) handler->OnBeginDrag(event);
+      if (auto* handler = dynamic_cast<IBeginDragHandler*>(drager.Get()))
+        handler->OnBeginDrag(event);
     } else if (auto* handler = dynamic_cast<IDragHandler*>(drager.Get())) {
       handler->OnDrag(event);
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/texture.h"
 #include "base/text.h"
+#include "engine/assets/texture.h"
 #include "lua/handles.h"
 #include "ui/list/list_view.h"
 

@@ -135,14 +135,14 @@ void ArrayImage::OnPointerClick(PointerEventData& event) {
   RectUtility::ScreenPointToLocalPoint(*rect, event.position, UiCamera(), local);
   const Vector2 p = local - offset;
   const Rect box = rect->GetRect();
-  const int column = std::clamp(
-      trim_x + scalar::FloorToInt((p.x - trimEncircleBox.x) /
-                                  (box.width / static_cast<float>(col_count))),
-      0, col_count - 1);
-  const int row = std::clamp(
-      trim_y + scalar::FloorToInt((p.y - trimEncircleBox.y) /
-                                  (box.height / static_cast<float>(row_count))),
-      0, row_count - 1);
+  const int column =
+      std::clamp(trim_x + scalar::FloorToInt((p.x - trimEncircleBox.x) /
+                                             (box.width / static_cast<float>(col_count))),
+                 0, col_count - 1);
+  const int row =
+      std::clamp(trim_y + scalar::FloorToInt((p.y - trimEncircleBox.y) /
+                                             (box.height / static_cast<float>(row_count))),
+                 0, row_count - 1);
   const int value = CellAt(row, column);
   if (value >= 0 && value < static_cast<int>(sprites.size())) m_onClick(column, row);
 }
@@ -158,8 +158,8 @@ Vector2Int GridOutline::IndexToPos(int index) const {
 
 std::vector<int> GridOutline::Range(const std::vector<int>& array, int start, int end) {
   if (start < 0 || end >= static_cast<int>(array.size()) || start > end + 1)
-    throw Error(ErrorKind::IndexOutOfRange, "GridOutline.Range: " + std::to_string(start) +
-                                                ".." + std::to_string(end) + " of " +
+    throw Error(ErrorKind::IndexOutOfRange, "GridOutline.Range: " + std::to_string(start) + ".." +
+                                                std::to_string(end) + " of " +
                                                 std::to_string(array.size()));
   return {array.begin() + start, array.begin() + end + 1};
 }
@@ -169,7 +169,8 @@ void GridOutline::LuaAddGemGridIndex(const std::vector<int>& gridIndex,
   // Counts that are negative or run past the indexes have no meaning; refuse them whole.
   size_t total = 0;
   for (const int count : splitList) {
-    if (count < 0) throw Error(ErrorKind::Argument, "GridOutline.LuaAddGemGridIndex: a negative count");
+    if (count < 0)
+      throw Error(ErrorKind::Argument, "GridOutline.LuaAddGemGridIndex: a negative count");
     total += static_cast<size_t>(count);
   }
   if (total > gridIndex.size())
@@ -194,12 +195,16 @@ void GridOutline::Clear() {
 }
 
 Vector4 GridOutline::CheckAdjecentState(const std::vector<Vector2Int>& group, Vector2Int pos) {
-  const auto missing = [&](int dx, int dy) { return Holds(group, {pos.x + dx, pos.y + dy}) ? 0.f : 1.f; };
+  const auto missing = [&](int dx, int dy) {
+    return Holds(group, {pos.x + dx, pos.y + dy}) ? 0.f : 1.f;
+  };
   return {missing(-1, 0), missing(0, -1), missing(1, 0), missing(0, 1)};
 }
 
 Vector4 GridOutline::CheckCorner(const std::vector<Vector2Int>& group, Vector2Int pos) {
-  const auto present = [&](int dx, int dy) { return Holds(group, {pos.x + dx, pos.y + dy}) ? 1.f : 0.f; };
+  const auto present = [&](int dx, int dy) {
+    return Holds(group, {pos.x + dx, pos.y + dy}) ? 1.f : 0.f;
+  };
   return {present(-1, 1), present(-1, -1), present(1, -1), present(1, 1)};
 }
 
@@ -237,9 +242,7 @@ std::vector<Vector2> GridOutline::GetLineDrawPoints(Vector2 start, Vector2 end) 
   return {start + normal * half, start - normal * half, end - normal * half, end + normal * half};
 }
 
-Ref<Texture> GridOutline::GetMainTexture() const {
-  return texture ? texture : Texture2D::White();
-}
+Ref<Texture> GridOutline::GetMainTexture() const { return texture ? texture : Texture2D::White(); }
 
 void GridOutline::OnPopulateMesh(MeshBuilder& mesh) {
   mesh.Clear();
@@ -267,13 +270,19 @@ void ArrayImage::Describe(TypeBuilder<ArrayImage>& type) {
   type.Field("imageData", &Self::imageData).Hidden();
   type.Field("clickGrid", &Self::clickGrid).Hidden();
   type.Field("m_onClick", &Self::m_onClick).Hidden();
-  type.Field("onClick", &Self::m_onClick).Transient()
-      .Field("Sprites", &Self::sprites).Transient()
-      .Field("Array", &Self::array).Transient()
+  type.Field("onClick", &Self::m_onClick)
+      .Transient()
+      .Field("Sprites", &Self::sprites)
+      .Transient()
+      .Field("Array", &Self::array)
+      .Transient()
       .Property("Trim", &Self::GetTrim, &Self::SetTrim)
-      .Field("ImageData", &Self::imageData).Transient()
-      .Field("Row", &Self::row_count).Transient()
-      .Field("Col", &Self::col_count).Transient()
+      .Field("ImageData", &Self::imageData)
+      .Transient()
+      .Field("Row", &Self::row_count)
+      .Transient()
+      .Field("Col", &Self::col_count)
+      .Transient()
       .Property("ClickGrid", [](Self& self) { return self.clickGrid; })
       .Method("UpdateArrayView", &Self::UpdateArrayView)
       .Method("SetSize", &Self::SetSize)

@@ -49,7 +49,8 @@ class ListViewTest : public kit::EngineTest {
                           : arrangement == "BottomToTop" ? Vector2{0.5f, 0}
                           : arrangement == "LeftToRight" ? Vector2{0, 0.5f}
                                                          : Vector2{1, 0.5f};
-    const auto node = Spawn(fmt::format(R"({{"name": "List",
+    const auto node =
+        Spawn(fmt::format(R"({{"name": "List",
       "rect": {{"sizeDelta": [300, 400], "pivot": [{}, {}], "anchoredPosition": [{}, {}]}},
       "components": [{{"type": "Image", "color": "#202020"}}, {{"type": "RectMask"}},
         {{"type": "ScrollRect", "content": "Content", "movementType": "Clamped"}},
@@ -60,14 +61,14 @@ class ListViewTest : public kit::EngineTest {
           "sizeDelta": [0, 0]}}}},
         {{"name": "Item", "rect": {{"sizeDelta": [{}, {}]}},
           "components": [{{"type": "Image"}}]}}]}})",
-                                        pivot.x, pivot.y, (pivot.x - 0.5f) * 300,
-                                        (pivot.y - 0.5f) * 400, arrangement, extra,
-                                        vertical ? 1 : 0, vertical ? 0 : 1,
-                                        vertical ? 280 : 40, vertical ? 40 : 280),
-                            StageNode::Find("Canvas")->GetTransform());
+                          pivot.x, pivot.y, (pivot.x - 0.5f) * 300, (pivot.y - 0.5f) * 400,
+                          arrangement, extra, vertical ? 1 : 0, vertical ? 0 : 1,
+                          vertical ? 280 : 40, vertical ? 40 : 280),
+              StageNode::Find("Canvas")->GetTransform());
     list = node->GetComponent<LuaportLoopListView>();
-    RunLua("list = Host.Stagehost.StageNode.Find('Canvas/List'):GetComponent(Host.LuaportLoopListView)"
-           "\nlist:Bind(feed)");
+    RunLua(
+        "list = Host.Stagehost.StageNode.Find('Canvas/List'):GetComponent(Host.LuaportLoopListView)"
+        "\nlist:Bind(feed)");
     return list;
   }
 
@@ -122,8 +123,7 @@ class ListChecker {
       const float firstBottom =
           list_.GetItemCornerPosInViewPort(first, ItemCornerEnum::LeftBottom).y;
       const float lastTop = list_.GetItemCornerPosInViewPort(last, ItemCornerEnum::LeftTop).y;
-      const float lastBottom =
-          list_.GetItemCornerPosInViewPort(last, ItemCornerEnum::LeftBottom).y;
+      const float lastBottom = list_.GetItemCornerPosInViewPort(last, ItemCornerEnum::LeftBottom).y;
       // Filled to the creation distance on both sides, and nothing beyond the recycle distance.
       if (first->mItemIndex > 0) EXPECT_GE(firstTop - viewTop, 200) << first->mItemIndex;
       if (last->mItemIndex < count - 1) EXPECT_GE(viewBottom - lastBottom, 200);
@@ -228,7 +228,8 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
             "list:MovePanelToItemIndex(math.random(0, 200), 30)",
             "list:RefreshAllShownItem()",
             "list:SetListItemCount(0, true, false, false)",
-            "local first = list:GetShownItemByIndex(0); if first then list:RefreshItemByItemIndex(first.ItemIndex) end",
+            "local first = list:GetShownItemByIndex(0); if first then "
+            "list:RefreshItemByItemIndex(first.ItemIndex) end",
         };
         const std::string action = kActions[upTo(5)];
         what = "from the hook " + action;
@@ -245,7 +246,6 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
     checker.Check(fmt::format("step {}: {}", step, what), reported);
   }
 }
-
 
 TEST_F(ListViewTest, HooksGetDataIndexesAndTemplateNamesFromTheTable) {
   const auto node = Spawn(R"({"name": "Wide", "rect": {"sizeDelta": [280, 80]},
@@ -375,7 +375,8 @@ TEST_F(ListViewTest, AnEndlessListOfFlatItemsStopsAfterItsStepLimit) {
 }
 
 TEST_F(ListViewTest, AddsTemplatesByPathOnce) {
-  WriteResource("UI/Row.blueprint", R"({"rect": {"sizeDelta": [280, 60]}, "components": [{"type": "Image"}]})");
+  WriteResource("UI/Row.blueprint",
+                R"({"rect": {"sizeDelta": [280, 60]}, "components": [{"type": "Image"}]})");
   MakeList();
   RunLua(R"(
     local done = 0
@@ -458,8 +459,12 @@ TEST_F(SnappingTest, BringsTheNearestItemToTheMiddleAndMovesTheDots) {
   EXPECT_EQ(DotSize(0), 20);
 
   RunLua("list:SetCountAndDataCount(100, 0, false, false, true); dots:UpdateDots()");
-  EXPECT_EQ(StageNode::Find("Canvas/Dots")->GetComponent<LoopListViewPageDot>()->Dots()[0]
-                ->GetTransform()->GetLocalScale(), Vector3{});
+  EXPECT_EQ(StageNode::Find("Canvas/Dots")
+                ->GetComponent<LoopListViewPageDot>()
+                ->Dots()[0]
+                ->GetTransform()
+                ->GetLocalScale(),
+            Vector3{});
 }
 
 TEST_F(SnappingTest, OneItemPerSwipeEndsTheDragAndScrollsAgainWithShortContent) {

@@ -15,7 +15,8 @@ std::string CellsPng() {
   const auto texture = New<Texture2D>(16, 8);
   auto pixels = texture->EditPixels();
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) pixels[y * 16 + x] = x < 8 ? Color32{255, 0, 0, 255} : Color32{0, 255, 0, 255};
+    for (int x = 0; x < 16; ++x)
+      pixels[y * 16 + x] = x < 8 ? Color32{255, 0, 0, 255} : Color32{0, 255, 0, 255};
   }
   return texture->EncodeToPNG();
 }
@@ -32,7 +33,9 @@ class MeshGraphicsTest : public kit::EngineTest {
   }
 
   /// Centred on the screen's middle, (640, 360).
-  Weak<StageNode> Show(std::string_view blueprint) { return Spawn(blueprint, canvas->GetTransform()); }
+  Weak<StageNode> Show(std::string_view blueprint) {
+    return Spawn(blueprint, canvas->GetTransform());
+  }
 
   Weak<StageNode> canvas;
 };
@@ -52,7 +55,9 @@ TEST_F(MeshGraphicsTest, ABoardDrawsItsCellsRowsUpwardAndReportsClicksOnSprites)
   ExpectError("lua输入表长度是8,Image方阵为3*3,长度不一致");
   Step(2);
   const Picture picture = Picture::OfScreen();
-  const auto cell = [&](int column, int row) { return picture.At(540 + 100 * column, 260 + 100 * row); };
+  const auto cell = [&](int column, int row) {
+    return picture.At(540 + 100 * column, 260 + 100 * row);
+  };
   EXPECT_THAT(cell(0, 0), IsColor("lime"));
   EXPECT_THAT(cell(1, 0), IsColor("red"));
   EXPECT_THAT(cell(1, 1), IsColor("lime"));
