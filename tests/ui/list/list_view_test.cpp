@@ -157,6 +157,10 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
   MakeList();
   RunLua(R"(
     hookAction = nil
+    function refreshFirst()
+      local first = list:GetShownItemByIndex(0)
+      if first then list:RefreshItemByItemIndex(first.ItemIndex) end
+    end
     feed.onAdd = function()
       local action = hookAction
       hookAction = nil
@@ -228,8 +232,7 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
             "list:MovePanelToItemIndex(math.random(0, 200), 30)",
             "list:RefreshAllShownItem()",
             "list:SetListItemCount(0, true, false, false)",
-            "local first = list:GetShownItemByIndex(0); if first then "
-            "list:RefreshItemByItemIndex(first.ItemIndex) end",
+            "refreshFirst()",
         };
         const std::string action = kActions[upTo(5)];
         what = "from the hook " + action;
