@@ -11,6 +11,7 @@
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
 #include "ui/screen/safe_area.h"
+#include "ui/scrolling/item_create_type.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
 #include "ui/text/types.h"
@@ -21,6 +22,7 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<ItemCreateType>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
