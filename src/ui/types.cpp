@@ -16,6 +16,7 @@
 #include "ui/pictures/pictures.h"
 #include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
+#include "ui/scrolling/item_create_type.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
 #include "ui/text/types.h"
@@ -26,6 +27,7 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<ItemCreateType>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
