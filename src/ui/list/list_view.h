@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/canvas/widgets/scroll_rect.h"
-#include "ui/item_create_type.h"
+#include "ui/scrolling/item_create_type.h"
 #include "ui/list/list_view_item.h"
 
 namespace ostrel::ui {
