@@ -4,7 +4,6 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
-#include "ui/scrolling/item_create_type.h"
 #include "ui/list/list_view.h"
 #include "ui/list/list_view_extras.h"
 #include "ui/localization/localization.h"

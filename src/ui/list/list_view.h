@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/canvas/widgets/scroll_rect.h"
-#include "ui/scrolling/item_create_type.h"
 #include "ui/list/list_view_item.h"
+#include "ui/scrolling/item_create_type.h"
 
 namespace ostrel::ui {
 
