@@ -453,10 +453,14 @@ float LoopListView::GetViewPortHeight() const {
   return mViewPortRectTransform ? mViewPortRectTransform->GetRect().height : 0;
 }
 
-float LoopListView::GetItemPos(int itemIndex) { return mItemPosMgr->GetItemPos(itemIndex); }
+float LoopListView::GetItemPos(int itemIndex) {
+  return mItemPosMgr ? mItemPosMgr->GetItemPos(itemIndex) : 0;
+}
 
 void LoopListView::GetPlusItemIndexAndPosAtGivenPos(float pos, int& index, float& itemPos) {
-  mItemPosMgr->GetItemIndexAndPosAtGivenPos(pos, index, itemPos);
+  index = 0;
+  itemPos = 0;
+  if (mItemPosMgr) mItemPosMgr->GetItemIndexAndPosAtGivenPos(pos, index, itemPos);
 }
 
 Vector3 LoopListView::GetItemCornerPosInViewPort(const Weak<LoopListViewItem>& item,
@@ -471,7 +475,7 @@ Vector3 LoopListView::CornerInViewPort(LoopListViewItem& item, int corner) const
 
 float LoopListView::GetContentPanelSize() {
   if (mSupportScrollBar) {
-    const float total = mItemPosMgr->GetTotalSize();
+    const float total = mItemPosMgr ? mItemPosMgr->GetTotalSize() : 0;
     const float size = total > 0 ? total - mLastItemPadding : 0;
     return std::max(size, 0.f);
   }
