@@ -23,6 +23,13 @@ bool Holds(const std::vector<Vector2Int>& group, Vector2Int pos) {
   return std::find(group.begin(), group.end(), pos) != group.end();
 }
 
+/// Far more cells than a screen can show; it bounds the matrix and the mesh.
+constexpr int64_t kMostCells = 1 << 20;
+
+bool IsDrawable(int rows, int columns) {
+  return rows > 0 && columns > 0 && static_cast<int64_t>(rows) * columns <= kMostCells;
+}
+
 Weak<Camera> UiCamera() {
   const auto launcher = host::Launcher::Instance();
   return launcher ? launcher->uiCamera : Weak<Camera>();
@@ -35,6 +42,9 @@ Weak<Camera> UiCamera() {
 void ArrayImage::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  if (static_cast<int64_t>(width) * height > kMostCells)
+    throw Error(ErrorKind::Argument, "ArrayImage.SetSize: a board of " + std::to_string(width) +
+                                         " by " + std::to_string(height) + " is too large");
   array.assign(height, std::vector<int>(width, 0));
   imageData.assign(static_cast<size_t>(width) * height, 0);
   row_count = height;
@@ -92,19 +102,16 @@ void ArrayImage::OnEnable() {
   MaskableGraphic::OnEnable();
   const Rect box = GetRectTransform()->GetRect();
   trimEncircleBox = {box.x, box.y, box.x + box.width, box.y + box.height};
-  if (array.empty()) {
-    array.assign(std::max(row_count, 0), std::vector<int>(std::max(col_count, 0), 0));
-  }
-  if (imageData.empty()) {
-    imageData.assign(static_cast<size_t>(std::max(row_count, 0)) * std::max(col_count, 0), 0);
-  }
+  if (!IsDrawable(row_count, col_count)) return;
+  if (array.empty()) array.assign(row_count, std::vector<int>(col_count, 0));
+  if (imageData.empty()) imageData.assign(static_cast<size_t>(row_count) * col_count, 0);
 }
 
 void ArrayImage::OnPopulateMesh(MeshBuilder& mesh) {
   if (array.empty() || sprites.empty()) return;
   mesh.Clear();
   const Rect box = GetRectTransform()->GetRect();
-  if (col_count <= 0 || row_count <= 0) return;
+  if (!IsDrawable(row_count, col_count)) return;
   const float cw = box.width / static_cast<float>(col_count);
   const float ch = box.height / static_cast<float>(row_count);
   const auto s = static_cast<float>(space);
