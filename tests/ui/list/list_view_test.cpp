@@ -83,18 +83,53 @@ class ListViewTest : public kit::EngineTest {
   Weak<LuaportLoopListView> list;
 };
 
+/// Where things lie along a list, counted from its start toward its end, in any direction.
+struct Axis {
+  ListItemArrangeType type;
+
+  bool Vertical() const {
+    return type == ListItemArrangeType::TopToBottom || type == ListItemArrangeType::BottomToTop;
+  }
+  /// +1 where the coordinate grows toward the list's end.
+  float Forward() const {
+    return type == ListItemArrangeType::BottomToTop || type == ListItemArrangeType::LeftToRight
+               ? 1.f
+               : -1.f;
+  }
+  float Along(Vector3 point) const { return Forward() * (Vertical() ? point.y : point.x); }
+  /// The item's start and end within the content.
+  float Start(const LoopListViewItem& item) const {
+    return Along(item.GetCachedRectTransform()->GetAnchoredPosition3D());
+  }
+  float End(const LoopListViewItem& item) const { return Start(item) + item.GetItemSize(); }
+  /// The same in the view, whose start is 0.
+  float ViewStart(LoopListView& list, const Weak<LoopListViewItem>& item) const {
+    const Vector3 a = list.GetItemCornerPosInViewPort(item, ItemCornerEnum::LeftBottom);
+    const Vector3 b = list.GetItemCornerPosInViewPort(item, ItemCornerEnum::RightTop);
+    return std::min(Along(a), Along(b));
+  }
+  float ViewEnd(LoopListView& list, const Weak<LoopListViewItem>& item) const {
+    const Vector3 a = list.GetItemCornerPosInViewPort(item, ItemCornerEnum::LeftBottom);
+    const Vector3 b = list.GetItemCornerPosInViewPort(item, ItemCornerEnum::RightTop);
+    return std::max(Along(a), Along(b));
+  }
+  float ContentSize(const LoopListView& list) const {
+    const Rect rect = list.GetContainerTrans()->GetRect();
+    return Vertical() ? rect.height : rect.width;
+  }
+};
+
 /// Raises a test failure for each way in which the list differs from what it should show.
 class ListChecker {
  public:
-  ListChecker(LoopListView& list, ::testing::Test& /*test*/) : list_(list) {}
+  explicit ListChecker(LoopListView& list) : list_(list), axis_{list.GetArrangeType()} {}
 
   void Check(const std::string& step, const std::function<int(int)>& reportedDataIndex) {
     SCOPED_TRACE(step);
     const auto content = list_.GetContainerTrans();
     const int count = list_.GetItemTotalCount();
+    const float contentSize = axis_.ContentSize(list_);
     std::set<const LoopListViewItem*> shown;
-    float viewTop = 0;
-    float viewBottom = -list_.GetViewPortHeight();
     for (int i = 0; i < list_.GetShownItemCount(); ++i) {
       const auto item = list_.GetShownItemByIndex(i);
       ASSERT_TRUE(item);
@@ -108,28 +143,24 @@ class ListChecker {
       if (i > 0) {
         const auto before = list_.GetShownItemByIndex(i - 1);
         EXPECT_EQ(item->mItemIndex, before->mItemIndex + 1);
-        EXPECT_EQ(item->GetTopY(), before->GetBottomY() - before->mPadding) << item->mItemIndex;
+        EXPECT_EQ(axis_.Start(*item), axis_.End(*before) + before->mPadding) << item->mItemIndex;
       }
       // Within the content, and the first item at its start.
-      EXPECT_LE(item->GetTopY(), 0) << item->mItemIndex;
-      EXPECT_LE(-item->GetBottomY(), content->GetRect().height) << item->mItemIndex;
-      if (item->mItemIndex == 0) EXPECT_EQ(item->GetTopY(), 0);
+      EXPECT_GE(axis_.Start(*item), 0) << item->mItemIndex;
+      EXPECT_LE(axis_.End(*item), contentSize) << item->mItemIndex;
+      if (item->mItemIndex == 0) EXPECT_EQ(axis_.Start(*item), 0);
     }
     if (count > 0) {
       ASSERT_GT(list_.GetShownItemCount(), 0);
       const auto first = list_.GetShownItemByIndex(0);
       const auto last = list_.GetShownItemByIndex(list_.GetShownItemCount() - 1);
-      const float firstTop = list_.GetItemCornerPosInViewPort(first, ItemCornerEnum::LeftTop).y;
-      const float firstBottom =
-          list_.GetItemCornerPosInViewPort(first, ItemCornerEnum::LeftBottom).y;
-      const float lastTop = list_.GetItemCornerPosInViewPort(last, ItemCornerEnum::LeftTop).y;
-      const float lastBottom = list_.GetItemCornerPosInViewPort(last, ItemCornerEnum::LeftBottom).y;
+      const float view = list_.GetViewPortSize();
       // Filled to the creation distance on both sides, and nothing beyond the recycle distance.
-      if (first->mItemIndex > 0) EXPECT_GE(firstTop - viewTop, 200) << first->mItemIndex;
-      if (last->mItemIndex < count - 1) EXPECT_GE(viewBottom - lastBottom, 200);
-      EXPECT_LE(firstBottom - viewTop, 300);
-      EXPECT_LE(viewBottom - lastTop, 300);
-      EXPECT_EQ(content->GetRect().height, list_.GetContentPanelSize());
+      if (first->mItemIndex > 0) EXPECT_LE(axis_.ViewStart(list_, first), -200);
+      if (last->mItemIndex < count - 1) EXPECT_GE(axis_.ViewEnd(list_, last) - view, 200);
+      EXPECT_GE(axis_.ViewEnd(list_, first), -300);
+      EXPECT_LE(axis_.ViewStart(list_, last) - view, 300);
+      EXPECT_EQ(contentSize, list_.GetContentPanelSize());
     }
     // Every item node is either shown or waits, hidden, in exactly one place of one pool.
     std::set<const LoopListViewItem*> pooled;
@@ -151,10 +182,18 @@ class ListChecker {
 
  private:
   LoopListView& list_;
+  Axis axis_;
 };
 
-TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
-  MakeList();
+class RandomStepsTest : public ListViewTest, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(EachDirection, RandomStepsTest,
+                         ::testing::Values("TopToBottom", "BottomToTop", "LeftToRight",
+                                           "RightToLeft"));
+
+TEST_P(RandomStepsTest, KeepsTheRightItemsInPlace) {
+  MakeList(GetParam());
+  const Axis axis{list->GetArrangeType()};
   RunLua(R"(
     hookAction = nil
     function refreshFirst()
@@ -168,7 +207,7 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
     end)");
   RunLua("list:InitListView(300, false, nil, nil)");
   Step();
-  ListChecker checker(*list, *this);
+  ListChecker checker(*list);
   const auto reported = [&](int id) {
     const Value value = EvalLua(fmt::format("feed.added[{}]", id));
     return value.IsNone() ? -1 : value.As<int>();
@@ -183,15 +222,18 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
     switch (upTo(9)) {
       case 0:
       case 1: {
-        const float most = std::max(list->GetContainerTrans()->GetRect().height - 400, 0.f);
-        const float y = static_cast<float>(upTo(static_cast<int>(most) + 1));
-        what = fmt::format("scroll to {}", y);
-        list->GetContainerTrans()->SetAnchoredPosition({0, y});
+        const float most = std::max(axis.ContentSize(*list) - list->GetViewPortSize(), 0.f);
+        // Scrolling forward moves the content backward.
+        const float at = -axis.Forward() * static_cast<float>(upTo(static_cast<int>(most) + 1));
+        what = fmt::format("scroll to {}", at);
+        list->GetContainerTrans()->SetAnchoredPosition(axis.Vertical() ? Vector2{0, at}
+                                                                       : Vector2{at, 0});
         break;
       }
       case 2: {
         what = "fling";
-        list->GetScrollRect()->velocity = {0, static_cast<float>(upTo(8000) - 4000)};
+        const auto speed = static_cast<float>(upTo(8000) - 4000);
+        list->GetScrollRect()->velocity = axis.Vertical() ? Vector2{0, speed} : Vector2{speed, 0};
         break;
       }
       case 3: {
@@ -204,9 +246,10 @@ TEST_F(ListViewTest, KeepsTheRightItemsInPlaceThroughRandomSteps) {
       case 4: {
         if (list->GetShownItemCount() == 0) continue;
         const auto item = list->GetShownItemByIndex(upTo(list->GetShownItemCount()));
-        const float height = static_cast<float>(20 + upTo(100));
-        what = fmt::format("resize {} to {}", item->mItemIndex, height);
-        item->GetCachedRectTransform()->SetSizeDelta({280, height});
+        const float size = static_cast<float>(20 + upTo(100));
+        what = fmt::format("resize {} to {}", item->mItemIndex, size);
+        item->GetCachedRectTransform()->SetSizeDelta(axis.Vertical() ? Vector2{280, size}
+                                                                     : Vector2{size, 280});
         list->OnItemSizeChanged(item->mItemIndex);
         break;
       }
