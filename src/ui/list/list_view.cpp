@@ -284,10 +284,8 @@ void LoopListView::ResetListView(bool resetPos) {
 // Templates.
 
 ItemPool* LoopListView::FindPool(const std::string& name) const {
-  for (const auto& pool : mItemPoolList) {
-    if (pool->GetBlueprintName() == name) return pool.get();
-  }
-  return nullptr;
+  const auto found = mItemPoolDict.find(name);
+  return found == mItemPoolDict.end() ? nullptr : found->second;
 }
 
 std::vector<const ItemPool*> LoopListView::Pools() const {
@@ -318,6 +316,7 @@ void LoopListView::InitTemplate(const Ref<ItemBlueprintConfData>& data) {
   auto pool = std::make_unique<ItemPool>();
   pool->Init(node, data->padding, data->startPosOffset, data->initCreateCount, mContainerTrans,
              mRecoveryType);
+  mItemPoolDict[name] = pool.get();
   mItemPoolList.push_back(std::move(pool));
 }
 

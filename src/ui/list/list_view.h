@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/canvas/widgets/scroll_rect.h"
@@ -275,6 +276,8 @@ class LoopListView : public UIBehaviour,
   Weak<LoopListViewItem> FindNearestShownItem();
   float ClampContentAxis(float value) const;
 
+  /// By template name; the list keeps them in the order of their making.
+  std::unordered_map<std::string, ItemPool*> mItemPoolDict;
   std::vector<std::unique_ptr<ItemPool>> mItemPoolList;
   std::vector<Weak<LoopListViewItem>> mItemList;
   Weak<RectTransform> mContainerTrans;
