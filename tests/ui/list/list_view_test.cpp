@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "engine/canvas/image.h"
 #include "engine/canvas/widgets/scroll_rect.h"
 #include "engine/input/event_system.h"
 #include "engine/input/event_trigger.h"
@@ -555,6 +556,24 @@ TEST_F(ListViewTest, AnItemDragsOutAcrossTheListAndScrollsAlongIt) {
   // Begin, drag and end of the engine's trigger kinds.
   EXPECT_EQ(EvalLua("kinds[1]").As<int>(), static_cast<int>(EventTriggerType::BeginDrag));
   EXPECT_EQ(EvalLua("kinds[#kinds]").As<int>(), static_cast<int>(EventTriggerType::EndDrag));
+}
+
+TEST_F(ListViewTest, PageDotsOfAListWithoutSnappingMarkTheLastDataIndex) {
+  MakeList();
+  const auto dots = Spawn(R"({"name": "Dots", "components": [
+      {"type": "LoopListViewPageDot", "mTemplate": "Dot", "mShowMethod": "Sprite",
+       "mBigDot": "UI/Sprites/Circle.png", "mSmallDot": "UI/Sprites/Box.png", "mSetNativeSize": true}],
+      "children": [{"name": "Dot", "active": false, "rect": {}, "components": [{"type": "Image"}]}]})",
+                          StageNode::Find("Canvas")->GetTransform())
+                        ->GetComponent<LoopListViewPageDot>();
+  dots->SetListView(list);
+  list->SetCountAndDataCount(30, 3, true, false, true);
+  ASSERT_EQ(dots->Dots().size(), 3u);
+  const auto sprite = [&](int index) {
+    return dynamic_cast<Image&>(*dots->Dots()[index]).GetSprite()->GetName();
+  };
+  EXPECT_EQ(sprite(0), "Box");
+  EXPECT_EQ(sprite(2), "Circle");
 }
 
 }  // namespace
