@@ -576,5 +576,32 @@ TEST_F(ListViewTest, PageDotsOfAListWithoutSnappingMarkTheLastDataIndex) {
   EXPECT_EQ(sprite(2), "Circle");
 }
 
+TEST_F(ListViewTest, PoolsHideTheirItemsAsTheListSays) {
+  for (const char* recovery : {"Move", "Scale"}) {
+    SCOPED_TRACE(recovery);
+    MakeList("TopToBottom", fmt::format(R"("mRecoveryType": "{}",)", recovery));
+    list->InitListView(300, false, nullptr, nullptr);
+    Step();
+    list->MovePanelToItemIndex(200, 0);
+    Step(2);
+    int pooled = 0;
+    for (const auto& item : list->Pools()[0]->Items()) {
+      ++pooled;
+      EXPECT_TRUE(item->GetNode()->GetActiveSelf());
+      if (std::string_view(recovery) == "Move") {
+        EXPECT_EQ(item->GetTransform()->GetLocalPosition(), (Vector3{99999, 99999, 0}));
+      } else {
+        EXPECT_EQ(item->GetTransform()->GetLocalScale(), Vector3{});
+      }
+    }
+    EXPECT_GT(pooled, 0);
+    // Shown again where the list puts them, at the template's scale.
+    list->MovePanelToItemIndex(0, 0);
+    EXPECT_EQ(list->GetShownItemByIndex(0)->GetTransform()->GetLocalScale(), Vector3::One());
+    EXPECT_EQ(list->GetShownItemByIndex(0)->GetTopY(), 0);
+    StageObject::DestroyImmediate(list->GetNode());
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::ui
