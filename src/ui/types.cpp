@@ -4,6 +4,9 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
+#include "ui/grid/cell_area.h"
+#include "ui/grid/loop_scroller_view.h"
+#include "ui/grid/scroller_parts.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -22,7 +25,10 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
-  Register<ItemCreateType>();
+  Register<ItemCreateType, CellArea, ScrollLayoutInfo, ScrollLayoutInfo::GridLayoutType>();
+  Register<TemplateSource, TemplateSource::SourceType, TemplateSource::RecoveryType>();
+  Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
+  Register<LuaportLoopScrollerView>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
