@@ -6,6 +6,7 @@
 #include "ui/depth/ui_depth.h"
 #include "ui/grid/cell_area.h"
 #include "ui/grid/loop_scroller_view.h"
+#include "ui/grid/scroller_arrows.h"
 #include "ui/grid/scroller_parts.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
@@ -28,7 +29,7 @@ void RegisterTypes() {
   Register<ItemCreateType, CellArea, ScrollLayoutInfo, ScrollLayoutInfo::GridLayoutType>();
   Register<TemplateSource, TemplateSource::SourceType, TemplateSource::RecoveryType>();
   Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
-  Register<LuaportLoopScrollerView>();
+  Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();

@@ -408,5 +408,44 @@ TEST_F(GridTest, ADragMovesTheCellsAndTheyCoastAndSpringBack) {
   ExpectConsistent("wheel");
 }
 
+TEST_F(GridTest, ArrowsShowWhereMoreContentLies) {
+  Make(R"("layoutType": "Vertical")");
+  Spawn(R"({"name": "Arrows", "components": [{"type": "ScrollerViewArrow"}]})");
+  const auto top = Spawn(R"({"name": "Top"})");
+  const auto bottom = Spawn(R"({"name": "Bottom"})");
+  RunLua(R"(
+    local arrows = Host.Stagehost.StageNode.Find("Arrows"):GetComponent(Host.ScrollerViewArrow)
+    arrows.Scroller = view
+    arrows.TopArrow = Host.Stagehost.StageNode.Find("Top")
+    arrows.BottomArrow = Host.Stagehost.StageNode.Find("Bottom"))");
+  view->SetCount(30, false);
+  Step();
+  EXPECT_EQ(top->GetTransform()->GetLocalScale(), Vector3{});
+  EXPECT_EQ(bottom->GetTransform()->GetLocalScale(), Vector3::One());
+  view->SetLineIndex(30, ItemCreateType::MoveTo, true);
+  Step();
+  EXPECT_EQ(top->GetTransform()->GetLocalScale(), Vector3::One());
+  EXPECT_EQ(bottom->GetTransform()->GetLocalScale(), Vector3{});
+
+  Spawn(R"({"name": "Rect", "rect": {"sizeDelta": [200, 200]},
+    "components": [{"type": "ScrollRect", "content": "Content", "horizontal": false},
+                   {"type": "ScrollRectArrow", "ScrollRect": ".", "TopArrow": "Up", "BottomArrow": "Down"}],
+    "children": [{"name": "Content", "rect": {"pivot": [0.5, 1], "anchorMin": [0, 1], "anchorMax": [1, 1],
+                                              "sizeDelta": [0, 500]}},
+                 {"name": "Up"}, {"name": "Down"}]})",
+                          canvasTransform);
+  const auto content = StageNode::Find("Rect/Content")->GetRectTransform();
+  const auto up = StageNode::Find("Rect/Up")->GetTransform();
+  const auto down = StageNode::Find("Rect/Down")->GetTransform();
+  content->SetAnchoredPosition({0, 150});
+  Step();
+  EXPECT_EQ(up->GetLocalScale(), Vector3::One());
+  EXPECT_EQ(down->GetLocalScale(), Vector3::One());
+  content->SetAnchoredPosition({0, 300});
+  Step();
+  EXPECT_EQ(up->GetLocalScale(), Vector3::One());
+  EXPECT_EQ(down->GetLocalScale(), Vector3{});
+}
+
 }  // namespace
 }  // namespace ostrel::ui
