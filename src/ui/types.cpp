@@ -17,6 +17,7 @@
 #include "ui/screen/safe_area.h"
 #include "ui/scrolling/item_create_type.h"
 #include "ui/shapes/ostrel_slider.h"
+#include "ui/sliders/sliders.h"
 #include "ui/shapes/shape_graphics.h"
 #include "ui/text/types.h"
 #include "ui/touch/touch_input.h"
@@ -30,6 +31,7 @@ void RegisterTypes() {
   Register<TemplateSource, TemplateSource::SourceType, TemplateSource::RecoveryType>();
   Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
   Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
+  Register<ColorSlider, ArcSlider>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
