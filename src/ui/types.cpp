@@ -16,6 +16,7 @@
 #include "ui/pictures/pictures.h"
 #include "ui/screen/safe_area.h"
 #include "ui/scrolling/item_create_type.h"
+#include "ui/scrolling/scroll_helpers.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/sliders/sliders.h"
 #include "ui/shapes/shape_graphics.h"
@@ -32,6 +33,8 @@ void RegisterTypes() {
   Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
   Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
   Register<ColorSlider, ArcSlider>();
+  Register<CenterOnChild, CenterOnChild::CenterCheckMode, CenterOnChild::CenterMode>();
+  Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup, PageItem>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
