@@ -8,6 +8,7 @@
 #include "ui/grid/loop_scroller_view.h"
 #include "ui/grid/scroller_arrows.h"
 #include "ui/grid/scroller_parts.h"
+#include "ui/layout/layout_helpers.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -33,6 +34,8 @@ void RegisterTypes() {
   Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
   Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
   Register<ColorSlider, ArcSlider>();
+  Register<OstrelContentSizeFitter, UILayoutAutoRebuilder, UILayoutRebuilder, UIFollowTarget>();
+  Register<LockScale>();
   Register<CenterOnChild, CenterOnChild::CenterCheckMode, CenterOnChild::CenterMode>();
   Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup, PageItem>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
