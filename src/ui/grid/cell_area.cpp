@@ -10,6 +10,8 @@ namespace ostrel::ui {
 namespace {
 
 int Whole(float value) { return Truncate<int>(value); }
+// Far corners from a wild scroll position must not overflow.
+int Clamped(int64_t value) { return Truncate<int>(static_cast<double>(value)); }
 int Div(int a, int b) { return static_cast<int>(CheckedDivide(a, b)); }
 int Mod(int a, int b) { return static_cast<int>(CheckedRemainder(a, b)); }
 
@@ -18,14 +20,18 @@ int Mod(int a, int b) { return static_cast<int>(CheckedRemainder(a, b)); }
 void CellArea::Set(Vector2 begin, Vector2 finish) {
   positionBegin = begin;
   positionFinish = finish;
-  width = GetX2() - GetX1() + 1;
-  height = GetY2() - GetY1() + 1;
+  width = Clamped(int64_t{GetX2()} - GetX1() + 1);
+  height = Clamped(int64_t{GetY2()} - GetY1() + 1);
 }
 
 void CellArea::Set(int x1, int y1, int x2, int y2) {
   Set(Vector2{static_cast<float>(x1), static_cast<float>(y1)},
       Vector2{static_cast<float>(x2), static_cast<float>(y2)});
 }
+
+int CellArea::Count() const { return Clamped(int64_t{width} * height); }
+
+int CellArea::GlobalCount() const { return Clamped((int64_t{GetX2()} + 1) * (int64_t{GetY2()} + 1)); }
 
 int CellArea::GetX1() const { return Whole(positionBegin.x); }
 int CellArea::GetY1() const { return Whole(positionBegin.y); }

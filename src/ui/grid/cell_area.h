@@ -36,8 +36,8 @@ class CellArea final : public Object {
   int GetY2() const;
   void SetY2(int y) { positionFinish.y = static_cast<float>(y); }
 
-  int Count() const { return width * height; }
-  int GlobalCount() const { return (GetX2() + 1) * (GetY2() + 1); }
+  int Count() const;
+  int GlobalCount() const;
 
   bool Comprise(int x, int y) const;
   bool Comprise(Vector2 position) const;

@@ -18,7 +18,10 @@ namespace {
 constexpr int kFramesBeyondLimit = 16;
 
 int Whole(double value) { return Truncate<int>(value); }
-int Div(int a, int b) { return b == 0 ? 0 : static_cast<int>(CheckedDivide(a, b)); }
+/// Whole cells in an overflow; a step of 0 counts none.
+int Cells(int overflow, int padding, int step) {
+  return step == 0 ? 0 : Whole(static_cast<double>(CheckedDivide(int64_t{overflow} - padding, step)));
+}
 
 bool IsRightCorner(GridLayoutGroup::Corner corner) {
   return corner == GridLayoutGroup::Corner::UpperRight ||
@@ -245,9 +248,9 @@ float LoopScrollerView::GetCellPositionByRow(float index, bool padding) const {
          (-(TemplateHeight() + static_cast<float>(VerticalSpacing())) * index - e);
 }
 
-int LoopScrollerView::GlobalIndex(int x, int y, Axis axis) const {
-  return axis == Axis::Vertical ? x + y * (curFullCell->GetX2() + 1)
-                                : y + x * (curFullCell->GetY2() + 1);
+int64_t LoopScrollerView::GlobalIndex(int x, int y, Axis axis) const {
+  return axis == Axis::Vertical ? x + int64_t{y} * (curFullCell->GetX2() + 1)
+                                : y + int64_t{x} * (curFullCell->GetY2() + 1);
 }
 
 // The whole content and the view
@@ -306,10 +309,10 @@ Ref<CellArea> LoopScrollerView::GetViewCellRange() {
 
   const int sx = Whole(TemplateWidth() + static_cast<float>(HorizontalSpacing()));
   const int sy = Whole(TemplateHeight() + static_cast<float>(VerticalSpacing()));
-  left = Div(left - PaddingLeft(), sx);
-  right = Div(right - PaddingRight(), sx);
-  top = Div(top - PaddingTop(), sy);
-  bottom = Div(bottom - PaddingBottom(), sy);
+  left = Cells(left, PaddingLeft(), sx);
+  right = Cells(right, PaddingRight(), sx);
+  top = Cells(top, PaddingTop(), sy);
+  bottom = Cells(bottom, PaddingBottom(), sy);
   if (IsRightCorner(scrollLayoutInfo->startCorner)) std::swap(left, right);
   if (IsLowerCorner(scrollLayoutInfo->startCorner)) std::swap(top, bottom);
 
@@ -318,8 +321,11 @@ Ref<CellArea> LoopScrollerView::GetViewCellRange() {
     curFullCell = GetCellArea(mCount);
   }
   const CellArea& full = *curFullCell;
-  return New<CellArea>(full.GetX1() + std::max(0, left), full.GetY1() + std::max(0, top),
-                       full.GetX2() - std::max(0, right), full.GetY2() - std::max(0, bottom));
+  const auto corner = [](int64_t at) { return Whole(static_cast<double>(at)); };
+  return New<CellArea>(corner(int64_t{full.GetX1()} + std::max(0, left)),
+                       corner(int64_t{full.GetY1()} + std::max(0, top)),
+                       corner(int64_t{full.GetX2()} - std::max(0, right)),
+                       corner(int64_t{full.GetY2()} - std::max(0, bottom)));
 }
 
 // The update
@@ -361,11 +367,13 @@ void LoopScrollerView::UpdateCellList(ItemCreateType createType) {
         int x = 0;
         int y = 0;
         old->GetGlobalPosition(static_cast<int>(i), horizontal, x, y);
-        const int index = GlobalIndex(x, y, axis);
-        if (range->Comprise(x, y) && index < mCount) continue;
+        const int64_t index = GlobalIndex(x, y, axis);
+        // A cell that something else destroyed leaves too, and is made again below.
+        const bool alive = itemList[i] && !itemList[i]->IsDoomed();
+        if (alive && range->Comprise(x, y) && index < mCount) continue;
         const Weak<StageNode> node = std::exchange(itemList[i], nullptr);
         templateSource->FreeObject(node);
-        OnRemoveItem(index);
+        OnRemoveItem(static_cast<int>(index));
         if (!self) return;
       }
     }
@@ -379,8 +387,9 @@ void LoopScrollerView::UpdateCellList(ItemCreateType createType) {
       int x = 0;
       int y = 0;
       range->GetGlobalPosition(i, horizontal, x, y);
-      const int index = GlobalIndex(x, y, axis);
-      if (index >= mCount) break;
+      const int64_t global = GlobalIndex(x, y, axis);
+      if (global >= mCount) break;
+      const int index = static_cast<int>(global);
       if (old && old->Comprise(x, y)) {
         const auto at = static_cast<size_t>(old->GlobalPositionToLocalIndex(x, y, horizontal));
         if (at < itemList.size() && itemList[at]) {
@@ -409,8 +418,7 @@ void LoopScrollerView::UpdateCellList(ItemCreateType createType) {
     Abandon(all);
     throw;
   }
-  // Live cells that a hook destroyed are dropped.
-  std::erase_if(shown, [](const Weak<StageNode>& node) { return !node || node->IsDoomed(); });
+  // A cell that a hook destroyed keeps its slot, so that the others keep their places.
   itemList = std::move(shown);
   curViewCell = range;
   UpdateCellLayout();

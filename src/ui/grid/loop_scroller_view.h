@@ -123,7 +123,7 @@ class LoopScrollerView : public ScrollerView {
  private:
   float MirrorX() const;
   float MirrorY() const;
-  int GlobalIndex(int x, int y, Axis axis) const;
+  int64_t GlobalIndex(int x, int y, Axis axis) const;
   void UpdateCellList(ItemCreateType createType);
   void UpdateContenCenter();
   /// Parks every live cell and forgets the shown area, after a hook failed or destroyed it.

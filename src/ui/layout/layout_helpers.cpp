@@ -52,9 +52,9 @@ bool OstrelContentSizeFitter::InViewRange(Vector2 viewSize, float pos, float siz
 }
 
 void OstrelContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
-  if (!mAdaptive) return FitAlongAxis(axis);
+  if (!mAdaptive) return BaseHandleSelfFittingAlongAxis(axis);
   if (GetFit(axis) == FitMode::Unconstrained) return;
-  FitAlongAxis(axis);
+  BaseHandleSelfFittingAlongAxis(axis);
   OnAdaptiveHandleSelfFittingAlongAxis(axis);
 }
 

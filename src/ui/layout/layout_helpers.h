@@ -39,6 +39,8 @@ class OstrelContentSizeFitter : public ContentSizeFitter {
 
  private:
   void HandleSelfFittingAlongAxis(int axis);
+  /// The engine's own fitting; this engine keeps no record of driven properties to clear.
+  void BaseHandleSelfFittingAlongAxis(int axis) { FitAlongAxis(axis); }
   void OnAdaptiveHandleSelfFittingAlongAxis(int axis);
   const Weak<RectTransform>& Rect();
 

@@ -53,7 +53,7 @@ class GridTest : public kit::EngineTest {
           assertEqual(shown[index], nil)
           shown[index] = node
           log[#log + 1] = "+" .. index .. ":" .. how
-          if onAdd then onAdd(index) end
+          if onAdd then onAdd(index, node) end
         end,
         RemoveItem = function(self, index)
           assert(shown[index] ~= nil, "removed twice: " .. index)
@@ -273,8 +273,18 @@ TEST_F(GridTest, HooksThatChangeTheGridActAfterTheRunningUpdate) {
   RunLua(R"(onAdd = nil; shown = {}; view:SetCount(9, true))");
   ExpectConsistent("after an error");
   RunLua(R"(
+    onAdd = function(index, node)
+      if index == 7 then Host.Stagehost.StageObject.DestroyImmediate(node) end
+    end
+    view:SetLineIndex(3, 2, true)
+    onAdd = nil
+    view:SetLineIndex(0, 2, true)
+    view:SetCount(0, false))");
+  Step();
+  ExpectConsistent("after a hook destroyed a cell");
+  RunLua(R"(
     onAdd = function() Host.Stagehost.StageObject.DestroyImmediate(view.node) end
-    view:SetLineIndex(5, 2, true))");
+    view:SetCount(12, false))");
   EXPECT_FALSE(view);
 }
 
