@@ -47,7 +47,8 @@ class GridBench : public kit::EngineTest {
   static std::set<const StageNode*> Cells(const LoopScrollerView& grid) {
     std::set<const StageNode*> cells;
     const Transform& content = *grid.content;
-    for (int i = 0; i < content.GetChildCount(); ++i) cells.insert(content.GetChild(i)->GetNode().Get());
+    for (int i = 0; i < content.GetChildCount(); ++i)
+      cells.insert(content.GetChild(i)->GetNode().Get());
     return cells;
   }
 };

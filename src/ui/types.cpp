@@ -19,8 +19,8 @@
 #include "ui/scrolling/item_create_type.h"
 #include "ui/scrolling/scroll_helpers.h"
 #include "ui/shapes/ostrel_slider.h"
-#include "ui/sliders/sliders.h"
 #include "ui/shapes/shape_graphics.h"
+#include "ui/sliders/sliders.h"
 #include "ui/text/types.h"
 #include "ui/touch/touch_input.h"
 
@@ -37,7 +37,8 @@ void RegisterTypes() {
   Register<OstrelContentSizeFitter, UILayoutAutoRebuilder, UILayoutRebuilder, UIFollowTarget>();
   Register<LockScale>();
   Register<CenterOnChild, CenterOnChild::CenterCheckMode, CenterOnChild::CenterMode>();
-  Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup, PageItem>();
+  Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup,
+           PageItem>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();

@@ -31,7 +31,9 @@ void CellArea::Set(int x1, int y1, int x2, int y2) {
 
 int CellArea::Count() const { return Clamped(int64_t{width} * height); }
 
-int CellArea::GlobalCount() const { return Clamped((int64_t{GetX2()} + 1) * (int64_t{GetY2()} + 1)); }
+int CellArea::GlobalCount() const {
+  return Clamped((int64_t{GetX2()} + 1) * (int64_t{GetY2()} + 1));
+}
 
 int CellArea::GetX1() const { return Whole(positionBegin.x); }
 int CellArea::GetY1() const { return Whole(positionBegin.y); }

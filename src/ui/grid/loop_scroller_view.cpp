@@ -1,8 +1,9 @@
 #include "ui/grid/loop_scroller_view.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/core.h>
 
 #include "base/number.h"
 #include "core/log/log.h"
@@ -20,7 +21,8 @@ constexpr int kFramesBeyondLimit = 16;
 int Whole(double value) { return Truncate<int>(value); }
 /// Whole cells in an overflow; a step of 0 counts none.
 int Cells(int overflow, int padding, int step) {
-  return step == 0 ? 0 : Whole(static_cast<double>(CheckedDivide(int64_t{overflow} - padding, step)));
+  return step == 0 ? 0
+                   : Whole(static_cast<double>(CheckedDivide(int64_t{overflow} - padding, step)));
 }
 
 bool IsRightCorner(GridLayoutGroup::Corner corner) {
@@ -92,7 +94,8 @@ bool LoopScrollerView::SetCount(int value, bool force) {
 
 void LoopScrollerView::SetCountWithStartIndex(int count, float index) {
   if (count < 0) Throw(ErrorKind::Argument, fmt::format("count must not be negative: {}", count));
-  if (Postpone([count, index](LoopScrollerView& self) { self.SetCountWithStartIndex(count, index); })) {
+  if (Postpone(
+          [count, index](LoopScrollerView& self) { self.SetCountWithStartIndex(count, index); })) {
     return;
   }
   mCount = count;
@@ -155,8 +158,8 @@ int LoopScrollerView::GetColumnCount() {
   const Weak<RectTransform>& view = GetViewRect();
   const float width = std::ceil(view ? view->GetRect().width : 0);
   const float cell = TemplateWidth();
-  mFixedCountCol = std::max(
-      1, Whole((width - PaddingHorizontal() - cell) / (cell + HorizontalSpacing())) + 1);
+  mFixedCountCol =
+      std::max(1, Whole((width - PaddingHorizontal() - cell) / (cell + HorizontalSpacing())) + 1);
   return mFixedCountCol;
 }
 
@@ -165,8 +168,8 @@ int LoopScrollerView::GetRowCount() {
   const Weak<RectTransform>& view = GetViewRect();
   const float height = view ? view->GetRect().height : 0;
   const float cell = TemplateHeight();
-  mFixedCountRow = std::max(
-      1, Whole((height - PaddingVertical() - cell) / (cell + VerticalSpacing())) + 1);
+  mFixedCountRow =
+      std::max(1, Whole((height - PaddingVertical() - cell) / (cell + VerticalSpacing())) + 1);
   return mFixedCountRow;
 }
 
@@ -232,20 +235,18 @@ float LoopScrollerView::GetCellPositionByCol(float index, bool padding) const {
   float e = 0;
   if (padding) {
     e = static_cast<float>(IsRightCorner(scrollLayoutInfo->startCorner) ? PaddingRight()
-                                                                         : PaddingLeft());
+                                                                        : PaddingLeft());
   }
-  return MirrorX() *
-         ((TemplateWidth() + static_cast<float>(HorizontalSpacing())) * index + e);
+  return MirrorX() * ((TemplateWidth() + static_cast<float>(HorizontalSpacing())) * index + e);
 }
 
 float LoopScrollerView::GetCellPositionByRow(float index, bool padding) const {
   float e = 0;
   if (padding) {
     e = static_cast<float>(IsLowerCorner(scrollLayoutInfo->startCorner) ? PaddingBottom()
-                                                                         : PaddingTop());
+                                                                        : PaddingTop());
   }
-  return MirrorY() *
-         (-(TemplateHeight() + static_cast<float>(VerticalSpacing())) * index - e);
+  return MirrorY() * (-(TemplateHeight() + static_cast<float>(VerticalSpacing())) * index - e);
 }
 
 int64_t LoopScrollerView::GlobalIndex(int x, int y, Axis axis) const {
@@ -551,9 +552,8 @@ void LoopScrollerView::Update() {
   if (moveState == 2) {
     const Vector3 center = contentBounds.center;
     if (Vector3::Distance(center, target) > 1) {
-      SetContentAnchoredPosition(
-          center.XY() + (target - center).XY() * scalar::Clamp01(elasticity),
-          ItemCreateType::Wheel);
+      SetContentAnchoredPosition(center.XY() + (target - center).XY() * scalar::Clamp01(elasticity),
+                                 ItemCreateType::Wheel);
       if (checkExeed(contentBounds.center.XY(), isFront) && ++time >= kFramesBeyondLimit) {
         moveState = 0;
       }
@@ -637,8 +637,7 @@ void LoopScrollerView::Describe(TypeBuilder<LoopScrollerView>& type) {
       .Method("GetCellContentSize", &Self::GetCellContentSize)
       .Method("GetExtendAxis", &Self::GetExtendAxis)
       .Method("GetCellPosition", Overload<int, int, bool>(&Self::GetCellPosition))
-      .Method("GetCellPosition",
-              Overload<int, const CellArea&, Axis, bool>(&Self::GetCellPosition))
+      .Method("GetCellPosition", Overload<int, const CellArea&, Axis, bool>(&Self::GetCellPosition))
       .Method("GetAnchorByCorner", &Self::GetAnchorByCorner)
       .Property("TemplateWidth", &Self::TemplateWidth)
       .Property("TemplateHeight", &Self::TemplateHeight)

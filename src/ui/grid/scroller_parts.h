@@ -42,9 +42,7 @@ class ScrollLayoutInfo final : public Object {
 
   /// The axis along which the list grows; an argument error for a type or a grid axis out of range.
   Axis GetExtendAxis() const;
-  int ConstraintReal() const {
-    return layoutType == GridLayoutType::Grid ? constraintCount : 1;
-  }
+  int ConstraintReal() const { return layoutType == GridLayoutType::Grid ? constraintCount : 1; }
 };
 
 /// The template of a scroller's cells and the pool of its idle copies, reused last in, first out.

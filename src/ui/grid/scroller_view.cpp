@@ -69,9 +69,8 @@ void ScrollerView::OnDrag(PointerEventData& event) {
   if (!event.IsLeftButton() || !IsActive()) return;
   const Weak<RectTransform>& view = GetViewRect();
   Vector2 local;
-  if (!view ||
-      !RectUtility::ScreenPointToLocalPoint(*view, event.position, event.GetPressEventCamera(),
-                                            local)) {
+  if (!view || !RectUtility::ScreenPointToLocalPoint(*view, event.position,
+                                                     event.GetPressEventCamera(), local)) {
     return;
   }
   SetContentAnchoredPosition(local - pointerStartLocalCursor + contentStartPosition,

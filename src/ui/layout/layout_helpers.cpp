@@ -1,8 +1,9 @@
 #include "ui/layout/layout_helpers.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/core.h>
 
 #include "base/number.h"
 #include "core/log/log.h"
@@ -65,9 +66,8 @@ void OstrelContentSizeFitter::OnAdaptiveHandleSelfFittingAlongAxis(int axis) {
   const float front = std::abs(Along(rect.GetAnchoredPosition(), axis));
 
   const auto remembered = [this](const RectTransform* child) {
-    return std::ranges::find_if(mSizeList, [child](const auto& entry) {
-      return entry.first.Get() == child;
-    });
+    return std::ranges::find_if(mSizeList,
+                                [child](const auto& entry) { return entry.first.Get() == child; });
   };
   float pos = 0;
   float shift = 0;
@@ -104,16 +104,17 @@ void OstrelContentSizeFitter::OnLog(int axis, bool isWarring) {
   text += fmt::format("\n\tRoot: (Pos: {0}, Size: {1})",
                       RealText(Along(rect.GetAnchoredPosition(), axis)),
                       RealText(Along(rect.GetRect().Size(), axis)));
-  text += fmt::format("\n\tCount: {0}, Range: ({1} ~ {2})", rect.GetChildCount(),
-                      RealText(range.x), RealText(range.y));
+  text += fmt::format("\n\tCount: {0}, Range: ({1} ~ {2})", rect.GetChildCount(), RealText(range.x),
+                      RealText(range.y));
   for (int i = 0; i < rect.GetChildCount(); ++i) {
     const Weak<Transform> child = rect.GetChild(i);
     const Weak<RectTransform> childRect = child->GetNode()->GetRectTransform();
     if (!childRect || !child->GetNode()->GetActiveSelf()) continue;
     const float pos = Along(childRect->GetAnchoredPosition(), axis);
     const float size = Along(childRect->GetRect().Size(), axis);
-    text += fmt::format("\n\t[{0}]  (inView: {1}, Pos: {2}, Size: {3})", child->GetNode()->GetName(),
-                        BoolText(InViewRange(range, pos, size)), RealText(pos), RealText(size));
+    text +=
+        fmt::format("\n\t[{0}]  (inView: {1}, Pos: {2}, Size: {3})", child->GetNode()->GetName(),
+                    BoolText(InViewRange(range, pos, size)), RealText(pos), RealText(size));
   }
   if (isWarring) {
     core::Log::Warning(text);

@@ -1,8 +1,9 @@
 #include "ui/scrolling/scroll_helpers.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/core.h>
 
 #include "engine/assets/instantiate.h"
 #include "engine/input/event_system.h"
@@ -76,8 +77,8 @@ void CenterOnChild::CenterOn(const Weak<Transform>& target, Vector3 centerPos, i
   if (!target || !scroll || !content) return;
   centeredObject = target->GetNode();
   const Weak<Transform> parent = content->GetParent();
-  const Vector3 t = parent ? parent->InverseTransformPoint(target->GetPosition())
-                           : target->GetPosition();
+  const Vector3 t =
+      parent ? parent->InverseTransformPoint(target->GetPosition()) : target->GetPosition();
   const Vector3 c = parent ? parent->InverseTransformPoint(centerPos) : centerPos;
   targetPos = content->GetLocalPosition() +
               Vector3{scroll->horizontal ? c.x - t.x : 0, scroll->vertical ? c.y - t.y : 0, 0};
@@ -148,8 +149,8 @@ void CenterOnChild::Update() {
   } else {
     const Vector3 old = content->GetLocalPosition();
     const float share = scalar::Clamp01(speed * Time::DeltaTime());
-    content->SetLocalPosition({old.x + (targetPos.x - old.x) * share,
-                               old.y + (targetPos.y - old.y) * share, 0});
+    content->SetLocalPosition(
+        {old.x + (targetPos.x - old.x) * share, old.y + (targetPos.y - old.y) * share, 0});
   }
   const Vector3 now = content->GetLocalPosition();
   if (std::sqrt(SqrDistanceXY(now, targetPos)) < 0.01f) {
@@ -197,7 +198,8 @@ void ScrollRectEdge::CheckEdge() {
     return edge - Offset <= at && at <= edge + Offset;
   };
   const bool reached[4] = {near(topRight.y, viewCorners[2].y), near(bottomLeft.y, viewCorners[0].y),
-                           near(topRight.x, viewCorners[2].x), near(bottomLeft.x, viewCorners[0].x)};
+                           near(topRight.x, viewCorners[2].x),
+                           near(bottomLeft.x, viewCorners[0].x)};
   for (int edge = 0; edge < 4; ++edge) {
     if (mState[edge] || !reached[edge]) continue;
     if (!OnEdge.IsEmpty()) OnEdge(edge);
@@ -253,8 +255,8 @@ void SuperListLayoutGroup::CalculateCount() {
   const RectOffset padding = ItemLayoutGroup->GetPadding();
   const Weak<RectTransform> item = Template->GetRectTransform();
   const float size = across ? Content->GetRect().width : Content->GetRect().height;
-  const float margin = static_cast<float>(across ? padding.left + padding.right
-                                                 : padding.top + padding.bottom);
+  const float margin =
+      static_cast<float>(across ? padding.left + padding.right : padding.top + padding.bottom);
   const float length = item ? (across ? item->GetSizeDelta().x : item->GetSizeDelta().y) : 0;
   const float step = ItemLayoutGroup->GetSpacing() + length;
   if (!(step > 0)) {

@@ -1,8 +1,9 @@
 #include "ui/sliders/sliders.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/core.h>
 
 #include "engine/assets/texture.h"
 #include "engine/canvas/rect_utility.h"
@@ -30,7 +31,9 @@ void ColorSlider::Awake() {
   Slider::Awake();
   if (!selector || !selector->GetTexture()) return;
   texture = Ref<Texture2D>(Cast<Texture2D>(selector->GetTexture().Get()));
-  if (!texture) Console::LogError(fmt::format("Texture is not readable: {}", selector->GetTexture()->ToString()));
+  if (!texture)
+    Console::LogError(
+        fmt::format("Texture is not readable: {}", selector->GetTexture()->ToString()));
 }
 
 const Texture2D& ColorSlider::Strip() const {

@@ -32,8 +32,8 @@ class GridTest : public kit::EngineTest {
   /// It scrolls vertically, horizontally when `across`, and both ways when `both`.
   Weak<LuaportLoopScrollerView> Make(std::string_view layout, std::string_view extra = "",
                                      bool across = false, bool both = false) {
-    const Weak<StageNode> node = Spawn(
-        fmt::format(R"({{"name": "Grid", "rect": {{"sizeDelta": [400, 300]}},
+    const Weak<StageNode> node =
+        Spawn(fmt::format(R"({{"name": "Grid", "rect": {{"sizeDelta": [400, 300]}},
           "components": [{{"type": "Image", "color": "#202020"}}, {{"type": "RectMask"}},
             {{"type": "LuaportLoopScrollerView", "content": "Content",
               "templateSource": {{"template": "Content/Cell"}},
@@ -42,8 +42,8 @@ class GridTest : public kit::EngineTest {
           "children": [{{"name": "Content", "rect": {{"sizeDelta": [400, 300]}}, "children": [
             {{"name": "Cell", "active": false, "rect": {{"sizeDelta": [100, 50]}},
               "components": [{{"type": "Image", "color": "#3366CC"}}]}}]}}]}})",
-                    across, !across || both, layout, extra),
-        canvasTransform);
+                          across, !across || both, layout, extra),
+              canvasTransform);
     view = node->GetComponent<LuaportLoopScrollerView>();
     RunLua(R"(
       view = Host.Stagehost.StageNode.Find("Grid"):GetComponent(Host.LuaportLoopScrollerView)
@@ -76,10 +76,10 @@ class GridTest : public kit::EngineTest {
     const float w = view->TemplateWidth();
     const float h = view->TemplateHeight();
     const ScrollBounds& whole = view->contentBounds;
-    const bool right = layout.startCorner == Corner::UpperRight ||
-                       layout.startCorner == Corner::LowerRight;
-    const bool lower = layout.startCorner == Corner::LowerLeft ||
-                       layout.startCorner == Corner::LowerRight;
+    const bool right =
+        layout.startCorner == Corner::UpperRight || layout.startCorner == Corner::LowerRight;
+    const bool lower =
+        layout.startCorner == Corner::LowerLeft || layout.startCorner == Corner::LowerRight;
     const float stepX = x * (w + layout.spacing.x);
     const float stepY = y * (h + layout.spacing.y);
     const float left = right ? whole.Max().x - layout.padding.right - stepX - w
@@ -183,11 +183,15 @@ TEST_F(GridTest, GridsGrowAcrossTheirStartAxis) {
     RectTransform::Axis grows;
   };
   const Case cases[] = {
-      {R"("layoutType": "Grid", "startAxis": "Horizontal", "constraintCount": 4)", 9, {1, 2},
+      {R"("layoutType": "Grid", "startAxis": "Horizontal", "constraintCount": 4)",
+       9,
+       {1, 2},
        RectTransform::Axis::Vertical},
       {R"("layoutType": "Grid", "startAxis": "Vertical", "constraint": "FixedColumnCount",
           "constraintCount": 3)",
-       7, {2, 1}, RectTransform::Axis::Horizontal},
+       7,
+       {2, 1},
+       RectTransform::Axis::Horizontal},
       {R"("layoutType": "Horizontal")", 3, {3, 0}, RectTransform::Axis::Horizontal},
   };
   for (const Case& c : cases) {
@@ -198,10 +202,10 @@ TEST_F(GridTest, GridsGrowAcrossTheirStartAxis) {
     EXPECT_EQ(view->GetExtendAxis(), c.grows);
     const auto node = StageNode::Find(fmt::format("Grid/Content/Item_{}", c.index));
     ASSERT_TRUE(node);
-    EXPECT_EQ(view->GetCellPosition(c.cell.x, c.cell.y, false),
-              node->GetRectTransform()->GetAnchoredPosition() +
-                  view->GetCellPosition(view->curViewCell->GetX1(), view->curViewCell->GetY1(),
-                                        false));
+    EXPECT_EQ(
+        view->GetCellPosition(c.cell.x, c.cell.y, false),
+        node->GetRectTransform()->GetAnchoredPosition() +
+            view->GetCellPosition(view->curViewCell->GetX1(), view->curViewCell->GetY1(), false));
     ExpectConsistent(c.layout);
   }
 }
@@ -340,8 +344,8 @@ TEST_F(GridTest, ARandomRunKeepsTheCellsInStep) {
           const auto event = Pointer({320, 240});
           view->OnBeginDrag(*event);
           for (int i = 0; i < 5; ++i) {
-            event->position += Vector2{static_cast<float>(pick(-60, 60)),
-                                       static_cast<float>(pick(-60, 60))};
+            event->position +=
+                Vector2{static_cast<float>(pick(-60, 60)), static_cast<float>(pick(-60, 60))};
             view->OnDrag(*event);
             Step();
           }
@@ -443,7 +447,7 @@ TEST_F(GridTest, ArrowsShowWhereMoreContentLies) {
     "children": [{"name": "Content", "rect": {"pivot": [0.5, 1], "anchorMin": [0, 1], "anchorMax": [1, 1],
                                               "sizeDelta": [0, 500]}},
                  {"name": "Up"}, {"name": "Down"}]})",
-                          canvasTransform);
+        canvasTransform);
   const auto content = StageNode::Find("Rect/Content")->GetRectTransform();
   const auto up = StageNode::Find("Rect/Up")->GetTransform();
   const auto down = StageNode::Find("Rect/Down")->GetTransform();

@@ -1,4 +1,5 @@
 #include "engine/canvas/layout.h"
+
 #include "engine/render/camera.h"
 #include "kit/engine_test.h"
 #include "ui/layout/layout_helpers.h"
@@ -32,9 +33,7 @@ TEST_F(LayoutTest, AnAdaptiveFitterKeepsTheItemsInViewStill) {
                     rows),
         canvas);
   const auto list = StageNode::Find("View/List")->GetRectTransform();
-  const auto row = [](int i) {
-    return StageNode::Find(fmt::format("View/List/Row{}", i));
-  };
+  const auto row = [](int i) { return StageNode::Find(fmt::format("View/List/Row{}", i)); };
   for (int i = 0; i < 10; ++i) row(i)->GetComponent<LayoutElement>()->SetPreferredSize(1, 100);
   const auto rebuild = [&] {
     Layout::ForceRebuildImmediate(*list);
@@ -79,14 +78,16 @@ TEST_F(LayoutTest, RebuildersLayOutAtOnce) {
         canvas);
   const auto inner = StageNode::Find("Outer/Inner");
   const auto outer = StageNode::Find("Outer")->GetRectTransform();
-  const auto cell = Spawn(R"({"name": "Cell", "rect": {}, "components": [{"type": "LayoutElement"}]})");
+  const auto cell =
+      Spawn(R"({"name": "Cell", "rect": {}, "components": [{"type": "LayoutElement"}]})");
   cell->GetComponent<LayoutElement>()->SetPreferredSize(0, 70);
   cell->GetTransform()->SetParent(inner->GetTransform(), false);
   EXPECT_EQ(inner->GetRectTransform()->GetRect().width, 70);
   EXPECT_EQ(outer->GetRect().width, 70);
   inner->GetComponent<UILayoutRebuilder>()->transLst = {outer};
   outer->SetSizeDelta({5, 5});
-  RunLua(R"(Host.Stagehost.StageNode.Find("Outer/Inner"):GetComponent(Host.UILayoutRebuilder):RebuildLayout())");
+  RunLua(
+      R"(Host.Stagehost.StageNode.Find("Outer/Inner"):GetComponent(Host.UILayoutRebuilder):RebuildLayout())");
   EXPECT_EQ(outer->GetRect().width, 70);
 }
 

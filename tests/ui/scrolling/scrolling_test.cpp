@@ -52,8 +52,8 @@ TEST_F(ScrollingTest, ADragLongerThanItsShareTurnsThePage) {
     heard = {}
     center.onCenterOn:Add(function(index) heard[#heard + 1] = index end)
     center:CenterIndex(0, false))");
-  for (const auto& [drag, page] : std::vector<std::pair<float, int>>{{-61, 1}, {-59, 1}, {61, 0},
-                                                                     {-61, 1}, {-61, 2}}) {
+  for (const auto& [drag, page] :
+       std::vector<std::pair<float, int>>{{-61, 1}, {-59, 1}, {61, 0}, {-61, 1}, {-61, 2}}) {
     center->reCenter(drag, 0);
     EXPECT_EQ(center->itemIndex, page) << drag;
   }
@@ -134,14 +134,15 @@ TEST_F(ScrollingTest, ADragGoesToTheViewOfItsFirstMove) {
                              ->GetComponent<ScrollViewEventBroadcast>();
   broadcast->scrollViewHorizontal = StageNode::Find("Both/Across");
   broadcast->scrollVertical = StageNode::Find("Both/Down");
-  for (const auto& [move, down] : std::vector<std::pair<Vector2, bool>>{
-           {{3, -8}, true}, {{8, 3}, false}, {{5, 5}, true}}) {
+  for (const auto& [move, down] :
+       std::vector<std::pair<Vector2, bool>>{{{3, -8}, true}, {{8, 3}, false}, {{5, 5}, true}}) {
     const auto event = New<PointerEventData>();
     event->position = {100, 100};
     broadcast->OnInitializePotentialDrag(*event);
     event->position += move;
     broadcast->OnBeginDrag(*event);
-    EXPECT_EQ(broadcast->scrollObj, down ? broadcast->scrollVertical : broadcast->scrollViewHorizontal);
+    EXPECT_EQ(broadcast->scrollObj,
+              down ? broadcast->scrollVertical : broadcast->scrollViewHorizontal);
   }
 }
 

@@ -1,10 +1,11 @@
+#include "ui/sliders/sliders.h"
+
 #include <cmath>
 
 #include "engine/assets/texture.h"
 #include "engine/math/scalar.h"
 #include "kit/engine_test.h"
 #include "kit/pixels.h"
-#include "ui/sliders/sliders.h"
 
 namespace ostrel::ui {
 namespace {
@@ -139,8 +140,8 @@ class ArcSliderTest : public SlidersTest {
     arc->CallBack = [this] { called = true; };
     const float a = -distance * std::cos(degrees * scalar::kDegToRad);
     const float b = distance * std::sin(degrees * scalar::kDegToRad);
-    Replay(fmt::format("move 300,100\nmove {},{}\npress {},{}\nwait 2", 320 + a, 240 + b,
-                       320 + a, 240 + b));
+    Replay(fmt::format("move 300,100\nmove {},{}\npress {},{}\nwait 2", 320 + a, 240 + b, 320 + a,
+                       240 + b));
     return called;
   }
 
