@@ -19,6 +19,11 @@ function _G:GameStart()
   local grid = Stagehost.StageNode.Find("Canvas/Grid"):GetComponent(Host.LuaportLoopScrollerView)
   grid:Bind(Cells)
   grid:SetCountWithStartIndex(100000, 0)
+
+  local picker = Stagehost.StageNode.Find("Canvas/Picker"):GetComponent(Host.ColorSlider)
+  picker.onPointerUp:Add(function() print("picked " .. picker.colorHex) end)
+  local arc = Stagehost.StageNode.Find("Canvas/Arc"):GetComponent(Host.ArcSlider)
+  arc:AddAction(function() print("confirmed") end)
   app:LaunchLoadingCompleted(false)
 end
 
