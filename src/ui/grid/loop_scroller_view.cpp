@@ -72,7 +72,13 @@ void LoopScrollerView::RunPostponed() {
   while (self && updating_ == 0 && !postponed_.empty()) {
     const auto request = std::move(postponed_.front());
     postponed_.erase(postponed_.begin());
-    request(*this);
+    try {
+      request(*this);
+    } catch (...) {
+      // The caller hears of the first failure; what was asked for after it is dropped.
+      postponed_.clear();
+      throw;
+    }
   }
 }
 

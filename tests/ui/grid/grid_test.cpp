@@ -419,7 +419,52 @@ TEST_F(GridTest, ADragMovesTheCellsAndTheyCoastAndSpringBack) {
   EXPECT_FLOAT_EQ(view->contentBounds.center.y, view->GetMoveArea().y);
   Replay("wheel 320,240 2\nwait 1");
   EXPECT_TRUE(view->AtFront());
+  Step(30);
+  EXPECT_TRUE(view->AtFront());
   ExpectConsistent("wheel");
+}
+
+TEST_F(GridTest, CoastingStopsBeyondTheEndAndClampingHoldsTheArea) {
+  Make(R"("layoutType": "Vertical")");
+  view->SetCount(3, false);
+  // Shorter than the view: both edges at once, and neither end overshot at rest.
+  EXPECT_EQ(view->CheckToEdge(), static_cast<int>(LoopScrollerView::Edge::Top) |
+                                     static_cast<int>(LoopScrollerView::Edge::Bottom));
+  EXPECT_FALSE(view->AtFront());
+  EXPECT_FALSE(view->AtBack());
+
+  view->SetCount(12, false);
+  const auto event = Pointer({320, 240});
+  view->OnBeginDrag(*event);
+  for (int i = 0; i < 4; ++i) {
+    Step();
+    event->position.y += 40;
+    view->OnDrag(*event);
+  }
+  Step();
+  view->OnEndDrag(*event);
+  int beyond = 0;
+  while (view->moveState != 0 && beyond < 100) {
+    Step();
+    if (view->AtBack()) ++beyond;
+  }
+  EXPECT_EQ(beyond, 16);
+  EXPECT_TRUE(view->AtBack());
+  Step(120);
+  EXPECT_FALSE(view->AtBack());
+  ExpectConsistent("sprung back");
+
+  view->SetMovementType(ScrollerView::MovementType::Clamped);
+  view->OnBeginDrag(*event);
+  for (int i = 0; i < 4; ++i) {
+    event->position.y -= 300;
+    view->OnDrag(*event);
+    EXPECT_GE(view->contentBounds.center.y, view->GetMoveArea().y);
+  }
+  view->OnEndDrag(*event);
+  Step(30);
+  EXPECT_FALSE(view->AtFront());
+  EXPECT_FALSE(view->AtBack());
 }
 
 TEST_F(GridTest, ArrowsShowWhereMoreContentLies) {
