@@ -1,4 +1,5 @@
 #include "kit/engine_test.h"
+#include "kit/pixels.h"
 #include "ui/scrolling/scroll_helpers.h"
 
 namespace ostrel::ui {
@@ -25,8 +26,8 @@ class ScrollingTest : public kit::EngineTest {
     for (int i = 0; i < pages; ++i) {
       children += fmt::format(R"({}{{"name": "Page{}", "rect": {{"anchorMin": [0, 0.5],
         "anchorMax": [0, 0.5], "anchoredPosition": [{}, 0], "sizeDelta": [1000, 400]}},
-        "components": [{{"type": "Image"}}]}})",
-                              i == 0 ? "" : ",", i, 500 + 1000 * i);
+        "components": [{{"type": "Image", "color": "{}"}}]}})",
+                              i == 0 ? "" : ",", i, 500 + 1000 * i, i % 2 ? "#3366CC" : "#CC6633");
     }
     return Spawn(fmt::format(R"({{"name": "View", "rect": {{"sizeDelta": [1000, 400]}},
       "components": [{{"type": "Image"}}, {{"type": "ScrollRect", "content": "Content",
@@ -73,6 +74,12 @@ TEST_F(ScrollingTest, ADragLongerThanItsShareTurnsThePage) {
               center->CalPickingPoint().x, 0.01);
 
   Replay("drag 640,360 200,0\nwait 60");
+  // Page 3 fills the view, between the edges of pages 2 and 4.
+  const kit::Picture picture = kit::Picture::OfScreen();
+  EXPECT_THAT(picture.At(138, 360), kit::IsColor("#CC6633"));
+  EXPECT_THAT(picture.At(142, 360), kit::IsColor("#3366CC"));
+  EXPECT_THAT(picture.At(1138, 360), kit::IsColor("#3366CC"));
+  EXPECT_THAT(picture.At(1142, 360), kit::IsColor("#CC6633"));
   EXPECT_EQ(center->itemIndex, 3);
   EXPECT_EQ(EvalLua("heard[#heard]").As<int>(), 3);
 }
