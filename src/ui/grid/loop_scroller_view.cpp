@@ -120,6 +120,8 @@ void LoopScrollerView::SetLineIndex(float index, ItemCreateType createType, bool
   } else {
     off.x -= GetCellPositionByCol(index, padding);
   }
+  // A line near the end updates the view twice, first past the end and then back into the area,
+  // as it always has.
   SetContentAnchoredPosition(off, createType);
   ValidateContentCenter(createType, false);
 }

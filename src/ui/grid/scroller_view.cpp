@@ -87,6 +87,7 @@ void ScrollerView::OnEndDrag(PointerEventData& event) {
 
 void ScrollerView::OnScrolling(PointerEventData& event) {
   if (!IsActive() || (!horizontal_ && !vertical_)) return;
+  // Never held back by an edge, nor sprung back afterwards: screens rely on that.
   const float move = -event.scrollDelta.y * scrollSensitivity;
   if (vertical_) {
     contentBounds.center.y += move;
