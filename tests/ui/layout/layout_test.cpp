@@ -92,9 +92,8 @@ TEST_F(LayoutTest, RebuildersLayOutAtOnce) {
 }
 
 TEST_F(LayoutTest, AFollowerStaysOverItsTargetAndAScaleStaysLocked) {
-  const auto camera = Spawn(R"({"name": "Eye", "transform": {"localPosition": [0, 0, -10]},
-                              "components": [{"type": "Camera"}]})")
-                          ->GetComponent<Camera>();
+  Spawn(R"({"name": "Eye", "transform": {"localPosition": [0, 0, -10]},
+                              "components": [{"type": "Camera"}]})");
   const auto target = Spawn(R"({"name": "Target", "transform": {"localPosition": [1, 2, 0]}})");
   const auto follower = Spawn(R"({"name": "Follower", "components": [{"type": "UIFollowTarget",
     "FollowOffset": [0, 1, 0]}, {"type": "LockScale", "s": [2, 2, 2]}]})");
@@ -103,8 +102,11 @@ TEST_F(LayoutTest, AFollowerStaysOverItsTargetAndAScaleStaysLocked) {
   Step();
   EXPECT_EQ(follower->GetTransform()->GetPosition(), Vector3{});
   EXPECT_EQ(follower->GetTransform()->GetLocalScale(), (Vector3{2, 2, 2}));
-  follow->FollowTargetCamera = camera;
-  follow->UICamera = camera;
+  RunLua(R"(
+    local follow = Host.Stagehost.StageNode.Find("Follower"):GetComponent(Host.UIFollowTarget)
+    local eye = Host.Stagehost.StageNode.Find("Eye"):GetComponent(Host.Stagehost.Camera)
+    follow.FollowTargetCamera = eye
+    follow.UICamera = eye)");
   follower->GetTransform()->SetLocalScale({1, 1, 1});
   Step();
   const Vector3 at = follower->GetTransform()->GetPosition();

@@ -192,10 +192,17 @@ TEST_F(ArcSliderTest, AnArcThroughZeroSnapsOutOfItsGap) {
   // Too far for the handle to jump: 2 x 20 is less than the chord from 300 to 60 degrees.
   EXPECT_FALSE(PressAt(arc, 100));
   Replay("release");
-  arc->handleRadius = 50;
-  arc->Refresh();
-  EXPECT_TRUE(PressAt(arc, 100));
+  RunLua(R"(
+    local arc = Host.Stagehost.StageNode.Find("Arc"):GetComponent(Host.ArcSlider)
+    arc.handleRadius = 50
+    arc:Refresh()
+    arc:AddAction(function() confirmed = true end))");
+  const float a = -50 * std::cos(100 * scalar::kDegToRad);
+  const float b = 50 * std::sin(100 * scalar::kDegToRad);
+  Replay(fmt::format("move 300,100\nmove {0},{1}\npress {0},{1}\nwait 2", 320 + a, 240 + b));
+  EXPECT_TRUE(EvalLua("confirmed").As<bool>());
   EXPECT_EQ(Handle(arc), arc->ArcPoint(60));
+  Replay("release");
   EXPECT_FALSE(PressAt(arc, 0, 10));
 }
 
