@@ -256,6 +256,11 @@ TEST_F(GridTest, APoolKeepsItsCellsAndHidesThemAsItIsTold) {
   view->SetCount(6, true);
   EXPECT_EQ(Taken(), "+3:1 +4:1 +5:1 +0:1 +1:1 +2:1 +3:1 +4:1 +5:1");
   ExpectConsistent("after a clear");
+
+  // Without a template there is nothing to show a new cell with.
+  view->templateSource->template_ = nullptr;
+  RunLua(R"(assertError(function() view:SetCount(12, false) end, "no template"))");
+  EXPECT_EQ(view->itemList.size(), 0u);
 }
 
 TEST_F(GridTest, HooksThatChangeTheGridActAfterTheRunningUpdate) {
