@@ -34,7 +34,8 @@ local function CloseDialog()
   dialog = nil
 end
 
-local function OpenDialog(page, tour)
+function Shop.OpenDialog(page, tour)
+  CloseDialog()
   UI.Load(UI.Canvas(), "UI/Tour/ShopDialog", function(node)
     dialog = UI.Bind(node)
     dialog.node:SetActive(false)
@@ -59,7 +60,7 @@ function Shop.Enter(page, tour, finish)
     node.name = "ShopButton"
     opener = UI.Bind(node)
     Texts.Follow(function() opener.label.text = Texts.Get("shop_open") end)
-    UI.OnClick(opener.button, function() OpenDialog(page, tour) end)
+    UI.OnClick(opener.button, function() Shop.OpenDialog(page, tour) end)
   end)
   tour.OnSdk(1501, function(data)
     local products = json.decode(data).product_list

@@ -1,5 +1,6 @@
 -- The tour: a page for each part of the runtime, one after another.
 local S = Host.Stagehost
+local Soak = require "LuaScripts/Tour/Soak"
 local Texts = require "LuaScripts/Tour/Texts"
 local UI = require "LuaScripts/Tour/UI"
 
@@ -85,10 +86,14 @@ end
 --- The page stays hidden behind the launch loading screen until the launch is over.
 function Tour.ShowPage()
   page.node:SetActive(true)
+  if Soak.IsOn() then
+    Soak.Start(ShowChapter, function() chapters[7].OpenDialog(page, Tour) end, SwitchLanguage)
+  end
 end
 
 function Tour.Update(milliseconds)
   if current and current.Update then current.Update(milliseconds) end
+  Soak.Update()
 end
 
 function Tour.Quit()

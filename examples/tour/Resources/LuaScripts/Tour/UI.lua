@@ -7,15 +7,23 @@ local waiting, lastId = {}, 0
 
 -- One handler serves every load; each request is told apart by its id.
 Loader.onLuaLoadBlueprintCompleted = function(id, node)
-  local done = waiting[id]
+  local request = waiting[id]
   waiting[id] = nil
-  if done then done(node) end
+  if request then request.done(node) end
+end
+
+-- A load under a parent that goes away before it ends is never answered: forget it.
+local function ForgetOrphans()
+  for id, request in pairs(waiting) do
+    if Host.OstrelKit.UiUtils.IsDestroy(request.parent) then waiting[id] = nil end
+  end
 end
 
 --- Makes an instance of a blueprint under parent, and gives it to done (nil after a failure).
 function UI.Load(parent, path, done)
+  ForgetOrphans()
   lastId = lastId + 1
-  waiting[lastId] = done or function() end
+  waiting[lastId] = {parent = parent, done = done or function() end}
   Loader.LuaLoadBlueprintAsync(lastId, parent, path)
 end
 
