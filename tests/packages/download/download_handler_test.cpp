@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <mutex>
 #include <random>
 
@@ -682,6 +683,56 @@ TEST_F(Transfers, AScriptDownloadsAFileAndQuitsInTheMiddleOfAnother) {
   )");
   EXPECT_EQ(files::ReadBytes(folder.Path("a")), "from a script");
   // The test ends here with the second download in the middle of its body.
+}
+
+/// Starts itself again as a game that downloads on and on, and kills that at random moments.
+class KilledDownloads : public Transfers {
+ protected:
+  static constexpr size_t kSize = 6000000;
+
+  void DownloadUntilKilled() {
+    const std::string body = RandomBytes(kSize);
+    const std::string target = path::Combine(std::getenv("DL_FOLDER"), "a.bytes");
+    DownloadManager::GetSpeedLimit()->SetSpeed(6000000);
+    for (;;) {
+      // A file under its final name is always whole, and the part never grows past it.
+      if (files::Exists(target)) {
+        ASSERT_TRUE(files::ReadBytes(target) == body);
+        files::Delete(target);
+      }
+      if (files::Exists(target + ".cache")) ASSERT_LE(files::Size(target + ".cache"), kSize);
+      Console::Log("checked");
+      auto handler =
+          New<HttpFileDownloader>(std::string(serverUrl) + "/a.bytes", New<DiskFileSaver>(target));
+      handler->SetInterruptRecovery(true);
+      handler->ExpectTotalLength = kSize;
+      handler->Start();
+      ASSERT_TRUE(StepUntil([&] { return handler->IsDone.load(); }));
+      ASSERT_TRUE(handler->IsSuccessed) << handler->ErrorMessage;
+    }
+  }
+
+  const char* const serverUrl = std::getenv("DL_SERVER");
+};
+
+TEST_F(KilledDownloads, EveryLaunchFindsAWholeFileOrAPart) {
+  if (serverUrl) return DownloadUntilKilled();
+  server.Serve("/a.bytes", RandomBytes(kSize));
+  std::mt19937 random(3);
+  for (int launch = 0; launch < 40; ++launch) {
+    kit::ChildProcess game({"env", "DL_SERVER=" + server.Url(), "DL_FOLDER=" + folder.Path("data"),
+                            fmt::format("/proc/{}/exe", getpid()),
+                            "--gtest_filter=KilledDownloads.EveryLaunchFindsAWholeFileOrAPart"});
+    ASSERT_TRUE(game.WaitForText("checked")) << game.Output();
+    usleep(random() % 500000);
+    game.Signal(SIGKILL);
+    ASSERT_EQ(game.Wait(), 128 + SIGKILL) << game.Output() << game.Errors();
+  }
+  // Some launches resumed a part that an earlier one had left.
+  size_t resumed = 0;
+  for (const auto& request : server.Requests("/a.bytes"))
+    resumed += request.Header("Range").has_value();
+  EXPECT_GT(resumed, 0u);
 }
 
 }  // namespace
