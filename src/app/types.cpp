@@ -3,6 +3,7 @@
 #include "app/escape_manager.h"
 #include "app/game_app.h"
 #include "app/kit_operations.h"
+#include "app/lua_sources/custom_lua_loader.h"
 #include "app/ui_utils.h"
 #include "devtools/types.h"
 #include "reflect/registry.h"
@@ -13,7 +14,7 @@ namespace ostrel::app {
 void RegisterTypes() {
   devtools::RegisterTypes();
   sdk::RegisterTypes();
-  Register<AppBase, GameApp, EscapeManager>();
+  Register<AppBase, GameApp, EscapeManager, CustomLuaLoader>();
   Register<UiUtils, UiUtils::alignmentX, UiUtils::alignmentY>();
   RegisterKitOperations();
 }
