@@ -92,23 +92,33 @@ TEST_F(PointerRelaysTest, TheHandlerRaisesSwitchedOnKindsAndRemembersEveryPointe
 }
 
 TEST_F(PointerRelaysTest, TheBroadcasterPassesClicksOnToTheNodeBelowAsNotNormal) {
-  AddLeft("Below", R"({"type": "OstrelButton"})");
-  AddLeft("Overlay", R"({"type": "OstrelEventBroadcast"})");
+  Add("Below", {0, 0, 100, 100},
+      R"({"type": "Image", "color": "white"}, {"type": "OstrelButton", "transition": "None"})");
+  Add("Overlay", {0, 0, 200, 100},
+      R"({"type": "Image", "color": "#0000FF80"}, {"type": "OstrelEventBroadcast"})");
   RunLua(R"(
     local Kind = Host.OstrelEventBroadcast.BroadcastHandlerType
     overlay = find("Overlay", "OstrelEventBroadcast")
     local below = find("Below", "OstrelButton")
-    below.onClick:Add(function() note("below:" .. tostring(Host.OstrelButton.NormalClick)) end)
+    below.onClick:Add(function()
+      note("below:" .. tostring(Host.OstrelButton.NormalClick))
+      below.node:GetComponent(Host.Stagehost.Image).color = Host.Stagehost.Color(1, 0, 0, 1)
+    end)
     overlay:SetHandlerState(Kind.PointerClickHandler, true))");
-  EXPECT_EQ(Heard("click Overlay"), "below:false");
+  EXPECT_EQ(Heard("click 50,50"), "below:false");
   EXPECT_TRUE(OstrelButton::NormalClick);
+  // The button below turned red under the half-transparent blue overlay.
+  const kit::Picture picture = Draw();
+  picture.Save(fmt::format("{}/passed_click.png", ::testing::TempDir()));
+  EXPECT_THAT(picture.At(50, 50), kit::IsColor("#800080", 2));
+  EXPECT_THAT(picture.At(150, 50), kit::IsColor("#000080", 2));
   const Weak<StageNode> reset = StageNode::Find("DelayResetClickState");
   ASSERT_TRUE(reset);
   EXPECT_TRUE(reset->GetHidden());
 
   // The overlay as the lowest target passes nothing on.
   RunLua("find('Below', 'OstrelButton').node:GetComponent(Host.Stagehost.Image).raycastTarget = false");
-  EXPECT_EQ(Heard("click Overlay"), "");
+  EXPECT_EQ(Heard("click 50,50"), "");
   EXPECT_EQ(StageNode::FindAllAnywhere(TypeOf<OstrelEventBroadcast::DelayResetClickState>()).size(),
             1u);
 }
