@@ -187,6 +187,7 @@ void GameApp::InitSDKExtraData(const std::string& extraData) {
 }
 
 void GameApp::InitAfterSdk() {
+  GameStepController::InitDownloadListener();
   GameStepController::LogEvent(GameStepController::AppStep, {{{"step", Value("-1995")}}});
   GameStepController::toLoginPageStartTime = Time::RealtimeSinceStartup();
   resources::UiProxy::Start();

@@ -6,6 +6,8 @@
 #include "engine/scene/console.h"
 #include "host/launch_records.h"
 #include "host/launcher.h"
+#include "packages/download/download_handler.h"
+#include "packages/download/download_manager.h"
 #include "reflect/type_builder.h"
 #include "sdk/bridge/sdk_interface.h"
 #include "sdk/tools/tool_sdk.h"
@@ -87,16 +89,22 @@ OptionalText GameStepController::GetAppInfo(const std::string& key) {
   return value->AsText();
 }
 
-void GameStepController::QueueDownload(double useTime, int64_t fileSize, const std::string& url,
-                                       bool isNormalDone, int retryTimes) {
+void GameStepController::InitDownloadListener() {
+  packages::DownloadManager::OnStop = &OnDownloadStop;
+}
+
+void GameStepController::OnDownloadStop(const Ref<packages::DownloadHandler>& handler) {
   try {
+    if (!handler) Throw(ErrorKind::NullReference, "no download");
     PropertyMap map = SpawnMap();
-    map.Set("use_time", Value(useTime));
-    map.Set("file_size", Value(fileSize));
+    map.Set("use_time", Value(std::chrono::duration<double, std::milli>(
+                                  handler->LastDownloadCostTime)
+                                  .count()));
+    map.Set("file_size", Value(handler->TotalLength.load()));
     map.Set("down_type", Value(1));
-    map.Set("file_name", Value(url));
-    map.Set("down_result", Value(isNormalDone ? 1 : 0));
-    map.Set("retry_num", Value(retryTimes));
+    map.Set("file_name", Value(handler->Url));
+    map.Set("down_result", Value(handler->IsNormalDone ? 1 : 0));
+    map.Set("retry_num", Value(handler->LastRetryTimes));
     const std::lock_guard lock(queueLock);
     pushList.push_back(std::move(map));
   } catch (const std::exception& error) {
@@ -134,6 +142,8 @@ void GameStepController::Describe(TypeBuilder<GameStepController>& type) {
       .StaticProperty("appInfo", &AppInfoMap)
       .StaticProperty("LOCAL_INITTIME_1970",
                       [] { return LOCAL_INITTIME_1970.Format("yyyy-MM-dd HH:mm:ss"); })
+      .StaticMethod("InitDownloadListener", &InitDownloadListener)
+      .StaticMethod("OnDownloadStop", &OnDownloadStop)
       .StaticMethod("LogEvent", &LogEvent)
       .StaticMethod("PushDownloadInfo", &PushDownloadInfo)
       .StaticMethod("GetAppInfo", &GetAppInfo);

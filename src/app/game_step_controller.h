@@ -11,6 +11,10 @@
 #include "base/text.h"
 #include "reflect/value.h"
 
+namespace ostrel::packages {
+class DownloadHandler;
+}
+
 namespace ostrel::app {
 
 /// Reports the launch's progress and the finished downloads as analytics events. The host reports
@@ -30,6 +34,11 @@ class GameStepController {
   /// Unix time; the analytics rely on it as it is.
   static inline const DateTime LOCAL_INITTIME_1970 = DateTime::LocalAt(0);
 
+  /// Makes OnDownloadStop the download engine's stop hook, in place of any other.
+  static void InitDownloadListener();
+  /// Queues one download event. The engine calls it on its workers, under its lock.
+  static void OnDownloadStop(const Ref<packages::DownloadHandler>& handler);
+
   /// Sends nothing until the SDK's analytics is ready. Adds the time, the channel, the device and,
   /// for launch steps, the app's version and system.
   static void LogEvent(const std::string& step, std::optional<PropertyMap> args);
@@ -37,10 +46,6 @@ class GameStepController {
   static void PushDownloadInfo();
   /// A text of the SDK's app information, or none.
   static OptionalText GetAppInfo(const std::string& key);
-
-  /// Queues one download event; safe on any thread.
-  static void QueueDownload(double useTime, int64_t fileSize, const std::string& url,
-                            bool isNormalDone, int retryTimes);
 
  private:
   static std::optional<PropertyMap> TakeQueued();
