@@ -25,12 +25,18 @@ Json JsonOf(const Value& value) {
 
 Value ValueOf(const Json& json) {
   switch (json.GetKind()) {
-    case Json::Kind::Null: return {};
-    case Json::Kind::Bool: return Value(json.AsBool());
-    case Json::Kind::Integer: return Value(json.AsInteger());
-    case Json::Kind::Real: return Value(json.AsReal());
-    case Json::Kind::Text: return Value(json.AsText());
-    default: return Value(json.Dump());
+    case Json::Kind::Null:
+      return {};
+    case Json::Kind::Bool:
+      return Value(json.AsBool());
+    case Json::Kind::Integer:
+      return Value(json.AsInteger());
+    case Json::Kind::Real:
+      return Value(json.AsReal());
+    case Json::Kind::Text:
+      return Value(json.AsText());
+    default:
+      return Value(json.Dump());
   }
 }
 
@@ -97,9 +103,9 @@ void GameStepController::OnDownloadStop(const Ref<packages::DownloadHandler>& ha
   try {
     if (!handler) Throw(ErrorKind::NullReference, "no download");
     PropertyMap map = SpawnMap();
-    map.Set("use_time", Value(std::chrono::duration<double, std::milli>(
-                                  handler->LastDownloadCostTime)
-                                  .count()));
+    map.Set(
+        "use_time",
+        Value(std::chrono::duration<double, std::milli>(handler->LastDownloadCostTime).count()));
     map.Set("file_size", Value(handler->TotalLength.load()));
     map.Set("down_type", Value(1));
     map.Set("file_name", Value(handler->Url));

@@ -39,7 +39,8 @@ void RegisterTypes() {
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
   Register<OstrelEventHandler, OstrelEventHandler::EventHandlerType, OstrelEventBroadcast>();
-  Register<OstrelEventBroadcast::BroadcastHandlerType, OstrelEventBroadcast::DelayResetClickState>();
+  Register<OstrelEventBroadcast::BroadcastHandlerType,
+           OstrelEventBroadcast::DelayResetClickState>();
   Register<EventTriggerListener, ClickEventListener>();
   Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
 }

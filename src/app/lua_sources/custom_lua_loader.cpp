@@ -58,9 +58,7 @@ void CustomLuaLoader::PreheatLuaConfig(AssetBundle& bundle) {
   Preheat(bundle, configDic, "PreheatLuaConfig:");
 }
 
-void CustomLuaLoader::PreheatProto(AssetBundle& bundle) {
-  Preheat(bundle, pbDic, "PreheatProto:");
-}
+void CustomLuaLoader::PreheatProto(AssetBundle& bundle) { Preheat(bundle, pbDic, "PreheatProto:"); }
 
 OptionalText CustomLuaLoader::LuaLoader(const std::string& assetPath) {
   if (assetPath.starts_with(kConfigs)) return Take(configDic, assetPath.substr(kConfigs.size()));

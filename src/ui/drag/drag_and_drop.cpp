@@ -302,7 +302,8 @@ void ImageDrag::Awake() {
 
 bool ImageDrag::PointerInWorld(const PointerEventData& event, Vector3& point) const {
   const Weak<RectTransform> rect = GetNode()->GetRectTransform();
-  return rect && RectUtility::ScreenPointToWorldPoint(*rect, event.position, Camera::GetMain(), point);
+  return rect &&
+         RectUtility::ScreenPointToWorldPoint(*rect, event.position, Camera::GetMain(), point);
 }
 
 void ImageDrag::OnBeginDrag(PointerEventData& event) {

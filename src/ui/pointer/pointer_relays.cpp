@@ -101,8 +101,7 @@ void OstrelEventHandler::Describe(TypeBuilder<OstrelEventHandler>& type) {
   using Self = OstrelEventHandler;
   type.Field("handlerState", &Self::handlerState);
   // Each event also goes by its capitalised name.
-  type
-      .Field("beginDrag", &Self::beginDrag)
+  type.Field("beginDrag", &Self::beginDrag)
       .Field("BeginDrag", &Self::beginDrag)
       .Field("drag", &Self::drag)
       .Field("Drag", &Self::drag)
@@ -254,8 +253,7 @@ void OstrelEventBroadcast::DelayResetClickState::DelayReset() {
 
 void OstrelEventBroadcast::DelayResetClickState::Update() { OstrelButton::NormalClick = true; }
 
-void OstrelEventBroadcast::DelayResetClickState::Describe(
-    TypeBuilder<DelayResetClickState>& type) {
+void OstrelEventBroadcast::DelayResetClickState::Describe(TypeBuilder<DelayResetClickState>& type) {
   type.StaticField("instance", &instance).StaticMethod("DelayReset", &DelayReset);
 }
 

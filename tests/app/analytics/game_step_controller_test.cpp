@@ -1,6 +1,7 @@
+#include "app/game_step_controller.h"
+
 #include <thread>
 
-#include "app/game_step_controller.h"
 #include "app/sdk_manager.h"
 #include "base/files.h"
 #include "engine/device/application.h"
@@ -123,7 +124,8 @@ TEST_F(GameStepControllerTest, DownloadsThatStopOnTwoThreadsAreAllQueuedInTheirO
     const std::string name = download.At("file_name").Text();
     const char thread = name.at(9);
     EXPECT_EQ(name.substr(10), std::to_string(next[thread]++));
-    EXPECT_TRUE(download.Has("use_time") && download.Has("retry_num") && download.Has("record_time"))
+    EXPECT_TRUE(download.Has("use_time") && download.Has("retry_num") &&
+                download.Has("record_time"))
         << download.Dump();
   }
 }

@@ -1,13 +1,9 @@
 #include "app/game_app.h"
 #include "app/game_step_controller.h"
-#include "devtools/settings/runtime_debug_settings.h"
-#include "packages/download/download_manager.h"
-#include "packages/download/http_file_downloader.h"
-#include "sdk/tools/analytics.h"
-#include "sdk/tools/tool_sdk.h"
 #include "app/wx_init_load_processer.h"
 #include "base/files.h"
 #include "base/workers.h"
+#include "devtools/settings/runtime_debug_settings.h"
 #include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
@@ -19,8 +15,12 @@
 #include "kit/sound.h"
 #include "net/tcp/tcp_connect.h"
 #include "pack/bundle_build.h"
+#include "packages/download/download_manager.h"
+#include "packages/download/http_file_downloader.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
+#include "sdk/tools/analytics.h"
+#include "sdk/tools/tool_sdk.h"
 
 namespace ostrel::app {
 namespace {
@@ -482,8 +482,8 @@ TEST_F(LaunchTest, TheGameReportsItsLaunchStepAndTheDownloadsThatStopped) {
                      properties.At("down_result").Text());
     }
   }
-  EXPECT_THAT(seen, ::testing::ElementsAre("step c9 Windows",
-                                           "download " + server.Url("/a.bin") + " 1"));
+  EXPECT_THAT(seen,
+              ::testing::ElementsAre("step c9 Windows", "download " + server.Url("/a.bin") + " 1"));
 }
 
 TEST_F(LaunchTest, ADebugLaunchTakesItsScriptsFromTheCodeServerBeforeTheArchive) {

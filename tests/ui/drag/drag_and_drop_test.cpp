@@ -1,9 +1,10 @@
+#include "ui/drag/drag_and_drop.h"
+
 #include <cmath>
 
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "kit/canvas_test.h"
-#include "ui/drag/drag_and_drop.h"
 
 namespace ostrel::ui {
 namespace {
@@ -36,7 +37,8 @@ class DragAndDropTest : public kit::CanvasTest {
   }
 
   void AddTargets() {
-    Add("Lower", {120, 10, 70, 80}, R"({"type": "Image", "color": "green"}, {"type": "OstrelDrop"})");
+    Add("Lower", {120, 10, 70, 80},
+        R"({"type": "Image", "color": "green"}, {"type": "OstrelDrop"})");
     Add("Upper", {130, 50, 30, 30},
         R"({"type": "Image", "color": "yellow"}, {"type": "OstrelDrop"})");
     RunLua(R"(
@@ -75,7 +77,8 @@ class DragAndDropTest : public kit::CanvasTest {
     std::string moves;
     const int steps = static_cast<int>(std::ceil(Vector2::Distance(from, to) / 4));
     for (int step = 1; step <= steps; ++step) {
-      const Vector2 at = Vector2::Lerp(from, to, static_cast<float>(step) / static_cast<float>(steps));
+      const Vector2 at =
+          Vector2::Lerp(from, to, static_cast<float>(step) / static_cast<float>(steps));
       moves += fmt::format("move {},{}\n", std::round(at.x), std::round(at.y));
     }
     return moves;

@@ -1,8 +1,9 @@
+#include "ui/pointer/pointer_relays.h"
+
 #include "engine/input/event_system.h"
 #include "kit/canvas_test.h"
 #include "ui/buttons/buttons.h"
 #include "ui/pointer/listeners.h"
-#include "ui/pointer/pointer_relays.h"
 
 namespace ostrel::ui {
 namespace {
@@ -80,7 +81,8 @@ TEST_F(PointerRelaysTest, TheHandlerRaisesSwitchedOnKindsAndRemembersEveryPointe
   EXPECT_EQ(EvalLua("taken()").As<std::string>(), "Submit");
 
   // The click kind off: nothing is raised, yet the click's position is kept.
-  RunLua("relay:SetHandlerState(Host.OstrelEventHandler.EventHandlerType.PointerClickHandler, false)");
+  RunLua(
+      "relay:SetHandlerState(Host.OstrelEventHandler.EventHandlerType.PointerClickHandler, false)");
   EXPECT_EQ(Heard("click 90,90"), "");
   EXPECT_TRUE(EvalLua("relay:IsRayResult()").As<bool>());
   Add("Cover", {80, 80, 20, 20}, R"({"type": "Image"})");
@@ -117,7 +119,9 @@ TEST_F(PointerRelaysTest, TheBroadcasterPassesClicksOnToTheNodeBelowAsNotNormal)
   EXPECT_TRUE(reset->GetHidden());
 
   // The overlay as the lowest target passes nothing on.
-  RunLua("find('Below', 'OstrelButton').node:GetComponent(Host.Stagehost.Image).raycastTarget = false");
+  RunLua(
+      "find('Below', 'OstrelButton').node:GetComponent(Host.Stagehost.Image).raycastTarget = "
+      "false");
   EXPECT_EQ(Heard("click 50,50"), "");
   EXPECT_EQ(StageNode::FindAllAnywhere(TypeOf<OstrelEventBroadcast::DelayResetClickState>()).size(),
             1u);
@@ -168,7 +172,8 @@ TEST_F(PointerRelaysTest, TheListenersCallTheirCallbacksWithTheirNode) {
   // The nine kinds of its own replace the trigger's event; the others, such as the potential drag
   // (5) and the drag (7), still raise it.
   const std::string heard = Heard("click Trigger\ndrag Trigger 30,0");
-  EXPECT_THAT(heard, ::testing::StartsWith("event:5 trigger:Trigger:1 event:5 trigger:begin event:7"));
+  EXPECT_THAT(heard,
+              ::testing::StartsWith("event:5 trigger:Trigger:1 event:5 trigger:begin event:7"));
   EXPECT_THAT(heard, ::testing::EndsWith("event:7 trigger:Trigger:2"));
 }
 
