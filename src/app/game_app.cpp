@@ -4,6 +4,7 @@
 #include "app/lua_wrap_preloader.h"
 #include "app/sdk_manager.h"
 #include "base/json.h"
+#include "devtools/settings/runtime_debug_processer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
@@ -139,6 +140,7 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+  list.push_back(New<devtools::RuntimeDebugProcesser>(Callback<bool()>([] { return isDebug; })));
 }
 
 void GameApp::InitLanguage(const Action& completion) {
@@ -184,6 +186,9 @@ void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   WriteGameSwitches(table);
   WriteLanguages(table);
   WriteResourceVersion(table);
+  using devtools::GameRuntimeDebugSettings;
+  const auto debugSettings = devtools::RuntimeDebugSettings::GetSetting<GameRuntimeDebugSettings>();
+  if (isDebug && debugSettings) table.Set("IsLuaProfiler", debugSettings->LuaProfilerEnable);
   if (isDebug) table.Set("ShowDebug", true);
   table.Set("internetReachability", Application::GetReachability());
   table.Set("isWechat", false);

@@ -1,5 +1,7 @@
 #include "devtools/types.h"
 
+#include "devtools/settings/debug_console_overlay.h"
+#include "devtools/settings/launch_debug_widget.h"
 #include "devtools/settings/runtime_debug_settings.h"
 #include "net/types.h"
 #include "packages/types.h"
@@ -14,6 +16,8 @@ void RegisterTypes() {
   presentation::RegisterTypes();
   Register<IDebugWidget, BaseRuntimeDebugSettings, RuntimeDebugSettings, GameRuntimeDebugSettings,
            RemoteRuntimeDebugSettings, LuaRuntimeDebugSetting>();
+  Register<LaunchDebugWidget, LaunchDebugBoolItem, LaunchDebugStringItem, LaunchDebugDropDownItem,
+           BoolData, StringData, EnumData, DebugConsoleOverlay>();
 }
 
 }  // namespace ostrel::devtools
