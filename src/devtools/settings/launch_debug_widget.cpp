@@ -39,7 +39,8 @@ void LaunchDebugStringItem::Init(const std::string& lable, const std::string& va
   if (input) input->SetTextWithoutNotify(value);
 }
 
-void LaunchDebugDropDownItem::Init(const std::string& lable, const std::vector<std::string>& nameList,
+void LaunchDebugDropDownItem::Init(const std::string& lable,
+                                   const std::vector<std::string>& nameList,
                                    const std::vector<Value>& valueList, const Value& value,
                                    bool isOn) {
   SetLabel(name, lable);
@@ -83,14 +84,12 @@ void LaunchDebugWidget::CreateItem(const std::string& label, const std::string& 
   const Weak<InputField> input = item->input;
   const Weak<Toggle> toggle = item->toggle;
   if (toggle) {
-    toggle->onValueChanged.Add([action, input](bool on) {
-      action(input ? input->GetText() : std::string(), on);
-    });
+    toggle->onValueChanged.Add(
+        [action, input](bool on) { action(input ? input->GetText() : std::string(), on); });
   }
   if (input) {
-    input->onValueChanged.Add([action, toggle](const std::string& text) {
-      action(text, toggle && toggle->GetIsOn());
-    });
+    input->onValueChanged.Add(
+        [action, toggle](const std::string& text) { action(text, toggle && toggle->GetIsOn()); });
   }
 }
 
@@ -132,9 +131,8 @@ void LaunchDebugWidget::CreateItem(const std::string& label,
     return index >= 0 && index < std::ssize(valueList) ? valueList[index] : value;
   };
   if (dropdown) {
-    dropdown->onValueChanged.Add([action, toggle, current](int) {
-      action(current(), toggle && toggle->GetIsOn());
-    });
+    dropdown->onValueChanged.Add(
+        [action, toggle, current](int) { action(current(), toggle && toggle->GetIsOn()); });
   }
   if (toggle) toggle->onValueChanged.Add([action, current](bool on) { action(current(), on); });
 }

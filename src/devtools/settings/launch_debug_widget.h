@@ -70,8 +70,7 @@ class LaunchDebugWidget final : public Behaviour, public IDebugWidget {
   void CreateItem(const std::string& label, bool isOn, BoolChanged action) override;
   void CreateItem(const std::string& label, const std::string& value, bool isOn,
                   TextToggleChanged action) override;
-  void CreateItem(const std::string& label, const std::string& value,
-                  TextChanged action) override;
+  void CreateItem(const std::string& label, const std::string& value, TextChanged action) override;
   void CreateItem(const std::string& label, const std::vector<std::string>& nameList,
                   const std::vector<Value>& valueList, const Value& value,
                   ValueChanged action) override;
