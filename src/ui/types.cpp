@@ -4,12 +4,15 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
+#include "ui/item_create_type.h"
+#include "ui/list/list_view.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
+#include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
@@ -35,6 +38,10 @@ void RegisterTypes() {
   Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
+  Register<ItemCreateType>();
+  Register<ClickEventListener>();
+  Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData, LoopListView>();
 }
 
 }  // namespace ostrel::ui
