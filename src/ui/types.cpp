@@ -41,7 +41,8 @@ void RegisterTypes() {
   Register<ItemCreateType>();
   Register<ClickEventListener>();
   Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
-  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData, LoopListView>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
+           LoopListView>();
 }
 
 }  // namespace ostrel::ui

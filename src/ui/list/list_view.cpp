@@ -29,10 +29,12 @@ float Forward(Arrange type) {
 }  // namespace
 
 // An operation asked for from inside a hook is queued; the others run at once.
-#define OSTREL_LIST_OPERATION_(call)                                \
-  if (Defer([=, self = Weak(this), this] { if (self) call; })) return; \
+#define OSTREL_LIST_OPERATION_(call)       \
+  if (Defer([=, self = Weak(this), this] { \
+        if (self) call;                    \
+      }))                                  \
+    return;                                \
   Operate([&] {
-
 bool LoopListView::Defer(std::function<void()> action) {
   if (hooks_ == 0) return false;
   deferred_.push_back(std::move(action));
@@ -140,11 +142,12 @@ void LoopListView::InitListView(int itemTotalCount, bool moveToBottom,
     InitTemplate(data);
   }
   mOnGetItemByIndex = onGetItemByIndex;
-  if (mListViewInited) Console::LogError("LoopListView2.InitListView method can be called only once.");
+  if (mListViewInited)
+    Console::LogError("LoopListView2.InitListView method can be called only once.");
   mListViewInited = true;
   ResetListView(true);
   SetListItemCount(itemTotalCount, !moveToBottom, moveToBottom, true);
-  });
+});
 }
 
 void LoopListView::AttachScrollBarListener() {
@@ -164,10 +167,18 @@ void LoopListView::AttachScrollBarListener() {
 void LoopListView::AdjustPivot(RectTransform& rect) const {
   Vector2 pivot = rect.GetPivot();
   switch (mArrangeType) {
-    case Arrange::TopToBottom: pivot.y = 1; break;
-    case Arrange::BottomToTop: pivot.y = 0; break;
-    case Arrange::LeftToRight: pivot.x = 0; break;
-    case Arrange::RightToLeft: pivot.x = 1; break;
+    case Arrange::TopToBottom:
+      pivot.y = 1;
+      break;
+    case Arrange::BottomToTop:
+      pivot.y = 0;
+      break;
+    case Arrange::LeftToRight:
+      pivot.x = 0;
+      break;
+    case Arrange::RightToLeft:
+      pivot.x = 1;
+      break;
   }
   rect.SetPivot(pivot);
 }
@@ -178,10 +189,18 @@ void LoopListView::AdjustAnchor(RectTransform& rect) const {
   Vector2 min = rect.GetAnchorMin();
   Vector2 max = rect.GetAnchorMax();
   switch (mArrangeType) {
-    case Arrange::TopToBottom: min.y = max.y = 1; break;
-    case Arrange::BottomToTop: min.y = max.y = 0; break;
-    case Arrange::LeftToRight: min.x = max.x = 0; break;
-    case Arrange::RightToLeft: min.x = max.x = 1; break;
+    case Arrange::TopToBottom:
+      min.y = max.y = 1;
+      break;
+    case Arrange::BottomToTop:
+      min.y = max.y = 0;
+      break;
+    case Arrange::LeftToRight:
+      min.x = max.x = 0;
+      break;
+    case Arrange::RightToLeft:
+      min.x = max.x = 1;
+      break;
   }
   rect.SetAnchorMin(min);
   rect.SetAnchorMax(max);
@@ -223,7 +242,7 @@ void LoopListView::SetListItemCount(int itemCount, bool resetPos, bool moveToBot
     }
   }
   if (const auto changed = onCountChanged; !changed.IsEmpty()) changed();
-  });
+});
 }
 
 void LoopListView::SetCountAndDataCount(int count, int dataCount, bool resetPos, bool moveToBottom,
@@ -314,13 +333,12 @@ Ref<ItemBlueprintConfData> LoopListView::GetItemBlueprintConfData(
   return nullptr;
 }
 
-void LoopListView::AddTemplate(const std::string& blueprintPath, float padding,
-                               int initCreateCount, float startPosOffset,
-                               const Callback<void()>& completed) {
+void LoopListView::AddTemplate(const std::string& blueprintPath, float padding, int initCreateCount,
+                               float startPosOffset, const Callback<void()>& completed) {
   const auto loaded = [self = Weak(this), padding, initCreateCount, startPosOffset, completed](
                           const Ref<StageObject>& asset, const std::string& bundlePath) {
-    const Ref<StageNode> node = asset ? Ref<StageNode>(dynamic_cast<StageNode*>(asset.Get()))
-                                      : Ref<StageNode>();
+    const Ref<StageNode> node =
+        asset ? Ref<StageNode>(dynamic_cast<StageNode*>(asset.Get())) : Ref<StageNode>();
     if (node) {
       if (!self || self->isDestoryed) return;
       if (!self->GetItemBlueprintConfData(node->GetName())) {
@@ -350,7 +368,8 @@ void LoopListView::OnItemBlueprintChanged(const std::string& blueprintName) {
   if (!data || !pool) return;
   const int first = mItemList.empty() ? -1 : mItemList.front()->mItemIndex;
   const Vector3 position =
-      mItemList.empty() ? Vector3{} : mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D();
+      mItemList.empty() ? Vector3{}
+                        : mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D();
   RecycleAllItem();
   ClearAllTmpRecycledItem();
   InHook([&] { pool->DestroyAllItem(Bind(this, &Self::OnRemoveItem)); });
@@ -358,7 +377,7 @@ void LoopListView::OnItemBlueprintChanged(const std::string& blueprintName) {
   pool->Init(data->itemBlueprint, data->padding, data->startPosOffset, data->initCreateCount,
              mContainerTrans, mRecoveryType);
   if (first >= 0) RefreshAllShownItemWithFirstIndexAndPos(first, position);
-  });
+});
 }
 
 Weak<LoopListViewItem> LoopListView::NewListViewItem(const std::string& itemBlueprintName) {
@@ -394,8 +413,9 @@ Weak<LoopListViewItem> LoopListView::GetShownItemByIndex(int index) const {
 
 Weak<LoopListViewItem> LoopListView::GetShownItemByIndexWithoutCheck(int index) const {
   if (index < 0 || index >= GetShownItemCount())
-    throw Error(ErrorKind::IndexOutOfRange, "LoopListView.GetShownItemByIndexWithoutCheck: no shown item " +
-                std::to_string(index));
+    throw Error(
+        ErrorKind::IndexOutOfRange,
+        "LoopListView.GetShownItemByIndexWithoutCheck: no shown item " + std::to_string(index));
   return mItemList[index];
 }
 
@@ -479,9 +499,8 @@ void LoopListView::UpdateContentSize() {
 Weak<LoopListViewItem> LoopListView::GetNewItemByIndex(int index, ItemCreateType createType) {
   if ((mSupportScrollBar && index < 0) || (mItemTotalCount > 0 && index >= mItemTotalCount))
     return nullptr;
-  const Weak<LoopListViewItem> item = InHook([&] {
-    return mOnGetItemByIndex ? mOnGetItemByIndex(Weak(this), index) : GetNewItem(index);
-  });
+  const Weak<LoopListViewItem> item = InHook(
+      [&] { return mOnGetItemByIndex ? mOnGetItemByIndex(Weak(this), index) : GetNewItem(index); });
   CheckAlive();
   if (!item) return nullptr;
   item->GetNode()->SetName(std::to_string(index));
@@ -579,14 +598,12 @@ void LoopListView::UpdateListView(float distanceForRecycle0, float distanceForRe
                                         distanceForNew1, createType))
   if (!mListViewInited) return;
   ++mListUpdateCheckFrameCount;
-  for (int steps = 0;; ) {
-    const bool changed = mIsVertList ? UpdateForVertList(distanceForRecycle0, distanceForRecycle1,
-                                                         distanceForNew0, distanceForNew1,
-                                                         createType)
-                                     : UpdateForHorizontalList(distanceForRecycle0,
-                                                               distanceForRecycle1,
-                                                               distanceForNew0, distanceForNew1,
-                                                               createType);
+  for (int steps = 0;;) {
+    const bool changed =
+        mIsVertList ? UpdateForVertList(distanceForRecycle0, distanceForRecycle1, distanceForNew0,
+                                        distanceForNew1, createType)
+                    : UpdateForHorizontalList(distanceForRecycle0, distanceForRecycle1,
+                                              distanceForNew0, distanceForNew1, createType);
     if (!changed) break;
     if (mIsVertList) {
       if (const auto changedSize = onContentSizeChanged) InHook([&] { changedSize(); });
@@ -599,7 +616,7 @@ void LoopListView::UpdateListView(float distanceForRecycle0, float distanceForRe
       break;
     }
   }
-  });
+});
 }
 
 bool LoopListView::UpdateForVertList(float rec0, float rec1, float new0, float new1,
@@ -614,40 +631,56 @@ bool LoopListView::UpdateForHorizontalList(float rec0, float rec1, float new0, f
 
 float LoopListView::LeadEdge(LoopListViewItem& item) const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return CornerInViewPort(item, 1).y;
-    case Arrange::BottomToTop: return CornerInViewPort(item, 0).y;
-    case Arrange::LeftToRight: return CornerInViewPort(item, 1).x;
-    case Arrange::RightToLeft: return CornerInViewPort(item, 2).x;
+    case Arrange::TopToBottom:
+      return CornerInViewPort(item, 1).y;
+    case Arrange::BottomToTop:
+      return CornerInViewPort(item, 0).y;
+    case Arrange::LeftToRight:
+      return CornerInViewPort(item, 1).x;
+    case Arrange::RightToLeft:
+      return CornerInViewPort(item, 2).x;
   }
   return 0;
 }
 
 float LoopListView::TrailEdge(LoopListViewItem& item) const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return CornerInViewPort(item, 0).y;
-    case Arrange::BottomToTop: return CornerInViewPort(item, 1).y;
-    case Arrange::LeftToRight: return CornerInViewPort(item, 2).x;
-    case Arrange::RightToLeft: return CornerInViewPort(item, 1).x;
+    case Arrange::TopToBottom:
+      return CornerInViewPort(item, 0).y;
+    case Arrange::BottomToTop:
+      return CornerInViewPort(item, 1).y;
+    case Arrange::LeftToRight:
+      return CornerInViewPort(item, 2).x;
+    case Arrange::RightToLeft:
+      return CornerInViewPort(item, 1).x;
   }
   return 0;
 }
 
 float LoopListView::ViewLeadEdge() const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return mViewPortRectLocalCorners[1].y;
-    case Arrange::BottomToTop: return mViewPortRectLocalCorners[0].y;
-    case Arrange::LeftToRight: return mViewPortRectLocalCorners[1].x;
-    case Arrange::RightToLeft: return mViewPortRectLocalCorners[2].x;
+    case Arrange::TopToBottom:
+      return mViewPortRectLocalCorners[1].y;
+    case Arrange::BottomToTop:
+      return mViewPortRectLocalCorners[0].y;
+    case Arrange::LeftToRight:
+      return mViewPortRectLocalCorners[1].x;
+    case Arrange::RightToLeft:
+      return mViewPortRectLocalCorners[2].x;
   }
   return 0;
 }
 
 float LoopListView::ViewTrailEdge() const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return mViewPortRectLocalCorners[0].y;
-    case Arrange::BottomToTop: return mViewPortRectLocalCorners[1].y;
-    case Arrange::LeftToRight: return mViewPortRectLocalCorners[2].x;
-    case Arrange::RightToLeft: return mViewPortRectLocalCorners[1].x;
+    case Arrange::TopToBottom:
+      return mViewPortRectLocalCorners[0].y;
+    case Arrange::BottomToTop:
+      return mViewPortRectLocalCorners[1].y;
+    case Arrange::LeftToRight:
+      return mViewPortRectLocalCorners[2].x;
+    case Arrange::RightToLeft:
+      return mViewPortRectLocalCorners[1].x;
   }
   return 0;
 }
@@ -657,8 +690,7 @@ float LoopListView::Beyond(float from, float to) const {
   return Forward(mArrangeType) > 0 ? to - from : from - to;
 }
 
-bool LoopListView::UpdateStep(float rec0, float rec1, float new0, float new1,
-                              ItemCreateType type) {
+bool LoopListView::UpdateStep(float rec0, float rec1, float new0, float new1, ItemCreateType type) {
   DropDeadItems();
   const float forward = Forward(mArrangeType);
   if (mItemTotalCount == 0) {
@@ -759,20 +791,28 @@ bool LoopListView::UpdateStep(float rec0, float rec1, float new0, float new1,
 
 float LoopListView::StartOf(LoopListViewItem& item) const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return -item.GetTopY();
-    case Arrange::BottomToTop: return item.GetBottomY();
-    case Arrange::LeftToRight: return item.GetLeftX();
-    case Arrange::RightToLeft: return -item.GetRightX();
+    case Arrange::TopToBottom:
+      return -item.GetTopY();
+    case Arrange::BottomToTop:
+      return item.GetBottomY();
+    case Arrange::LeftToRight:
+      return item.GetLeftX();
+    case Arrange::RightToLeft:
+      return -item.GetRightX();
   }
   return 0;
 }
 
 float LoopListView::EndOf(LoopListViewItem& item) const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return -item.GetBottomY();
-    case Arrange::BottomToTop: return item.GetTopY();
-    case Arrange::LeftToRight: return item.GetRightX();
-    case Arrange::RightToLeft: return -item.GetLeftX();
+    case Arrange::TopToBottom:
+      return -item.GetBottomY();
+    case Arrange::BottomToTop:
+      return item.GetTopY();
+    case Arrange::LeftToRight:
+      return item.GetRightX();
+    case Arrange::RightToLeft:
+      return -item.GetLeftX();
   }
   return 0;
 }
@@ -802,7 +842,8 @@ void LoopListView::UpdateAllShownItemsPos() {
     start = mItemPosMgr->GetItemPos(mItemList.front()->mItemIndex);
     if (forward < 0) start = -start;
   }
-  const float remembered = AxisOf(mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D());
+  const float remembered =
+      AxisOf(mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D());
   float along = start;
   for (const Weak<LoopListViewItem>& item : mItemList) {
     PlaceAlong(*item, along);
@@ -830,10 +871,18 @@ void LoopListView::MovePanelToItemIndex(int itemIndex, float offset, ItemCreateT
   const Vector3 c = ContentPosition();
   float along = 0;
   switch (mArrangeType) {
-    case Arrange::TopToBottom: along = -std::max(c.y, 0.f) - offset; break;
-    case Arrange::BottomToTop: along = offset - std::min(c.y, 0.f); break;
-    case Arrange::LeftToRight: along = offset - std::min(c.x, 0.f); break;
-    case Arrange::RightToLeft: along = -std::max(c.x, 0.f) - offset; break;
+    case Arrange::TopToBottom:
+      along = -std::max(c.y, 0.f) - offset;
+      break;
+    case Arrange::BottomToTop:
+      along = offset - std::min(c.y, 0.f);
+      break;
+    case Arrange::LeftToRight:
+      along = offset - std::min(c.x, 0.f);
+      break;
+    case Arrange::RightToLeft:
+      along = -std::max(c.x, 0.f) - offset;
+      break;
   }
   RecycleAllItem();
   const Weak<LoopListViewItem> item = GetNewItemByIndex(itemIndex, createType);
@@ -849,7 +898,7 @@ void LoopListView::MovePanelToItemIndex(int itemIndex, float offset, ItemCreateT
   UpdateListView(size + 100, size + 100, size, size, createType);
   AdjustPanelPos();
   ClearAllTmpRecycledItem();
-  });
+});
 }
 
 void LoopListView::AdjustPanelPos() {
@@ -886,7 +935,7 @@ void LoopListView::RefreshAllShownItemWithFirstIndex(int firstItemIndex) {
   if (mItemList.empty()) return;
   const Vector3 position = mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D();
   RefreshFrom(firstItemIndex, position, GetShownItemCount());
-  });
+});
 }
 
 void LoopListView::RefreshFrom(int first, Vector3 position, int count) {
@@ -913,7 +962,8 @@ void LoopListView::RefreshAllShownItemWithFirstIndexAndPos(int firstItemIndex, V
   OSTREL_LIST_OPERATION_(RefreshAllShownItemWithFirstIndexAndPos(firstItemIndex, pos))
   if (!mListViewInited) return;
   RecycleAllItem();
-  const Weak<LoopListViewItem> item = GetNewItemByIndex(firstItemIndex, ItemCreateType::RefreshIndex);
+  const Weak<LoopListViewItem> item =
+      GetNewItemByIndex(firstItemIndex, ItemCreateType::RefreshIndex);
   if (!item) return;
   PlaceAt(*item, pos);
   if (mSupportScrollBar) SetSizeOf(*item);
@@ -923,7 +973,7 @@ void LoopListView::RefreshAllShownItemWithFirstIndexAndPos(int firstItemIndex, V
   UpdateListView(mDistanceForRecycle0, mDistanceForRecycle1, mDistanceForNew0, mDistanceForNew1,
                  ItemCreateType::RefreshIndex);
   ClearAllTmpRecycledItem();
-  });
+});
 }
 
 void LoopListView::RefreshItemByItemIndex(int itemIndex) {
@@ -934,7 +984,8 @@ void LoopListView::RefreshItemByItemIndex(int itemIndex) {
   // Read before anything is recycled, so that each item goes to its pool once.
   const int place = GetIndexInShownItemList(old);
   const int first = mItemList.front()->mItemIndex;
-  const Vector3 firstPosition = mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D();
+  const Vector3 firstPosition =
+      mItemList.front()->GetCachedRectTransform()->GetAnchoredPosition3D();
   const int count = GetShownItemCount();
   const Vector3 position = old->GetCachedRectTransform()->GetAnchoredPosition3D();
   mItemList.erase(mItemList.begin() + place);
@@ -948,7 +999,7 @@ void LoopListView::RefreshItemByItemIndex(int itemIndex) {
   PlaceAt(*item, position);
   OnItemSizeChanged(itemIndex);
   ClearAllTmpRecycledItem();
-  });
+});
 }
 
 void LoopListView::OnItemSizeChanged(int itemIndex) {
@@ -1015,7 +1066,7 @@ void LoopListView::Update() {
     ClearAllTmpRecycledItem();
     mLastFrameContainerPos = ContentPosition();
   }
-  });
+});
 }
 
 }  // namespace ostrel::ui

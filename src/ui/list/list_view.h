@@ -236,8 +236,7 @@ class LoopListView : public UIBehaviour,
   void DropDeadItems();
 
   bool UpdateForVertList(float rec0, float rec1, float new0, float new1, ItemCreateType type);
-  bool UpdateForHorizontalList(float rec0, float rec1, float new0, float new1,
-                               ItemCreateType type);
+  bool UpdateForHorizontalList(float rec0, float rec1, float new0, float new1, ItemCreateType type);
   /// One step of any arrangement; true when it changed something.
   bool UpdateStep(float rec0, float rec1, float new0, float new1, ItemCreateType type);
   // In the viewport's space: the edges of an item and of the viewport toward the list's start

@@ -28,40 +28,48 @@ float LoopListViewItem::GetItemSize() const {
 float LoopListViewItem::GetTopY() const {
   const auto rect = GetCachedRectTransform();
   switch (Arrangement()) {
-    case ListItemArrangeType::TopToBottom: return rect->GetAnchoredPosition3D().y;
+    case ListItemArrangeType::TopToBottom:
+      return rect->GetAnchoredPosition3D().y;
     case ListItemArrangeType::BottomToTop:
       return rect->GetAnchoredPosition3D().y + rect->GetRect().height;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 float LoopListViewItem::GetBottomY() const {
   const auto rect = GetCachedRectTransform();
   switch (Arrangement()) {
-    case ListItemArrangeType::BottomToTop: return rect->GetAnchoredPosition3D().y;
+    case ListItemArrangeType::BottomToTop:
+      return rect->GetAnchoredPosition3D().y;
     case ListItemArrangeType::TopToBottom:
       return rect->GetAnchoredPosition3D().y - rect->GetRect().height;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 float LoopListViewItem::GetLeftX() const {
   const auto rect = GetCachedRectTransform();
   switch (Arrangement()) {
-    case ListItemArrangeType::LeftToRight: return rect->GetAnchoredPosition3D().x;
+    case ListItemArrangeType::LeftToRight:
+      return rect->GetAnchoredPosition3D().x;
     case ListItemArrangeType::RightToLeft:
       return rect->GetAnchoredPosition3D().x - rect->GetRect().width;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 float LoopListViewItem::GetRightX() const {
   const auto rect = GetCachedRectTransform();
   switch (Arrangement()) {
-    case ListItemArrangeType::RightToLeft: return rect->GetAnchoredPosition3D().x;
+    case ListItemArrangeType::RightToLeft:
+      return rect->GetAnchoredPosition3D().x;
     case ListItemArrangeType::LeftToRight:
       return rect->GetAnchoredPosition3D().x + rect->GetRect().width;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -167,16 +175,25 @@ std::vector<Weak<LoopListViewItem>> ItemPool::Items() const {
 
 void ItemPool::Hide(LoopListViewItem& item) const {
   switch (mRecoveryType) {
-    case RecoveryType::ChangeActive: item.GetNode()->SetActive(false); break;
-    case RecoveryType::Move: item.GetTransform()->SetLocalPosition(HidePoint); break;
-    case RecoveryType::Scale: item.GetTransform()->SetLocalScale(HideScale); break;
+    case RecoveryType::ChangeActive:
+      item.GetNode()->SetActive(false);
+      break;
+    case RecoveryType::Move:
+      item.GetTransform()->SetLocalPosition(HidePoint);
+      break;
+    case RecoveryType::Scale:
+      item.GetTransform()->SetLocalScale(HideScale);
+      break;
   }
 }
 
 void ItemPool::Show(LoopListViewItem& item) const {
   switch (mRecoveryType) {
-    case RecoveryType::ChangeActive: item.GetNode()->SetActive(true); break;
-    case RecoveryType::Move: break;
+    case RecoveryType::ChangeActive:
+      item.GetNode()->SetActive(true);
+      break;
+    case RecoveryType::Move:
+      break;
     case RecoveryType::Scale:
       item.GetTransform()->SetLocalScale(mBlueprintObj->GetTransform()->GetLocalScale());
       break;
@@ -347,20 +364,34 @@ void LoopListViewItem::Describe(TypeBuilder<LoopListViewItem>& type) {
   type.Field("mUserIntData2", &Self::mUserIntData2).Hidden();
   type.Field("mUserStringData1", &Self::mUserStringData1).Hidden();
   type.Field("mUserStringData2", &Self::mUserStringData2).Hidden();
-  type.Field("ItemIndex", &Self::mItemIndex).Transient()
-      .Field("ItemId", &Self::mItemId).Transient()
-      .Field("ParentListView", &Self::mParentListView).Transient()
-      .Field("IsInitHandlerCalled", &Self::mIsInitHandlerCalled).Transient()
-      .Field("ItemBlueprintName", &Self::mItemBlueprintName).Transient()
-      .Field("Padding", &Self::mPadding).Transient()
-      .Field("DistanceWithViewPortSnapCenter", &Self::mDistanceWithViewPortSnapCenter).Transient()
-      .Field("ItemCreatedCheckFrameCount", &Self::mItemCreatedCheckFrameCount).Transient()
-      .Field("StartPosOffset", &Self::mStartPosOffset).Transient()
-      .Field("UserObjectData", &Self::mUserObjectData).Transient()
-      .Field("UserIntData1", &Self::mUserIntData1).Transient()
-      .Field("UserIntData2", &Self::mUserIntData2).Transient()
-      .Field("UserStringData1", &Self::mUserStringData1).Transient()
-      .Field("UserStringData2", &Self::mUserStringData2).Transient()
+  type.Field("ItemIndex", &Self::mItemIndex)
+      .Transient()
+      .Field("ItemId", &Self::mItemId)
+      .Transient()
+      .Field("ParentListView", &Self::mParentListView)
+      .Transient()
+      .Field("IsInitHandlerCalled", &Self::mIsInitHandlerCalled)
+      .Transient()
+      .Field("ItemBlueprintName", &Self::mItemBlueprintName)
+      .Transient()
+      .Field("Padding", &Self::mPadding)
+      .Transient()
+      .Field("DistanceWithViewPortSnapCenter", &Self::mDistanceWithViewPortSnapCenter)
+      .Transient()
+      .Field("ItemCreatedCheckFrameCount", &Self::mItemCreatedCheckFrameCount)
+      .Transient()
+      .Field("StartPosOffset", &Self::mStartPosOffset)
+      .Transient()
+      .Field("UserObjectData", &Self::mUserObjectData)
+      .Transient()
+      .Field("UserIntData1", &Self::mUserIntData1)
+      .Transient()
+      .Field("UserIntData2", &Self::mUserIntData2)
+      .Transient()
+      .Field("UserStringData1", &Self::mUserStringData1)
+      .Transient()
+      .Field("UserStringData2", &Self::mUserStringData2)
+      .Transient()
       .Property("CachedRectTransform", &Self::GetCachedRectTransform)
       .Property("ItemSize", &Self::GetItemSize)
       .Property("ItemSizeWithPadding", &Self::GetItemSizeWithPadding)

@@ -150,8 +150,8 @@ class ItemSizeGroup {
   float mItemDefaultSize = 0;
 };
 
-/// The size and start of every index of a list that keeps its full length, in groups of 100, so that
-/// a change dirties only its group and those after it.
+/// The size and start of every index of a list that keeps its full length, in groups of 100, so
+/// that a change dirties only its group and those after it.
 class ItemPosMgr {
  public:
   static constexpr int ITEM_MAX_COUNT_PER_GROUP = ItemSizeGroup::kCount;

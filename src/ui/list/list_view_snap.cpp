@@ -30,10 +30,14 @@ void LoopListView::SetSnapTargetItemIndex(int itemIndex, float moveMaxAbsVec) {
 
 float LoopListView::ViewPortSnapPoint() const {
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return -(1 - mViewPortSnapPivot.y) * GetViewPortHeight();
-    case Arrange::BottomToTop: return mViewPortSnapPivot.y * GetViewPortHeight();
-    case Arrange::LeftToRight: return mViewPortSnapPivot.x * GetViewPortWidth();
-    case Arrange::RightToLeft: return -(1 - mViewPortSnapPivot.x) * GetViewPortWidth();
+    case Arrange::TopToBottom:
+      return -(1 - mViewPortSnapPivot.y) * GetViewPortHeight();
+    case Arrange::BottomToTop:
+      return mViewPortSnapPivot.y * GetViewPortHeight();
+    case Arrange::LeftToRight:
+      return mViewPortSnapPivot.x * GetViewPortWidth();
+    case Arrange::RightToLeft:
+      return -(1 - mViewPortSnapPivot.x) * GetViewPortWidth();
   }
   return 0;
 }
@@ -43,10 +47,14 @@ float LoopListView::FirstSnapEdge() { return LeadEdge(*mItemList.front()); }
 float LoopListView::ItemSnapPoint(float edge, const LoopListViewItem& item) const {
   const float size = item.GetItemSize();
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return edge - size * (1 - mItemSnapPivot.y);
-    case Arrange::BottomToTop: return edge + size * mItemSnapPivot.y;
-    case Arrange::LeftToRight: return edge + size * mItemSnapPivot.x;
-    case Arrange::RightToLeft: return edge - size * (1 - mItemSnapPivot.x);
+    case Arrange::TopToBottom:
+      return edge - size * (1 - mItemSnapPivot.y);
+    case Arrange::BottomToTop:
+      return edge + size * mItemSnapPivot.y;
+    case Arrange::LeftToRight:
+      return edge + size * mItemSnapPivot.x;
+    case Arrange::RightToLeft:
+      return edge - size * (1 - mItemSnapPivot.x);
   }
   return 0;
 }
@@ -91,8 +99,7 @@ bool LoopListView::CanSnap() const {
   const Rect content = mContainerTrans->GetRect();
   const float contentSize = mIsVertList ? content.height : content.width;
   if (contentSize <= GetViewPortSize()) return false;
-  const float speed =
-      std::fabs(mIsVertList ? mScrollRect->velocity.y : mScrollRect->velocity.x);
+  const float speed = std::fabs(mIsVertList ? mScrollRect->velocity.y : mScrollRect->velocity.x);
   if (speed > mSnapVecThreshold) return false;
   if (speed < 2) return true;
   const Vector3 position = mContainerTrans->GetAnchoredPosition3D();
@@ -114,7 +121,8 @@ float LoopListView::ClampContentAxis(float value) const {
   const Rect content = mContainerTrans->GetRect();
   const auto& view = mViewPortRectLocalCorners;
   switch (mArrangeType) {
-    case Arrange::TopToBottom: return value < 0 ? 0 : std::min(value, view[0].y + content.height);
+    case Arrange::TopToBottom:
+      return value < 0 ? 0 : std::min(value, view[0].y + content.height);
     case Arrange::BottomToTop: {
       const float least = view[1].y - content.height;
       return value < least ? least : std::min(value, 0.f);
@@ -123,7 +131,8 @@ float LoopListView::ClampContentAxis(float value) const {
       const float least = view[2].x - content.width;
       return value < least ? least : std::min(value, 0.f);
     }
-    case Arrange::RightToLeft: return value < 0 ? 0 : std::min(value, view[1].x + content.width);
+    case Arrange::RightToLeft:
+      return value < 0 ? 0 : std::min(value, view[1].x + content.width);
   }
   return value;
 }
@@ -223,8 +232,7 @@ void LoopListView::UpdateSnapMove(bool immediate) {
     ClearSnapData();
     // A content no larger than its view never snaps, so nothing else would enable it again.
     const Rect content = mContainerTrans->GetRect();
-    if (snapOneWhenDrag &&
-        (mIsVertList ? content.height : content.width) <= GetViewPortSize())
+    if (snapOneWhenDrag && (mIsVertList ? content.height : content.width) <= GetViewPortSize())
       mScrollRect->SetEnabled(true);
     return;
   }
@@ -247,7 +255,7 @@ void LoopListView::UpdateSnapMove(bool immediate) {
   } else {
     if (mSmoothDumpVel * target < 0) mSmoothDumpVel = 0;
     next = scalar::SmoothDamp(old, target, mSmoothDumpVel, mSmoothDumpRate,
-                      std::numeric_limits<float>::infinity(), dt);
+                              std::numeric_limits<float>::infinity(), dt);
   }
   snap.curSnapVal = next;
   float axis = AxisOf(mContainerTrans->GetAnchoredPosition3D());
