@@ -7,6 +7,7 @@
 #include "app/sdk_manager.h"
 #include "base/json.h"
 #include "devtools/settings/runtime_debug_settings.h"
+#include "devtools/settings/runtime_debug_processer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
@@ -152,6 +153,7 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+  list.push_back(New<devtools::RuntimeDebugProcesser>(Callback<bool()>([] { return isDebug; })));
   list.push_back(New<RemoteLuaLoadProcesser>());
 }
 

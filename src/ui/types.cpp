@@ -5,6 +5,8 @@
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
 #include "ui/drag/drag_and_drop.h"
+#include "ui/item_create_type.h"
+#include "ui/list/list_view.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -13,6 +15,7 @@
 #include "ui/pictures/pictures.h"
 #include "ui/pointer/listeners.h"
 #include "ui/pointer/pointer_relays.h"
+#include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
@@ -41,8 +44,13 @@ void RegisterTypes() {
   Register<OstrelEventHandler, OstrelEventHandler::EventHandlerType, OstrelEventBroadcast>();
   Register<OstrelEventBroadcast::BroadcastHandlerType,
            OstrelEventBroadcast::DelayResetClickState>();
-  Register<EventTriggerListener, ClickEventListener>();
+  Register<EventTriggerListener>();
   Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
+  Register<ItemCreateType>();
+  Register<ClickEventListener>();
+  Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
+           LoopListView>();
 }
 
 }  // namespace ostrel::ui

@@ -1,4 +1,5 @@
 #include "ui/pointer/pointer_relays.h"
+#include "ui/relays/click_event_listener.h"
 
 #include "engine/input/event_system.h"
 #include "kit/canvas_test.h"
