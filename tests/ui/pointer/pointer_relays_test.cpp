@@ -1,10 +1,10 @@
 #include "ui/pointer/pointer_relays.h"
-#include "ui/relays/click_event_listener.h"
 
 #include "engine/input/event_system.h"
 #include "kit/canvas_test.h"
 #include "ui/buttons/buttons.h"
 #include "ui/pointer/listeners.h"
+#include "ui/relays/click_event_listener.h"
 
 namespace ostrel::ui {
 namespace {
