@@ -11,6 +11,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
@@ -193,6 +194,7 @@ void GameApp::InitAfterSdk() {
   GameStepController::LogEvent(GameStepController::AppStep, {{{"step", Value("-1995")}}});
   GameStepController::toLoginPageStartTime = Time::RealtimeSinceStartup();
   resources::UiProxy::Start();
+  Screen::SetSleepTimeout(Screen::NeverSleep);
   ui::InputGather::InitSingleton(true);
   using Checker = ui::UIScreenOrientationChecker;
   GameUpdate.Add(Bind(&Checker::Instance(), &Checker::Update));

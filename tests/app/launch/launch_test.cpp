@@ -6,6 +6,7 @@
 #include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
 #include "host/pref_store.h"
@@ -461,6 +462,7 @@ TEST_F(LaunchTest, TheGameReportsItsLaunchStepAndTheDownloadsThatStopped) {
   LaunchGame("", R"({"type": "SDKConfigration", "name": "sdk", "channelId": "c9",
                      "tallyoId": "app", "tallyoDomain": "http://127.0.0.1:1"})");
   EXPECT_GT(GameStepController::toLoginPageStartTime, 0);
+  EXPECT_EQ(Screen::GetSleepTimeout(), Screen::NeverSleep);
   kit::HttpTestServer server;
   server.Serve("/a.bin", "bytes");
   const auto download = New<packages::HttpFileDownloader>(server.Url("/a.bin"), nullptr);
