@@ -160,9 +160,8 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
       .Property("currentSelected", &EventSystem::GetCurrentSelected)
       .Method("SetSelected", &EventSystem::SetSelected)
       .Defaults(Value())
-      .Method("RaycastAll",
-              static_cast<std::vector<RaycastResult> (EventSystem::*)(Vector2) const>(
-                  &EventSystem::RaycastAll))
+      .Method("RaycastAll", static_cast<std::vector<RaycastResult> (EventSystem::*)(Vector2) const>(
+                                &EventSystem::RaycastAll))
       .Method("IsPointerOverNode", &EventSystem::IsPointerOverNode);
 }
 
