@@ -4,6 +4,7 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
+#include "ui/drag/drag_and_drop.h"
 #include "ui/grid/cell_area.h"
 #include "ui/grid/loop_scroller_view.h"
 #include "ui/grid/scroller_arrows.h"
@@ -18,6 +19,8 @@
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
+#include "ui/pointer/listeners.h"
+#include "ui/pointer/pointer_relays.h"
 #include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
 #include "ui/scrolling/item_create_type.h"
@@ -57,6 +60,11 @@ void RegisterTypes() {
   Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
+  Register<OstrelEventHandler, OstrelEventHandler::EventHandlerType, OstrelEventBroadcast>();
+  Register<OstrelEventBroadcast::BroadcastHandlerType,
+           OstrelEventBroadcast::DelayResetClickState>();
+  Register<EventTriggerListener>();
+  Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
   Register<ClickEventListener>();
   Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
   Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,

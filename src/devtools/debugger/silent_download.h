@@ -1,0 +1,19 @@
+#pragma once
+
+#include "reflect/callback.h"
+
+namespace ostrel::devtools {
+
+/// How the consoles reach the background package download. The download service fills the two
+/// operations in when remote packages are active; without it, start and pause do nothing, as they
+/// do whenever remote packages are off.
+class SilentDownload {
+ public:
+  static Callback<void()>& pauseOperation();
+  static Callback<void()>& resumeOperation();
+
+  static void Pause();
+  static void Resume();
+};
+
+}  // namespace ostrel::devtools

@@ -1,0 +1,24 @@
+-- A debug game for the developer tools: it prints what the developer options applied.
+
+local Stagehost = Host.Stagehost
+local app = Host.OstrelLua.Launcher.Instance.App
+
+function _G:GameInit() end
+
+function _G:GameStart()
+  local game = Host.LuaRuntimeDebugSetting.GetGameSetting()
+  if game then
+    print("settings", game.LogLevel, game.LogLevelEnable, game.CodeServer, game.CodeServerEnable,
+          game.IsTestFightEnable, game.FPSLimit, game.FPSLimitEnable)
+  else
+    print("settings none")
+  end
+  app:LaunchLoadingCompleted(false)
+end
+
+function _G:GameUpdate(time, unscaledTime, timeScale) end
+function _G:GameFixedUpdate(time, unscaledTime, timeScale) end
+function _G:GameLateUpdate(time, unscaledTime, timeScale) end
+function _G:GameFocus() end
+function _G:GamePause() end
+function _G:GameQuit() end
