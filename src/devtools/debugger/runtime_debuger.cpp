@@ -124,6 +124,8 @@ void RuntimeDebuger::RefreshTabList() {
     const Ref<DebuggerPanel> panel = Cast<DebuggerPanel>(type->Create());
     panel->Initailize();
     const Weak<StageNode> tab = Instantiate(*layout->TabTemplate, layout->TabRoot);
+    // Named after its caption, so that it can be found by its path.
+    tab->SetName(panel->GetTabName());
     tab->SetActive(true);
     tabLists.push_back(New<TabItem>(tab, panel, this));
   }
