@@ -10,6 +10,7 @@
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
 #include "devtools/tools/write_log.h"
+#include "devtools/viewer/node_debuger.h"
 #include "net/types.h"
 #include "packages/types.h"
 #include "presentation/types.h"
@@ -43,6 +44,7 @@ void RegisterTypes() {
            LableDraw, HorizontalLayoutDraw, VerticalLayoutDraw>();
   Register<BooleanControl, InputFieldFloatControl, InputFieldStringControl, DefaultToStringControl,
            LableControl, LayoutControl>();
+  Register<NodeDebuger, NodeDebugItem>();
   using namespace CommonSerializeObjectGUI;
   Register<WriteLog, WriteText, PerformDebugTool, COSPathTag, CSOFieldLabelAttribute,
            COSScrollAttribute, COSTurnPageAttribute, CSOFilePathSelectToolAttribute,

@@ -207,7 +207,8 @@ void RuntimeDebuger::LoadContentBlueprint(const std::string& path, const Content
         // A miss gets no answer.
         if (!blueprint) return;
         const auto layout = self ? self->currentLayoutElements : nullptr;
-        const Weak<StageNode> node = Instantiate(*blueprint, layout ? layout->ContentRoot : nullptr);
+        const Weak<StageNode> node =
+            Instantiate(*blueprint, layout ? layout->ContentRoot : nullptr);
         // The instance holds the reference, so that each copy takes its own.
         ResourceManager::Instance().AddRefFile<resources::ObjectRef>(*node, bundlePath,
                                                                      blueprint->GetName());

@@ -17,8 +17,10 @@ function _G:GameStart()
   app:LaunchLoadingCompleted(false)
   app:CloseLaunchLoading()
   if game then
-    local debugger = Stagehost.Resources.Load("Launcher/DebugUi/RuntimeDebuger")
-    Stagehost.StageObject.Instantiate(debugger, Stagehost.StageNode.Find("Canvas").transform)
+    local canvas = Stagehost.StageNode.Find("Canvas").transform
+    for _, name in ipairs{"RuntimeDebuger", "NodeDebuger"} do
+      Stagehost.StageObject.Instantiate(Stagehost.Resources.Load("Launcher/DebugUi/" .. name), canvas)
+    end
   end
 end
 
