@@ -130,7 +130,8 @@ TEST_F(DebuggerTest, ContentPathsFollowTheOrientationAndFallBack) {
   EXPECT_EQ(Tab("ProbePanel")->debuggerPanel->Target->GetTransform()->GetParent(),
             shell->currentLayoutElements->ContentRoot);
   Tab("GuideConsolePanel")->OnClicked();
-  EXPECT_FALSE(Tab("GuideConsolePanel")->debuggerPanel->Target->GetTransform()->Find("VerticalMark"));
+  EXPECT_FALSE(
+      Tab("GuideConsolePanel")->debuggerPanel->Target->GetTransform()->Find("VerticalMark"));
 }
 
 TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {
@@ -138,7 +139,8 @@ TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {
   shell->Open();
   shell->OnCloseDetailsPanel();
   EXPECT_EQ(GuideLog(), "");
-  EXPECT_EQ(GuideConsolePanel::panel(), Cast<GuideConsolePanel>(shell->tabLists.front()->debuggerPanel));
+  EXPECT_EQ(GuideConsolePanel::panel(),
+            Cast<GuideConsolePanel>(shell->tabLists.front()->debuggerPanel));
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ class DevtoolsGameTest : public ::testing::Test {
  protected:
   kit::ChildProcess Run(std::vector<std::string> extra, bool isDebug = true) {
     std::vector<std::string> arguments{"ostrel-player", kit::SourcePath("tests/devtools/game"),
-                                       "--headless", "--data", data.Path(), "--stand-in"};
-    if (isDebug) arguments.insert(arguments.end(), {"--set", "GameConfigration.isForceIsDebug=true"});
+                                       "--headless",    "--data",
+                                       data.Path(),     "--stand-in"};
+    if (isDebug)
+      arguments.insert(arguments.end(), {"--set", "GameConfigration.isForceIsDebug=true"});
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return kit::ChildProcess(arguments);
   }
