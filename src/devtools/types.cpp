@@ -9,6 +9,7 @@
 #include "devtools/settings/runtime_debug_settings.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
+#include "devtools/tools/simple_console.h"
 #include "devtools/tools/write_log.h"
 #include "devtools/viewer/node_debuger.h"
 #include "net/types.h"
@@ -46,7 +47,7 @@ void RegisterTypes() {
            LableControl, LayoutControl>();
   Register<NodeDebuger, NodeDebugItem>();
   using namespace CommonSerializeObjectGUI;
-  Register<WriteLog, WriteText, PerformDebugTool, COSPathTag, CSOFieldLabelAttribute,
+  Register<WriteLog, WriteText, PerformDebugTool, SimpleConsole, COSPathTag, CSOFieldLabelAttribute,
            COSScrollAttribute, COSTurnPageAttribute, CSOFilePathSelectToolAttribute,
            CSODirPathSelectToolAttribute, CSOPathOpenDirInExplorerToolAttribute,
            AttributeUtility>();

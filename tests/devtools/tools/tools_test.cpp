@@ -1,9 +1,14 @@
 #include "base/deflate.h"
 #include "base/files.h"
+#include "devtools/debugger/silent_download.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
+#include "devtools/tools/simple_console.h"
 #include "devtools/tools/write_log.h"
+#include "engine/assets/instantiate.h"
+#include "engine/assets/resources.h"
 #include "engine/device/application.h"
+#include "engine/input/event_data.h"
 #include "kit/engine_test.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
@@ -118,6 +123,29 @@ TEST_F(ToolsTest, AttributesAreFoundByClassOnTypesAndMembers) {
   EXPECT_EQ(New<COSScrollAttribute>()->MinSize, -1);
   EXPECT_EQ(New<COSScrollAttribute>(5.0f, true)->MaxSize, 5);
   EXPECT_EQ(New<CSODirPathSelectToolAttribute>()->PathTag, COSPathTag::AssetPath);
+}
+
+TEST_F(ToolsTest, TheSimpleConsoleOpensItsWindowAndDrivesTheBackgroundDownload) {
+  std::vector<std::string> heard;
+  SilentDownload::pauseOperation() = [&] { heard.push_back("pause"); };
+  SilentDownload::resumeOperation() = [&] { heard.push_back("resume"); };
+  const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/SimpleConsole");
+  const auto console = Instantiate(*blueprint)->GetComponentInChildren<SimpleConsole>();
+  Step();
+  const auto event = New<PointerEventData>();
+  console->OnPointerClick(*event);
+  EXPECT_TRUE(console->window->GetActiveSelf());
+  console->StartDown();
+  console->PauseDown();
+  EXPECT_EQ(heard, (std::vector<std::string>{"resume", "pause"}));
+  EXPECT_THAT(ConsoleText(), ::testing::HasSubstr("开始"));
+  console->OnEndDrag(*event);
+  EXPECT_FALSE(console->window->GetActiveSelf());
+  console->OnPointerClick(*event);
+  console->OnPointerClick(*event);
+  EXPECT_FALSE(console->window->GetActiveSelf());
+  SilentDownload::pauseOperation() = nullptr;
+  SilentDownload::resumeOperation() = nullptr;
 }
 
 }  // namespace
