@@ -284,10 +284,8 @@ void LoopListView::ResetListView(bool resetPos) {
 // Templates.
 
 ItemPool* LoopListView::FindPool(const std::string& name) const {
-  for (const auto& pool : mItemPoolList) {
-    if (pool->GetBlueprintName() == name) return pool.get();
-  }
-  return nullptr;
+  const auto found = mItemPoolDict.find(name);
+  return found == mItemPoolDict.end() ? nullptr : found->second;
 }
 
 std::vector<const ItemPool*> LoopListView::Pools() const {
@@ -318,6 +316,7 @@ void LoopListView::InitTemplate(const Ref<ItemBlueprintConfData>& data) {
   auto pool = std::make_unique<ItemPool>();
   pool->Init(node, data->padding, data->startPosOffset, data->initCreateCount, mContainerTrans,
              mRecoveryType);
+  mItemPoolDict[name] = pool.get();
   mItemPoolList.push_back(std::move(pool));
 }
 
@@ -453,10 +452,14 @@ float LoopListView::GetViewPortHeight() const {
   return mViewPortRectTransform ? mViewPortRectTransform->GetRect().height : 0;
 }
 
-float LoopListView::GetItemPos(int itemIndex) { return mItemPosMgr->GetItemPos(itemIndex); }
+float LoopListView::GetItemPos(int itemIndex) {
+  return mItemPosMgr ? mItemPosMgr->GetItemPos(itemIndex) : 0;
+}
 
 void LoopListView::GetPlusItemIndexAndPosAtGivenPos(float pos, int& index, float& itemPos) {
-  mItemPosMgr->GetItemIndexAndPosAtGivenPos(pos, index, itemPos);
+  index = 0;
+  itemPos = 0;
+  if (mItemPosMgr) mItemPosMgr->GetItemIndexAndPosAtGivenPos(pos, index, itemPos);
 }
 
 Vector3 LoopListView::GetItemCornerPosInViewPort(const Weak<LoopListViewItem>& item,
@@ -471,7 +474,7 @@ Vector3 LoopListView::CornerInViewPort(LoopListViewItem& item, int corner) const
 
 float LoopListView::GetContentPanelSize() {
   if (mSupportScrollBar) {
-    const float total = mItemPosMgr->GetTotalSize();
+    const float total = mItemPosMgr ? mItemPosMgr->GetTotalSize() : 0;
     const float size = total > 0 ? total - mLastItemPadding : 0;
     return std::max(size, 0.f);
   }

@@ -4,11 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/canvas/widgets/scroll_rect.h"
-#include "ui/item_create_type.h"
 #include "ui/list/list_view_item.h"
+#include "ui/scrolling/item_create_type.h"
 
 namespace ostrel::ui {
 
@@ -275,6 +276,8 @@ class LoopListView : public UIBehaviour,
   Weak<LoopListViewItem> FindNearestShownItem();
   float ClampContentAxis(float value) const;
 
+  /// By template name; the list keeps them in the order of their making.
+  std::unordered_map<std::string, ItemPool*> mItemPoolDict;
   std::vector<std::unique_ptr<ItemPool>> mItemPoolList;
   std::vector<Weak<LoopListViewItem>> mItemList;
   Weak<RectTransform> mContainerTrans;
