@@ -223,6 +223,7 @@ TEST_F(BrowserTest, TheEditorWritesEditsBackThroughEveryOwner) {
   EXPECT_EQ(banner->GetRectTransform()->GetAnchoredPosition().x, -300);
   Step();
   kit::Picture::OfScreen().Save(dataFolder.Path() + "/editor.png");
+  gear->owner = nullptr;
 }
 
 }  // namespace
