@@ -1,5 +1,7 @@
 #include "devtools/debugger/silent_download.h"
 
+#include "engine/scene/console.h"
+
 namespace ostrel::devtools {
 
 Callback<void()>& SilentDownload::pauseOperation() {
@@ -18,6 +20,16 @@ void SilentDownload::Pause() {
 
 void SilentDownload::Resume() {
   if (auto resume = resumeOperation()) resume();
+}
+
+void SilentDownload::StartDown() {
+  Console::Log("开始");
+  Resume();
+}
+
+void SilentDownload::PauseDown() {
+  Console::Log("暂停");
+  Pause();
 }
 
 }  // namespace ostrel::devtools

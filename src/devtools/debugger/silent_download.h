@@ -14,6 +14,9 @@ class SilentDownload {
 
   static void Pause();
   static void Resume();
+  /// What the consoles' start and pause buttons do: say so on the console, then resume or pause.
+  static void StartDown();
+  static void PauseDown();
 };
 
 }  // namespace ostrel::devtools

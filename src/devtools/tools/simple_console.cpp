@@ -13,15 +13,9 @@ void SimpleConsole::Start() {
   if (canvas && UICamera) canvas->SetWorldCamera(UICamera);
 }
 
-void SimpleConsole::StartDown() {
-  Console::Log("开始");
-  SilentDownload::Resume();
-}
+void SimpleConsole::StartDown() { SilentDownload::StartDown(); }
 
-void SimpleConsole::PauseDown() {
-  Console::Log("暂停");
-  SilentDownload::Pause();
-}
+void SimpleConsole::PauseDown() { SilentDownload::PauseDown(); }
 
 // The node follows the pointer at its own depth.
 void SimpleConsole::OnDrag(PointerEventData& event) {
