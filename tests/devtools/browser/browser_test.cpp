@@ -222,7 +222,11 @@ TEST_F(BrowserTest, TheEditorWritesEditsBackThroughEveryOwner) {
   anchored->GetComponentInChildren<InputField>()->SetText("-300");
   EXPECT_EQ(banner->GetRectTransform()->GetAnchoredPosition().x, -300);
   Step();
-  kit::Picture::OfScreen().Save(dataFolder.Path() + "/editor.png");
+  // The banner, 200 wide, now sits 300 to the left of the middle.
+  const kit::Picture picture = kit::Picture::OfScreen();
+  picture.Save(dataFolder.Path() + "/editor.png");
+  EXPECT_THAT(picture.At(300, 360), kit::IsColor("#E5A03D"));
+  EXPECT_THAT(picture.At(560, 360), ::testing::Not(kit::IsColor("#E5A03D")));
   gear->owner = nullptr;
 }
 
