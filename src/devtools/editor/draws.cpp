@@ -136,7 +136,12 @@ void BaseDraw::Init(const Ref<BaseDraw>& parentDraw, const Ref<ObjectData>& bind
 }
 
 void BaseDraw::SetValue(const Value& value) {
-  if (data) data->SetValue(value);
+  try {
+    if (data) data->SetValue(value);
+  } catch (const Error& error) {
+    // The member keeps its value, and the rest is written back all the same.
+    Log::Error(error, "the editor could not write " + GetName());
+  }
   isDirty = true;
   TellParentChange();
 }
