@@ -6,6 +6,8 @@
 #include "lua/handles.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
+#include "resources/resource_manager.h"
+#include "resources/resource_ref.h"
 
 namespace ostrel::devtools {
 namespace {
@@ -27,6 +29,19 @@ class ProbePanel final : public DebuggerPanel {
 };
 
 void ProbePanel::Describe(TypeBuilder<ProbePanel>& type) { type.Constructor<>(); }
+
+/// A tab whose content only the resource manager has, so that it arrives a frame or more later.
+class LatePanel final : public DebuggerPanel {
+  OSTREL_CLASS(LatePanel, DebuggerPanel, "")
+
+ public:
+  static inline int actives = 0;
+
+  std::string GetBlueprintPath() const override { return "Late"; }
+  void OnActive() override { ++actives; }
+};
+
+void LatePanel::Describe(TypeBuilder<LatePanel>& type) { type.Constructor<>(); }
 
 class DebuggerTest : public kit::EngineTest {
  protected:
@@ -132,6 +147,46 @@ TEST_F(DebuggerTest, ContentPathsFollowTheOrientationAndFallBack) {
   Tab("GuideConsolePanel")->OnClicked();
   EXPECT_FALSE(
       Tab("GuideConsolePanel")->debuggerPanel->Target->GetTransform()->Find("VerticalMark"));
+}
+
+TEST_F(DebuggerTest, OnlyTheAnswerToTheLatestSwitchIsShown) {
+  Register<LatePanel>();
+  LatePanel::actives = 0;
+  // "Late" is a name that only the resource manager knows, as the template "Probe".
+  resources::ResourceManager::Instance().GetAssetRawPath = [](const std::string& path) {
+    return path == "Late" ? std::string("Probe") : path;
+  };
+  resources::ResourceManager::LOAD_DELAY = 0.05f;
+  shell->Open();
+  const auto content = shell->currentLayoutElements->ContentRoot;
+  const auto late = Tab("LatePanel");
+  ASSERT_TRUE(late);
+  late->OnClicked();
+  Tab("ProbePanel")->OnClicked();
+  late->OnClicked();
+  EXPECT_FALSE(late->debuggerPanel->Target);
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(late->debuggerPanel->Target); }));
+  StepSeconds(0.2);
+  EXPECT_EQ(LatePanel::actives, 1);
+  EXPECT_EQ(content->GetChildCount(), 1);
+  // The copy holds its own reference on the template's bundle.
+  EXPECT_TRUE(late->debuggerPanel->Target->GetComponent<resources::ObjectRef>());
+
+  // A load that lands after closing is thrown away; this template has not been loaded yet.
+  WriteResource("Other.blueprint", R"({"layer": "UI", "rect": {}})");
+  resources::ResourceManager::Instance().GetAssetRawPath = [](const std::string& path) {
+    return path == "Late" ? std::string("Other") : path;
+  };
+  Tab("ProbePanel")->OnClicked();
+  late->OnClicked();
+  EXPECT_FALSE(late->debuggerPanel->Target);  // still on its way
+  shell->OnCloseDetailsPanel();
+  StepSeconds(0.3);
+  EXPECT_EQ(LatePanel::actives, 1);
+  EXPECT_FALSE(late->debuggerPanel->Target);
+  EXPECT_EQ(content->GetChildCount(), 0);
+  resources::ResourceManager::Instance().GetAssetRawPath = nullptr;
+  resources::ResourceManager::LOAD_DELAY = 0;
 }
 
 TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {
