@@ -9,7 +9,9 @@
 #include "devtools/settings/runtime_debug_settings.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
+#include "devtools/tools/simple_console.h"
 #include "devtools/tools/write_log.h"
+#include "devtools/viewer/node_debuger.h"
 #include "net/types.h"
 #include "packages/types.h"
 #include "presentation/types.h"
@@ -43,8 +45,9 @@ void RegisterTypes() {
            LableDraw, HorizontalLayoutDraw, VerticalLayoutDraw>();
   Register<BooleanControl, InputFieldFloatControl, InputFieldStringControl, DefaultToStringControl,
            LableControl, LayoutControl>();
+  Register<NodeDebuger, NodeDebugItem>();
   using namespace CommonSerializeObjectGUI;
-  Register<WriteLog, WriteText, PerformDebugTool, COSPathTag, CSOFieldLabelAttribute,
+  Register<WriteLog, WriteText, PerformDebugTool, SimpleConsole, COSPathTag, CSOFieldLabelAttribute,
            COSScrollAttribute, COSTurnPageAttribute, CSOFilePathSelectToolAttribute,
            CSODirPathSelectToolAttribute, CSOPathOpenDirInExplorerToolAttribute,
            AttributeUtility>();

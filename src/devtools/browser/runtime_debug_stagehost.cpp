@@ -33,7 +33,8 @@ void AppendMember(std::string& info, const Property& member, const Value& owner)
     return;
   }
   info += "<color=#003FFF>" + member.name + "</color>:";
-  const bool isNone = value.IsNone() || (value.GetKind() == Value::Kind::Object && !value.GetObject());
+  const bool isNone =
+      value.IsNone() || (value.GetKind() == Value::Kind::Object && !value.GetObject());
   info += isNone ? std::string("null") : value.ToText();
   info += "\n";
 }
@@ -82,7 +83,8 @@ void RuntimeDebugStagehostTreeView::Release() {
 void RuntimeDebugStagehostTreeViewItem::Init() {
   if (isInit) return;
   isInit = true;
-  if (expandBtn) expandBtn->onClick.Add(Bind(this, &RuntimeDebugStagehostTreeViewItem::OnExpandClicked));
+  if (expandBtn)
+    expandBtn->onClick.Add(Bind(this, &RuntimeDebugStagehostTreeViewItem::OnExpandClicked));
   if (itemBtn) itemBtn->onClick.Add(Bind(this, &RuntimeDebugStagehostTreeViewItem::OnItemClicked));
   if (content) contentOrgPos = content->GetAnchoredPosition();
 }
@@ -241,7 +243,8 @@ void RuntimeDebugStagehost::OnActiveToggleChange(bool value) {
 // ---- the tab ----
 
 void RuntimeDebugStagehostPanel::OnActive() {
-  runtimeDebugStagehost = Target ? Target->GetComponentInChildren<RuntimeDebugStagehost>() : nullptr;
+  runtimeDebugStagehost =
+      Target ? Target->GetComponentInChildren<RuntimeDebugStagehost>() : nullptr;
   const auto browser = runtimeDebugStagehost;
   if (!browser) return;
   if (!rootData) rootData = RuntimeDebugStagehost::CreateDefaultRootNodeData();

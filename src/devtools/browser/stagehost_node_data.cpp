@@ -30,9 +30,12 @@ Weak<Entry>& Entry::currentSelectData() {
 
 int Entry::GetChildsCount() const {
   switch (type) {
-    case RuntimeDebugNodeType::Root: return static_cast<int>(Scene::Loaded().size());
-    case RuntimeDebugNodeType::StageNode: return obj ? obj->GetTransform()->GetChildCount() : 0;
-    case RuntimeDebugNodeType::Scene: return scene ? static_cast<int>(scene->Roots().size()) : 0;
+    case RuntimeDebugNodeType::Root:
+      return static_cast<int>(Scene::Loaded().size());
+    case RuntimeDebugNodeType::StageNode:
+      return obj ? obj->GetTransform()->GetChildCount() : 0;
+    case RuntimeDebugNodeType::Scene:
+      return scene ? static_cast<int>(scene->Roots().size()) : 0;
   }
   return 0;
 }
@@ -109,7 +112,8 @@ Ref<Entry> BaseRuntimeDebugStagehostNodeCreator::GetOrCreateNodeData(const Ref<E
 }
 
 void BaseRuntimeDebugStagehostNodeCreator::ClearDataMap() {
-  std::erase_if(dataMap, [this](const auto& item) { return !dataMapUseState.contains(item.first); });
+  std::erase_if(dataMap,
+                [this](const auto& item) { return !dataMapUseState.contains(item.first); });
   dataMapUseState.clear();
 }
 

@@ -53,15 +53,9 @@ void SilentDownloaderConsolePanel::OnDeactive() {
   if (Target) Target->SetActive(false);
 }
 
-void SilentDownloaderConsole::StartDown() {
-  Console::Log("开始");
-  SilentDownload::Resume();
-}
+void SilentDownloaderConsole::StartDown() { SilentDownload::StartDown(); }
 
-void SilentDownloaderConsole::PauseDown() {
-  Console::Log("暂停");
-  SilentDownload::Pause();
-}
+void SilentDownloaderConsole::PauseDown() { SilentDownload::PauseDown(); }
 
 void DebuggerPanel::Describe(TypeBuilder<DebuggerPanel>& type) {
   type.Field("Target", &Self::Target)

@@ -28,9 +28,8 @@ Weak<StageNode> Child(const StageNode& node, std::string_view path) {
   return found ? found->GetNode() : nullptr;
 }
 
-void SetCaption(const Weak<StageNode>& root, const std::string& text) {
-  if (!root) return;
-  if (const auto label = Child(*root, "Text")) {
+void SetCaption(const StageNode& tab, std::string_view path, const std::string& text) {
+  if (const auto label = Child(tab, path)) {
     if (const auto graphic = label->GetComponent<TextGraphic>()) graphic->SetText(text);
   }
 }
@@ -45,8 +44,8 @@ RuntimeDebuger::TabItem::TabItem(const Weak<StageNode>& tab, Ref<DebuggerPanel> 
   SelectRoot = Child(*tab, "Select");
   NormalRoot = Child(*tab, "Normal");
   const std::string name = debuggerPanel->GetTabName();
-  SetCaption(SelectRoot, name);
-  SetCaption(NormalRoot, name);
+  SetCaption(*tab, "Select/Text", name);
+  SetCaption(*tab, "Normal/Text", name);
   SetSelect(false);
   if (const auto button = tab->GetComponent<Button>()) {
     button->onClick.Add(Bind(this, &TabItem::OnClicked));
@@ -124,6 +123,8 @@ void RuntimeDebuger::RefreshTabList() {
     const Ref<DebuggerPanel> panel = Cast<DebuggerPanel>(type->Create());
     panel->Initailize();
     const Weak<StageNode> tab = Instantiate(*layout->TabTemplate, layout->TabRoot);
+    // Named after its caption, so that it can be found by its path.
+    tab->SetName(panel->GetTabName());
     tab->SetActive(true);
     tabLists.push_back(New<TabItem>(tab, panel, this));
   }
@@ -205,7 +206,8 @@ void RuntimeDebuger::LoadContentBlueprint(const std::string& path, const Content
         // A miss gets no answer.
         if (!blueprint) return;
         const auto layout = self ? self->currentLayoutElements : nullptr;
-        const Weak<StageNode> node = Instantiate(*blueprint, layout ? layout->ContentRoot : nullptr);
+        const Weak<StageNode> node =
+            Instantiate(*blueprint, layout ? layout->ContentRoot : nullptr);
         // The instance holds the reference, so that each copy takes its own.
         ResourceManager::Instance().AddRefFile<resources::ObjectRef>(*node, bundlePath,
                                                                      blueprint->GetName());

@@ -42,7 +42,8 @@ class RuntimeDebuger final : public Behaviour {
     Weak<RuntimeDebuger> runtimeDebuger;
 
     /// From a copy of the tab template; its button switches to this tab.
-    TabItem(const Weak<StageNode>& tab, Ref<DebuggerPanel> panel, const Weak<RuntimeDebuger>& shell);
+    TabItem(const Weak<StageNode>& tab, Ref<DebuggerPanel> panel,
+            const Weak<RuntimeDebuger>& shell);
 
     void SetSelect(bool selected);
     void OnClicked();

@@ -31,10 +31,14 @@ bool ContentUtils::IsDeep(const Type& type) { return type.Kind() == TypeKind::St
 // Doubles and every integer are shown read-only.
 Ref<BaseDraw> ContentUtils::GetDrawByType(const Type& type) {
   switch (type.Kind()) {
-    case TypeKind::Text: return New<InputFieldStringDraw>();
-    case TypeKind::Bool: return New<BooleanDraw>();
-    case TypeKind::Float: return New<InputFieldFloatDraw>();
-    default: break;
+    case TypeKind::Text:
+      return New<InputFieldStringDraw>();
+    case TypeKind::Bool:
+      return New<BooleanDraw>();
+    case TypeKind::Float:
+      return New<InputFieldFloatDraw>();
+    default:
+      break;
   }
   return New<DefaultToStringDraw>();
 }
@@ -119,7 +123,8 @@ void ContentUtils::Lay(const Ref<BaseDraw>& root, const Weak<Transform>& contain
   DoContentSingle(*root, container);
 }
 
-Ref<BaseDraw> ContentUtils::ShowObject(const Ref<Object>& object, const Weak<Transform>& container) {
+Ref<BaseDraw> ContentUtils::ShowObject(const Ref<Object>& object,
+                                       const Weak<Transform>& container) {
   const Ref<ValueBox> box = New<ValueBox>(Value::OfObject(object.Get()));
   const Ref<ObjectData> self = New<ObjectData>(box, box, object->GetType().Name());
   const Ref<BaseDraw> root = Made<VerticalLayoutDraw>(nullptr, self);

@@ -20,7 +20,9 @@ class ContentUtils {
   static Ref<BaseDraw> GetDrawByType(const Type& type);
   /// Indexed properties are never shown, since they cannot be read without their indexes.
   static bool IsIntegerIndexer(const Property& property);
-  static void DoContent(BaseDraw& draw, const Weak<Transform>& node) { DoContentSingle(draw, node); }
+  static void DoContent(BaseDraw& draw, const Weak<Transform>& node) {
+    DoContentSingle(draw, node);
+  }
   static void DoContentSingle(BaseDraw& draw, const Weak<Transform>& node);
 
   /// One object under a container: a vertical layout bound to it, made, sized and placed at 0, 0.

@@ -62,7 +62,8 @@ void BooleanBinder::Bind(BaseDraw& draw) {
   SetText(control->name, draw.GetName());
   // As a user's edit would, which writes the value back once when it differs.
   const Value value = draw.GetValue();
-  if (control->toggle && value.GetKind() == Value::Kind::Bool) control->toggle->SetIsOn(value.RawBool());
+  if (control->toggle && value.GetKind() == Value::Kind::Bool)
+    control->toggle->SetIsOn(value.RawBool());
 }
 
 void BooleanBinder::OnChanged(bool isOn) {
@@ -72,7 +73,8 @@ void BooleanBinder::OnChanged(bool isOn) {
 void InputFieldFloatBinder::Bind(BaseDraw& draw) {
   draw_ = &draw;
   if (MakeControl("FieldInputFloat") && control->inputField) {
-    control->inputField->onValueChanged.Add(::ostrel::Bind(this, &InputFieldFloatBinder::OnChanged));
+    control->inputField->onValueChanged.Add(
+        ::ostrel::Bind(this, &InputFieldFloatBinder::OnChanged));
   }
   // Caption and value only when the value can be read.
   const Value value = draw.GetValue();
@@ -91,7 +93,8 @@ void InputFieldFloatBinder::OnChanged(const std::string& text) {
 void InputFieldStringBinder::Bind(BaseDraw& draw) {
   draw_ = &draw;
   if (MakeControl("FieldInputString") && control->inputField) {
-    control->inputField->onValueChanged.Add(::ostrel::Bind(this, &InputFieldStringBinder::OnChanged));
+    control->inputField->onValueChanged.Add(
+        ::ostrel::Bind(this, &InputFieldStringBinder::OnChanged));
   }
   SetText(control->nameText, draw.GetName());
   const Value value = draw.GetValue();
@@ -133,7 +136,12 @@ void BaseDraw::Init(const Ref<BaseDraw>& parentDraw, const Ref<ObjectData>& bind
 }
 
 void BaseDraw::SetValue(const Value& value) {
-  if (data) data->SetValue(value);
+  try {
+    if (data) data->SetValue(value);
+  } catch (const Error& error) {
+    // The member keeps its value, and the rest is written back all the same.
+    Log::Error(error, "the editor could not write " + GetName());
+  }
   isDirty = true;
   TellParentChange();
 }

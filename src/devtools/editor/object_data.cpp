@@ -79,7 +79,8 @@ const Ref<BaseCustomSet>& CustomSetManager::defaultSet() {
 void CustomSetManager::Scan() {
   for (const Type* type : RegisteredTypes()) {
     if (type->Kind() != TypeKind::Class || !type->DerivesFrom(TypeOf<BaseCustomSet>())) continue;
-    const auto* attribute = static_cast<CustomSetAttr*>(type->FindAttribute(TypeOf<CustomSetAttr>()));
+    const auto* attribute =
+        static_cast<CustomSetAttr*>(type->FindAttribute(TypeOf<CustomSetAttr>()));
     if (!attribute || !attribute->type) continue;
     // The first registration wins.
     attrDatas()[attribute->type].try_emplace(attribute->methodName, type);

@@ -21,18 +21,22 @@ Frameloop RuntimeDebugProcesser::StartDebug(Ref<RuntimeDebugProcesser> self) {
     co_await group.setting->Init();
     group.setting->Show();
   }
-  if (const auto widget = self->launchDebugWidget) {
-    self->isWaiting_ = true;
-    widget->enterGameCallback = Bind(self.Get(), &RuntimeDebugProcesser::OnEnterGame);
-    widget->GetNode()->SetActive(true);
-    while (self->isWaiting_) co_await NextFrame();
-  }
+  co_await WaitDebugOpetionWidget(self);
   for (const auto& group : groups) {
     co_await group.setting->Apply();
     group.setting->Save();
   }
   self->HandOverScreen();
   self->SetCompeted();
+}
+
+Frameloop RuntimeDebugProcesser::WaitDebugOpetionWidget(Ref<RuntimeDebugProcesser> self) {
+  const auto widget = self->launchDebugWidget;
+  if (!widget) co_return;
+  self->isWaiting_ = true;
+  widget->enterGameCallback = Bind(self.Get(), &RuntimeDebugProcesser::OnEnterGame);
+  widget->GetNode()->SetActive(true);
+  while (self->isWaiting_) co_await NextFrame();
 }
 
 void RuntimeDebugProcesser::ShowDebugOptionWidget() {

@@ -31,6 +31,8 @@ class RuntimeDebugProcesser final : public host::AppStartupProcesser {
  private:
   static Frameloop StartDebug(Ref<RuntimeDebugProcesser> self);
   void ShowDebugOptionWidget();
+  /// Until the enter-game press; at once without a screen.
+  static Frameloop WaitDebugOpetionWidget(Ref<RuntimeDebugProcesser> self);
   void CreateDebugSetting();
   void OnEnterGame() { isWaiting_ = false; }
   /// The screen takes the place of the launch loading screen.

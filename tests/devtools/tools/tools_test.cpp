@@ -2,8 +2,12 @@
 #include "base/files.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
+#include "devtools/tools/simple_console.h"
 #include "devtools/tools/write_log.h"
+#include "engine/assets/instantiate.h"
+#include "engine/assets/resources.h"
 #include "engine/device/application.h"
+#include "engine/input/event_data.h"
 #include "kit/engine_test.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
@@ -118,6 +122,24 @@ TEST_F(ToolsTest, AttributesAreFoundByClassOnTypesAndMembers) {
   EXPECT_EQ(New<COSScrollAttribute>()->MinSize, -1);
   EXPECT_EQ(New<COSScrollAttribute>(5.0f, true)->MaxSize, 5);
   EXPECT_EQ(New<CSODirPathSelectToolAttribute>()->PathTag, COSPathTag::AssetPath);
+}
+
+TEST_F(ToolsTest, TheSimpleConsoleOpensItsWindowAndDrivesTheBackgroundDownload) {
+  const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/SimpleConsole");
+  const auto console = Instantiate(*blueprint)->GetComponentInChildren<SimpleConsole>();
+  Step();
+  const auto event = New<PointerEventData>();
+  console->OnPointerClick(*event);
+  EXPECT_TRUE(console->window->GetActiveSelf());
+  // Without remote packages the download itself stays as it is.
+  console->StartDown();
+  console->PauseDown();
+  EXPECT_THAT(ConsoleText(), ::testing::HasSubstr("开始\n暂停"));
+  console->OnEndDrag(*event);
+  EXPECT_FALSE(console->window->GetActiveSelf());
+  console->OnPointerClick(*event);
+  console->OnPointerClick(*event);
+  EXPECT_FALSE(console->window->GetActiveSelf());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
--- A debug game for the developer tools: it prints what the developer options applied.
+-- A debug game for the developer tools: it prints what the developer options applied, and places
+-- the runtime debugger once the game has started.
 
 local Stagehost = Host.Stagehost
 local app = Host.OstrelLua.Launcher.Instance.App
@@ -14,6 +15,13 @@ function _G:GameStart()
     print("settings none")
   end
   app:LaunchLoadingCompleted(false)
+  app:CloseLaunchLoading()
+  if game then
+    local canvas = Stagehost.StageNode.Find("Canvas").transform
+    for _, name in ipairs{"RuntimeDebuger", "NodeDebuger"} do
+      Stagehost.StageObject.Instantiate(Stagehost.Resources.Load("Launcher/DebugUi/" .. name), canvas)
+    end
+  end
 end
 
 function _G:GameUpdate(time, unscaledTime, timeScale) end
