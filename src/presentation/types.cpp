@@ -13,6 +13,7 @@
 #include "presentation/quality/game_perform_switch.h"
 #include "presentation/quality/perform_effect_setting.h"
 #include "presentation/skeleton/bonelace_skeleton.h"
+#include "presentation/sprite/animation_2d.h"
 #include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
@@ -43,6 +44,15 @@ void RegisterRendering() {
   Register<VirtualCamera, VirtualCameraController, SceneCamera, SimpleSceneCamera, LensFlare>();
 }
 
+void RegisterSpriteAnimation() {
+  using namespace sprite;
+  Register<WrapMode, FilpDirection, AnimationClipEventData, ClipData, SpriteClipData, UVClipData,
+           UVClipData::UVData, ClipPackage>();
+  Register<AnimtionSyncer, MaterialSyncer, RendererSyncer, SpriteRendererSyncer, ImageSyncer,
+           RawImageSyncer>();
+  Register<Animation2D, AnimationManager, RandomPlayFirstFrameAnim2D>();
+}
+
 }  // namespace
 
 void RegisterTypes() {
@@ -50,6 +60,7 @@ void RegisterTypes() {
   RegisterAudio();
   RegisterRendering();
   RegisterTimelines();
+  RegisterSpriteAnimation();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
 
