@@ -314,11 +314,26 @@ void AnimationManager::Awake() {
 }
 
 void AnimationManager::AddAnimation(Animation2D& animation) {
-  animations.try_emplace(animation.GetId(), &animation);
+  if (!slots_.try_emplace(animation.GetId(), animations.size()).second) return;
+  animations.emplace_back(&animation);
 }
 
 void AnimationManager::RemoveAnimation(Animation2D& animation) {
-  animations.erase(animation.GetId());
+  const auto found = slots_.find(animation.GetId());
+  if (found == slots_.end()) return;
+  Ref<Animation2D> leaving = std::exchange(animations[found->second], nullptr);
+  slots_.erase(found);
+  if (isStepping_) {
+    leftDuringStep_.push_back(std::move(leaving));
+  } else if (animations.size() > 2 * slots_.size() + 16) {
+    Pack();
+  }
+}
+
+void AnimationManager::Pack() {
+  std::erase_if(animations, [](const Ref<Animation2D>& animation) { return !animation; });
+  slots_.clear();
+  for (size_t i = 0; i < animations.size(); ++i) slots_[animations[i]->GetId()] = i;
 }
 
 Ref<AnimtionSyncer> AnimationManager::SpawnSyncer(const Type& type) {
@@ -335,16 +350,20 @@ void AnimationManager::Recycle(const Ref<AnimtionSyncer>& syncer) {
 }
 
 void AnimationManager::StepAll(bool ignoringScale, float seconds) {
-  snapshot_.clear();
-  for (const auto& [id, animation] : animations) {
-    if (animation) snapshot_.emplace_back(animation);
-  }
-  for (const Ref<Animation2D>& animation : snapshot_) {
+  // The list as it is now is what steps: those that come during the step wait for the next, and
+  // those that leave are skipped from then on. The list is walked in place, without a copy, since
+  // a large one costs its reads alone.
+  isStepping_ = true;
+  const size_t count = animations.size();
+  for (size_t i = 0; i < count; ++i) {
+    Animation2D* animation = animations[i] ? animations[i].Get() : nullptr;
     if (animation && animation->IgnoreSacle == ignoringScale && !animation->GetIsPaused()) {
       Guarded([&] { animation->OnUpdate(seconds); });
     }
   }
-  snapshot_.clear();
+  isStepping_ = false;
+  leftDuringStep_.clear();
+  if (animations.size() > 2 * slots_.size() + 16) Pack();
 }
 
 void AnimationManager::Update() { StepAll(false, Time::DeltaTime()); }

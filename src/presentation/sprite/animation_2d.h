@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -148,7 +147,7 @@ class AnimationManager : public core::StageSingleton<AnimationManager> {
     pools[&TypeOf<Target>()] = std::make_unique<SyncerPool<Syncer>>();
   }
 
-  int GetAnimationCount() const { return static_cast<int>(animations.size()); }
+  int GetAnimationCount() const { return static_cast<int>(slots_.size()); }
 
   void Init() override {}
   void ResetData() override {}
@@ -161,11 +160,17 @@ class AnimationManager : public core::StageSingleton<AnimationManager> {
 
  private:
   void StepAll(bool ignoringScale, float seconds);
+  void Pack();
 
-  std::map<int, Weak<Animation2D>> animations;
+  /// By id, in the order of registration: the table holds each one's place in the list, which has
+  /// gaps where some have left until it is packed. An animation leaves when it is disabled, so
+  /// the list may hold it.
+  std::unordered_map<int, size_t> slots_;
+  std::vector<Ref<Animation2D>> animations;
   std::unordered_map<const Type*, std::unique_ptr<ISyncerPool>> pools;
-  /// Kept between steps, so that a step allocates nothing.
-  std::vector<Ref<Animation2D>> snapshot_;
+  /// Those that leave during a step, kept alive until its end.
+  std::vector<Ref<Animation2D>> leftDuringStep_;
+  bool isStepping_ = false;
 };
 
 /// Starts every clip of its animation on a random frame.
