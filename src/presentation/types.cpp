@@ -14,6 +14,7 @@
 #include "presentation/quality/perform_effect_setting.h"
 #include "presentation/skeleton/bonelace_skeleton.h"
 #include "presentation/sprite/animation_2d.h"
+#include "presentation/tween/designer_tweens.h"
 #include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
@@ -61,6 +62,7 @@ void RegisterTypes() {
   RegisterRendering();
   RegisterTimelines();
   RegisterSpriteAnimation();
+  Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct, UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
 
