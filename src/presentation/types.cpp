@@ -15,6 +15,7 @@
 #include "presentation/skeleton/bonelace_skeleton.h"
 #include "presentation/sprite/animation_2d.h"
 #include "presentation/tween/designer_tweens.h"
+#include "presentation/ui_animation/controllers.h"
 #include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
@@ -62,6 +63,11 @@ void RegisterTypes() {
   RegisterRendering();
   RegisterTimelines();
   RegisterSpriteAnimation();
+  Register<ui_animation::UiAnimationTimerBehaviour, ui_animation::UiAnimationBase,
+           ui_animation::UiAnimationBase::HideType, ui_animation::UiTweenkitType,
+           ui_animation::UiTweenkitData, ui_animation::UiTweenkitAsset, ui_animation::UiTweenkit,
+           ui_animation::UiTweenkitController, ui_animation::UiTimeLineController,
+           ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip>();
   Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct, UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
