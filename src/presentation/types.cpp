@@ -67,7 +67,8 @@ void RegisterTypes() {
            ui_animation::UiAnimationBase::HideType, ui_animation::UiTweenkitType,
            ui_animation::UiTweenkitData, ui_animation::UiTweenkitAsset, ui_animation::UiTweenkit,
            ui_animation::UiTweenkitController, ui_animation::UiTimeLineController,
-           ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip>();
+           ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip,
+           ui_animation::UiAnimationHelperForLoopList>();
   Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct, UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }

@@ -320,3 +320,67 @@ void UiAnimationDirector::Describe(TypeBuilder<UiAnimationDirector>& type) {
 }
 
 }  // namespace ostrel::presentation::ui_animation
+
+namespace ostrel::presentation::ui_animation {
+
+void UiAnimationHelperForLoopList::Awake() {
+  if (!_animation || !_listView) {
+    Console::LogError(fmt::format("LoopList支持管理器，配置错误 {0}", GetNode()->GetName()));
+    return;
+  }
+  _animation->_isTargetPlay = false;
+  _animation->_isChildPlay = false;
+  _animation->_isPlayOnStart = false;
+  mIsPlayed = false;
+}
+
+int UiAnimationHelperForLoopList::ShownItemCount() const {
+  if (!_listView) return 0;
+  const Property* count = _listView->GetType().FindProperty("ShownItemCount");
+  if (!count) Throw(ErrorKind::InvalidOperation, "the list view has no ShownItemCount");
+  return count->Get(Value(Ref<Behaviour>(_listView))).As<int>();
+}
+
+Weak<Component> UiAnimationHelperForLoopList::ShownItem(int index) const {
+  const std::vector<const Method*> methods =
+      _listView->GetType().FindMethods("GetShownItemByIndex");
+  const Value argument(index);
+  const Method* method = ChooseOverload(methods, {&argument, 1});
+  if (!method) Throw(ErrorKind::InvalidOperation, "the list view has no GetShownItemByIndex");
+  return method->Invoke(Value(Ref<Behaviour>(_listView)), {&argument, 1}).As<Weak<Component>>();
+}
+
+void UiAnimationHelperForLoopList::Play() {
+  if (!_animation) return;
+  const int count = ShownItemCount();
+  if (count <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    if (const Weak<Component> item = ShownItem(i)) _animation->AddNode(item->GetTransform().Get());
+  }
+  _animation->Play();
+}
+
+void UiAnimationHelperForLoopList::OnLoopListInitBefore(const std::vector<Value>&) {
+  if (!_animation) return;
+  _animation->Stop();
+  _animation->ClearAllNode();
+}
+
+void UiAnimationHelperForLoopList::OnLoopListInit(const std::vector<Value>&) {
+  if ((_isPlayOnLoopListRefresh || !mIsPlayed) && ShownItemCount() > 0) {
+    mIsPlayed = true;
+    Play();
+  }
+}
+
+void UiAnimationHelperForLoopList::Describe(TypeBuilder<UiAnimationHelperForLoopList>& type) {
+  type.Field("_animation", &Self::_animation)
+      .Field("_listView", &Self::_listView)
+      .Field("_isPlayOnLoopListRefresh", &Self::_isPlayOnLoopListRefresh)
+      .Property("mIsPlayed", &Self::GetIsPlayed)
+      .Method("Play", &Self::Play)
+      .Method("OnLoopListInitBefore", &Self::OnLoopListInitBefore)
+      .Method("OnLoopListInit", &Self::OnLoopListInit);
+}
+
+}  // namespace ostrel::presentation::ui_animation

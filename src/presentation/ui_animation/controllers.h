@@ -142,3 +142,33 @@ class UiAnimationDirector final : public Behaviour {
 };
 
 }  // namespace ostrel::presentation::ui_animation
+
+namespace ostrel::presentation::ui_animation {
+
+/// Replays a staged animation on the shown rows of a list view when the list refills. The list
+/// view is reached through the members `ShownItemCount` and `GetShownItemByIndex`.
+class UiAnimationHelperForLoopList final : public UiAnimationTimerBehaviour {
+  OSTREL_CLASS(UiAnimationHelperForLoopList, UiAnimationTimerBehaviour, "UiAnimation")
+
+ public:
+  Weak<UiAnimationBase> _animation;
+  Weak<Behaviour> _listView;
+  bool _isPlayOnLoopListRefresh = true;
+
+  /// On the rows that the list shows; nothing when it shows none.
+  void Play();
+  void OnLoopListInitBefore(const std::vector<Value>& args);
+  void OnLoopListInit(const std::vector<Value>& args);
+  bool GetIsPlayed() const { return mIsPlayed; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  int ShownItemCount() const;
+  Weak<Component> ShownItem(int index) const;
+
+  bool mIsPlayed = false;
+};
+
+}  // namespace ostrel::presentation::ui_animation

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "engine/canvas/image.h"
 #include "kit/launcher_test.h"
 #include "kit/pixels.h"
 
@@ -7,6 +8,25 @@ namespace ostrel::presentation {
 namespace {
 
 using kit::IsColor;
+
+/// Shows the first `shown` children of its node, as a list view does its rows.
+class TestListView : public Behaviour {
+  OSTREL_CLASS(TestListView, Behaviour, "")
+
+ public:
+  int shown = 0;
+
+  Weak<Component> GetShownItemByIndex(int index) const {
+    return index < shown ? GetTransform()->GetChild(index)->GetNode()->GetComponent<Image>()
+                         : nullptr;
+  }
+};
+
+void TestListView::Describe(TypeBuilder<TestListView>& type) {
+  type.Field("shown", &Self::shown)
+      .Property("ShownItemCount", [](const Self& self) { return self.shown; })
+      .Method("GetShownItemByIndex", &Self::GetShownItemByIndex);
+}
 
 constexpr std::string_view kPrelude = R"(
   function find(path) return Host.Stagehost.StageNode.Find(path) end
@@ -24,7 +44,10 @@ constexpr std::string_view kPrelude = R"(
 /// Frames and timers step by a tenth of a second.
 class UiAnimationTest : public kit::LauncherTest {
  protected:
-  UiAnimationTest() { settings.frameTime = 0.1; }
+  UiAnimationTest() {
+    settings.frameTime = 0.1;
+    Register<TestListView>();
+  }
 
   void SetUp() override {
     LauncherTest::SetUp();
@@ -200,6 +223,38 @@ TEST_F(UiAnimationTest, TheDirectorPlaysByName) {
     director:Play("grow", nil)
     director:StopAll()
     assert(not staged("Panel").IsPlaying)
+  )");
+}
+
+TEST_F(UiAnimationTest, ListRefillsReplayTheAnimationOnTheShownRows) {
+  AddPanel("List", 4, fmt::format(R"({{"type": "TestListView", "shown": 2}}, {},
+    {{"type": "UiAnimationHelperForLoopList", "_animation": ".", "_listView": ".",
+      "_isPlayOnLoopListRefresh": false}})",
+                                  fmt::format(kRise, 0, 1, "None")));
+  AddPanel("Broken", 0, R"({"type": "UiAnimationHelperForLoopList"})");
+  ExpectError("LoopList支持管理器，配置错误 Broken");
+  RunLua(R"(
+    local node = find("List")
+    local helper, list = node:GetComponent("UiAnimationHelperForLoopList"), node:GetComponent("TestListView")
+    local animation = staged("List")
+    assert(not animation._isChildPlay and not animation._isPlayOnStart)
+    list.shown = 0
+    helper:OnLoopListInit({})
+    assert(not helper.mIsPlayed)
+    list.shown = 2
+    helper:OnLoopListInitBefore({})
+    helper:OnLoopListInit({})
+    assert(helper.mIsPlayed and animation.IsPlaying)
+    assertEqual(#animation.mNodes, 2)
+    waitUntil(function() return not animation.IsPlaying end)
+    assertNear(find("List/Item1").transform.localPosition.y, 10, 1e-4)
+    assertNear(find("List/Item2").transform.localPosition.y, 0, 1e-4)
+    -- Only the first refill that shows rows plays.
+    helper:OnLoopListInitBefore({})
+    helper:OnLoopListInit({})
+    assert(not animation.IsPlaying)
+    helper:Play()
+    assert(animation.IsPlaying)
   )");
 }
 
