@@ -12,6 +12,7 @@
 #include "presentation/effects/scene_effects.h"
 #include "presentation/quality/game_perform_switch.h"
 #include "presentation/quality/perform_effect_setting.h"
+#include "presentation/route/uv_move.h"
 #include "presentation/skeleton/bonelace_skeleton.h"
 #include "presentation/sprite/animation_2d.h"
 #include "presentation/tween/designer_tweens.h"
@@ -69,6 +70,7 @@ void RegisterTypes() {
            ui_animation::UiTweenkitController, ui_animation::UiTimeLineController,
            ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip,
            ui_animation::UiAnimationHelperForLoopList>();
+  Register<UIUVMove, UIUVMerageMove, MoveInfo, UIUVMoveManager, UIUVMoveBridage, TestUV>();
   Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct, UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
