@@ -14,6 +14,7 @@
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
 #include "ui/text/types.h"
+#include "ui/toggles/toggles.h"
 #include "ui/touch/touch_input.h"
 
 namespace ostrel::ui {
@@ -35,6 +36,8 @@ void RegisterTypes() {
   Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
+  Register<OstrelToggle, OstrelDuplicator, OstrelToggleGroup, OstrelToggleGroup::ListType,
+           LuaportToggleGroup, OstrelDuplicatorElement>();
 }
 
 }  // namespace ostrel::ui
