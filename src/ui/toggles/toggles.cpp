@@ -229,42 +229,40 @@ void OstrelToggleGroup::Teardown_() {
 
 void LuaportToggleGroup::BindLuaTable(const Ref<LuaTable>& table) {
   mLuaOstrelToggleGroup = table;
-  const auto function = [&](std::string_view name) {
-    return table ? table->Get<Ref<LuaFunction>>(std::string(name)) : nullptr;
+  const auto function = [&]<class Hook>(Hook& hook, std::string_view name) {
+    hook = table ? table->Get<Hook>(std::string(name)) : Hook{};
   };
-  mLuaAddItem = function("OnAddItem");
-  mLuaRemoveItem = function("OnRemoveItem");
-  mLuaToggleValueChanged = function("OnValueChanged");
-  mLuaCleanItem = function("OnCleanItem");
-  mLuaUpdateItem = function("OnUpdateItem");
+  function(mLuaAddItem, "OnAddItem");
+  function(mLuaRemoveItem, "OnRemoveItem");
+  function(mLuaToggleValueChanged, "OnValueChanged");
+  function(mLuaCleanItem, "OnCleanItem");
+  function(mLuaUpdateItem, "OnUpdateItem");
 }
 
 void LuaportToggleGroup::OnUpdateItem(int index, const Weak<StageNode>& node) {
   OstrelToggleGroup::OnUpdateItem(index, node);
-  if (const Ref<LuaFunction> call = mLuaUpdateItem) call->Invoke(mLuaOstrelToggleGroup, index, node);
+  if (auto call = mLuaUpdateItem) call(mLuaOstrelToggleGroup, index, node);
 }
 
 void LuaportToggleGroup::OnAddItem(int index, const Weak<StageNode>& node) {
   OstrelToggleGroup::OnAddItem(index, node);
   // The create type is always 0 here.
-  if (const Ref<LuaFunction> call = mLuaAddItem) call->Invoke(mLuaOstrelToggleGroup, index, node, 0);
+  if (auto call = mLuaAddItem) call(mLuaOstrelToggleGroup, index, node, 0);
 }
 
 void LuaportToggleGroup::OnRemoveItem(int index, const Weak<StageNode>& node) {
   OstrelToggleGroup::OnRemoveItem(index, node);
-  if (const Ref<LuaFunction> call = mLuaRemoveItem) call->Invoke(mLuaOstrelToggleGroup, index);
+  if (auto call = mLuaRemoveItem) call(mLuaOstrelToggleGroup, index);
 }
 
 void LuaportToggleGroup::OnClearItem() {
   OstrelToggleGroup::OnClearItem();
-  if (const Ref<LuaFunction> call = mLuaCleanItem) call->Invoke(mLuaOstrelToggleGroup);
+  if (auto call = mLuaCleanItem) call(mLuaOstrelToggleGroup);
 }
 
 void LuaportToggleGroup::OnChangedHandle(int index) {
   OstrelToggleGroup::OnChangedHandle(index);
-  if (const Ref<LuaFunction> call = mLuaToggleValueChanged) {
-    call->Invoke(mLuaOstrelToggleGroup, index);
-  }
+  if (auto call = mLuaToggleValueChanged) call(mLuaOstrelToggleGroup, index);
 }
 
 void LuaportToggleGroup::OnDestroy() {

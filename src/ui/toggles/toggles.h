@@ -51,7 +51,10 @@ class OstrelDuplicator : public Object {
   OSTREL_CLASS(OstrelDuplicator, Object, "")
 
  public:
-  using ItemCallback = Callback<void(int index, const Weak<StageNode>& node)>;
+  using OnDuplicatorCloneItem = Callback<void(int index, const Weak<StageNode>& node)>;
+  using OnDuplicatorRemoveItem = Callback<void(int index, const Weak<StageNode>& node)>;
+  using OnDuplicatorClearItem = Callback<void()>;
+  using OnDuplicatorUpdateItem = Callback<void(int index, const Weak<StageNode>& node)>;
 
   std::vector<Weak<StageNode>> cloneObjects;
   bool m_UseTemplate = false;
@@ -60,11 +63,11 @@ class OstrelDuplicator : public Object {
   Weak<StageNode> template_;
   Weak<StageNode> container;
   int m_Count = 1;
-  ItemCallback onDuplicatorCloneItem;
+  OnDuplicatorCloneItem onDuplicatorCloneItem;
   /// Before the clone is destroyed.
-  ItemCallback onDuplicatorRemoveItem;
-  Callback<void()> onDuplicatorClearItem;
-  ItemCallback onDuplicatorUpdateItem;
+  OnDuplicatorRemoveItem onDuplicatorRemoveItem;
+  OnDuplicatorClearItem onDuplicatorClearItem;
+  OnDuplicatorUpdateItem onDuplicatorUpdateItem;
 
   /// Fills in what is missing.
   void Initialize(const Weak<StageNode>& newContainer, const Weak<StageNode>& newTemplate);
@@ -98,7 +101,10 @@ class OstrelToggleGroup : public UIBehaviour {
   enum class ListType { List, Clone };
   OSTREL_NESTED_ENUM(ListType, "OstrelToggleGroup", List, Clone)
 
-  HandlerList<void(int)> onValueChanged;
+  /// Raised with the newly selected index.
+  using OstrelToggleGroupEvent = HandlerList<void(int)>;
+
+  OstrelToggleGroupEvent onValueChanged;
   ListType type = ListType::List;
   Ref<OstrelDuplicator> duplicator = New<OstrelDuplicator>();
   std::vector<Weak<StageNode>> toggleList;
@@ -144,6 +150,15 @@ class LuaportToggleGroup final : public OstrelToggleGroup {
   OSTREL_CLASS(LuaportToggleGroup, OstrelToggleGroup, "")
 
  public:
+  // Each is called with the bound table first.
+  using LuaAddItem = Callback<void(const Ref<LuaTable>&, int index, const Weak<StageNode>& node,
+                                   int createType)>;
+  using LuaRemoveItem = Callback<void(const Ref<LuaTable>&, int index)>;
+  using LuaToggleValueChanged = Callback<void(const Ref<LuaTable>&, int index)>;
+  using LuaToggleCleanItem = Callback<void(const Ref<LuaTable>&)>;
+  using LuaToggleUpdateItem =
+      Callback<void(const Ref<LuaTable>&, int index, const Weak<StageNode>& node)>;
+
   /// Takes "OnAddItem", "OnRemoveItem", "OnValueChanged", "OnCleanItem" and "OnUpdateItem" from
   /// the table; without a table, lets go of all.
   virtual void BindLuaTable(const Ref<LuaTable>& table);
@@ -159,11 +174,11 @@ class LuaportToggleGroup final : public OstrelToggleGroup {
 
  private:
   Ref<LuaTable> mLuaOstrelToggleGroup;
-  Ref<LuaFunction> mLuaAddItem;
-  Ref<LuaFunction> mLuaRemoveItem;
-  Ref<LuaFunction> mLuaToggleValueChanged;
-  Ref<LuaFunction> mLuaCleanItem;
-  Ref<LuaFunction> mLuaUpdateItem;
+  LuaAddItem mLuaAddItem;
+  LuaRemoveItem mLuaRemoveItem;
+  LuaToggleValueChanged mLuaToggleValueChanged;
+  LuaToggleCleanItem mLuaCleanItem;
+  LuaToggleUpdateItem mLuaUpdateItem;
 };
 
 /// A duplicator as a component of its own.
