@@ -212,9 +212,9 @@ void OstrelTween::PlayAgain() {
 }
 
 void OstrelTween::Replace() {
-  if (!mTween) return;
-  mTween->Kill(false);
+  if (mTween) mTween->Kill(false);
   mTween = nullptr;
+  // A new tween plays at once.
   Build();
 }
 

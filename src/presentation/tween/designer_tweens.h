@@ -111,7 +111,7 @@ class OstrelTween : public Behaviour, public DesignerTweenSettings {
   void PlayBackwards();
   void Pause();
   void PlayAgain();
-  // These two replace a tween that there is by a new one, which plays at once.
+  // These two kill the tween that there is and build a new one, which plays at once.
   void SetEndValue(float x, float y, float z);
   void SetDelayPlay(float value);
   void Kill();

@@ -202,6 +202,7 @@ void UiTimeLineController::AddNode(Transform* node, int childDeep) {
 
 void UiTimeLineController::PlayAnimation(Transform& node, Callback<void()> end) {
   const Weak<Animation> player = node.GetNode()->GetOrAddComponent<Animation>();
+  if (!_isRendererInvisibleObjPlay) player->cullingType = AnimationCullingType::BasedOnRenderers;
   const std::string& name = _animationClip->GetName();
   player->AddClip(*_animationClip, name);
   player->Play(name);

@@ -200,6 +200,14 @@ TEST_F(UiAnimationTest, ClipsPlayOnEachNodeAndAStopShowsTheirLastPose) {
     panel:Stop()
     assertNear(item.transform.anchoredPosition.y, 20, 1e-4)
     assertEqual(item:GetComponent("Animation"), nil)
+
+    -- Nodes without a renderer to be seen do not move unless it says so; they end all the same.
+    item.transform.anchoredPosition = Host.Stagehost.Vector2(12, 0)
+    panel._isRendererInvisibleObjPlay = false
+    panel:Play()
+    wait(3)
+    assertEqual(item.transform.anchoredPosition.y, 0)
+    waitUntil(function() return ended == 2 end)
   )");
   const kit::Picture picture = kit::Picture::OfScreen();
   EXPECT_GT(picture.Count(IsColor("#FFFFFF")), 150);
