@@ -15,9 +15,9 @@
 #include "presentation/route/uv_move.h"
 #include "presentation/skeleton/bonelace_skeleton.h"
 #include "presentation/sprite/animation_2d.h"
+#include "presentation/timeline/types.h"
 #include "presentation/tween/designer_tweens.h"
 #include "presentation/ui_animation/controllers.h"
-#include "presentation/timeline/types.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
 
@@ -71,7 +71,8 @@ void RegisterTypes() {
            ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip,
            ui_animation::UiAnimationHelperForLoopList>();
   Register<UIUVMove, UIUVMerageMove, MoveInfo, UIUVMoveManager, UIUVMoveBridage, TestUV>();
-  Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct, UiAnimation>();
+  Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct,
+           UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
 

@@ -78,8 +78,10 @@ const Vector2 UIUVMerageMove::textureMoveDir{-1, 0};
 
 void UIUVMerageMove::Init() {
   const auto start = std::ranges::find(pointSids, currentIndex * 100);
-  if (start == pointSids.end() || static_cast<size_t>(start - pointSids.begin()) >= pointList.size()) {
-    Console::LogError(fmt::format("the route has no way-point {} to start from", currentIndex * 100));
+  if (start == pointSids.end() ||
+      static_cast<size_t>(start - pointSids.begin()) >= pointList.size()) {
+    Console::LogError(
+        fmt::format("the route has no way-point {} to start from", currentIndex * 100));
     return;
   }
   realPoint = pointList[start - pointSids.begin()];
@@ -144,8 +146,8 @@ void UIUVMerageMove::OnUpdate(float speedActive) {
     realPoint = realPoint + dir * speed;
   }
   if (speedActive > 0) {
-    textureMoveCache =
-        textureMoveCache + textureMoveDir.Normalized() * (static_cast<float>(linewith) * speedActive);
+    textureMoveCache = textureMoveCache +
+                       textureMoveDir.Normalized() * (static_cast<float>(linewith) * speedActive);
   }
   Place();
 }
@@ -169,8 +171,8 @@ void MoveInfo::ReadPoints(Transform& root) {
               fmt::format("An item with the same key has already been added. Key: {}", *sid));
       }
     }
-    for (const Ref<StageNode>& child : std::vector<Ref<StageNode>>(node.ChildNodes().begin(),
-                                                                   node.ChildNodes().end())) {
+    for (const Ref<StageNode>& child :
+         std::vector<Ref<StageNode>>(node.ChildNodes().begin(), node.ChildNodes().end())) {
       self(self, *child->GetTransform());
     }
   };
@@ -220,11 +222,12 @@ int UIUVMoveManager::id = 1;
 int UIUVMoveManager::CreateMoveItem(int currentIndex, Transform& textureTr, Transform& lineTr,
                                     Transform& iconTr, Transform& pointTrs, float textureSpeed,
                                     float iconSpeed) {
-  if (!textureTr.GetNode()->GetComponent<RawImage>() || !lineTr.GetNode()->GetComponent<RawImage>()) {
+  if (!textureTr.GetNode()->GetComponent<RawImage>() ||
+      !lineTr.GetNode()->GetComponent<RawImage>()) {
     return -1;
   }
-  const Ref<MoveInfo> info = New<MoveInfo>(currentIndex, textureTr, lineTr, iconTr, pointTrs,
-                                           textureSpeed, iconSpeed);
+  const Ref<MoveInfo> info =
+      New<MoveInfo>(currentIndex, textureTr, lineTr, iconTr, pointTrs, textureSpeed, iconSpeed);
   cacheMoveInfo[++id] = info;
   return id;
 }

@@ -55,7 +55,9 @@ void AnimtionSyncer::Rotate(Transform& transform, FilpDirection flip) {
                                  Has(flip, FilpDirection::Horizontal) ? 180.0f : 0.0f, 0});
 }
 
-void MaterialSyncer::SetTarget(const Ref<StageObject>& target) { material = Cast<Material>(target); }
+void MaterialSyncer::SetTarget(const Ref<StageObject>& target) {
+  material = Cast<Material>(target);
+}
 
 void MaterialSyncer::SyncFrame(const ClipData& clip, int frame, bool, FilpDirection flip) {
   SyncMaterial(clip, frame, flip);
@@ -72,8 +74,10 @@ void MaterialSyncer::SyncMaterial(const ClipData& clip, int frame, FilpDirection
   const bool horizontal = Has(flip, FilpDirection::Horizontal);
   const bool vertical = Has(flip, FilpDirection::Vertical);
   const PropertyId main = PropertyId::MainTexture();
-  material->SetTextureOffset(main, {horizontal ? r.x + r.width : r.x, vertical ? r.y + r.height : r.y});
-  material->SetTextureScale(main, {horizontal ? -r.width : r.width, vertical ? -r.height : r.height});
+  material->SetTextureOffset(main,
+                             {horizontal ? r.x + r.width : r.x, vertical ? r.y + r.height : r.y});
+  material->SetTextureScale(main,
+                            {horizontal ? -r.width : r.width, vertical ? -r.height : r.height});
 }
 
 void RendererSyncer::SetTarget(const Ref<StageObject>& target) {
@@ -97,9 +101,9 @@ void RendererSyncer::SyncFrame(const ClipData& clip, int frame, bool adjustBorde
     const UVClipData::UVData* data = uvs->FrameAt(frame);
     if (data && uvs->Texture) {
       const auto ppu = static_cast<float>(uvs->PixelsPerUnit);
-      transform->SetLocalScale({data->Offset.x * static_cast<float>(uvs->Texture->GetWidth()) / ppu,
-                                data->Offset.y * static_cast<float>(uvs->Texture->GetHeight()) / ppu,
-                                z});
+      transform->SetLocalScale(
+          {data->Offset.x * static_cast<float>(uvs->Texture->GetWidth()) / ppu,
+           data->Offset.y * static_cast<float>(uvs->Texture->GetHeight()) / ppu, z});
     }
   }
 }
@@ -166,7 +170,8 @@ void ImageSyncer::SyncFrame(const ClipData& clip, int frame, bool adjustBorder,
     }
     SyncMaterial(clip, frame, flip);
     const UVClipData::UVData* data = uvs->FrameAt(frame);
-    if (adjustBorder && data && uvs->Texture) SetRectSize(*transform, SpannedSize(*data, *uvs->Texture));
+    if (adjustBorder && data && uvs->Texture)
+      SetRectSize(*transform, SpannedSize(*data, *uvs->Texture));
   }
 }
 
@@ -202,7 +207,9 @@ void AnimtionSyncer::Describe(TypeBuilder<AnimtionSyncer>& type) {
 }
 
 void MaterialSyncer::Describe(TypeBuilder<MaterialSyncer>& type) {
-  type.Constructor<>().Field("material", &Self::material).Field("textureCache", &Self::textureCache);
+  type.Constructor<>()
+      .Field("material", &Self::material)
+      .Field("textureCache", &Self::textureCache);
 }
 
 void RendererSyncer::Describe(TypeBuilder<RendererSyncer>& type) {

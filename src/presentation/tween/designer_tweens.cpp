@@ -30,7 +30,8 @@ Ref<Tween> BuildUiTween(const Record& record, UiTweenType type, float duration) 
       }
       break;
     case UiTweenType::DoScale:
-      if (auto* rect = Need(record.mRect, "rect")) return Tweens::Scale(*rect, record.mEndVector3, duration);
+      if (auto* rect = Need(record.mRect, "rect"))
+        return Tweens::Scale(*rect, record.mEndVector3, duration);
       break;
     case UiTweenType::DoRotate:
       if (auto* rect = Need(record.mRect, "rect")) {
@@ -155,8 +156,8 @@ Ref<Tween> OstrelTween::Build() {
     case TweenType::DoAnchorPos:
       // Only a rectangle itself: nothing derived from one.
       if (&tf->GetType() == &TypeOf<RectTransform>()) {
-        tween = Tweens::AnchorMove(static_cast<RectTransform&>(*tf),
-                                   {mEndVector3.x, mEndVector3.y}, mDuration);
+        tween = Tweens::AnchorMove(static_cast<RectTransform&>(*tf), {mEndVector3.x, mEndVector3.y},
+                                   mDuration);
       }
       break;
     case TweenType::DoScale:
@@ -276,8 +277,7 @@ Ref<Tween> UiTweenData::Build() {
   return BuildUiTween(*this, mUiTweenType, mDuration);
 }
 
-Ref<Tween> UiTweenData::CreateTween(float endTime, EntryCallback onFinish,
-                                    EntryCallback onRewind) {
+Ref<Tween> UiTweenData::CreateTween(float endTime, EntryCallback onFinish, EntryCallback onRewind) {
   mOnFinish = std::move(onFinish);
   mOnRewind = std::move(onRewind);
   const Ref<Tween> tween = Build();
@@ -434,12 +434,15 @@ void DescribeCallbacks(TypeBuilder<Component>& type) {
       .Field("mOnFinish", &Component::mOnFinish)
       .Field("mOnUpDate", &Component::mOnUpDate)
       .Field("mOnRewind", &Component::mOnRewind)
-      .Property("OnFinish", [](const Component& self) { return self.mOnFinish; },
-                [](Component& self, Callback<void()> call) { self.mOnFinish = call; })
-      .Property("OnUpDate", [](const Component& self) { return self.mOnUpDate; },
-                [](Component& self, Callback<void()> call) { self.mOnUpDate = call; })
-      .Property("OnRewind", [](const Component& self) { return self.mOnRewind; },
-                [](Component& self, Callback<void()> call) { self.mOnRewind = call; })
+      .Property(
+          "OnFinish", [](const Component& self) { return self.mOnFinish; },
+          [](Component& self, Callback<void()> call) { self.mOnFinish = call; })
+      .Property(
+          "OnUpDate", [](const Component& self) { return self.mOnUpDate; },
+          [](Component& self, Callback<void()> call) { self.mOnUpDate = call; })
+      .Property(
+          "OnRewind", [](const Component& self) { return self.mOnRewind; },
+          [](Component& self, Callback<void()> call) { self.mOnRewind = call; })
       .Property("mTween", &Component::GetTween)
       .Method("Play", &Component::Play)
       .Method("PlayBackwards", &Component::PlayBackwards)
@@ -530,16 +533,21 @@ void UiAnimation::Describe(TypeBuilder<UiAnimation>& type) {
       .Property("mSequences", &Self::GetSequences)
       .Property("mBInit", &Self::IsInit)
       .Property("maxTime", &Self::GetMaxTime)
-      .Property("OnFinish", [](const Self& self) { return self.mOnFinish; },
-                [](Self& self, UiTweenData::EntryCallback call) { self.mOnFinish = call; })
-      .Property("OnAllFinish", [](const Self& self) { return self.mOnAllFinish; },
-                [](Self& self, Callback<void()> call) { self.mOnAllFinish = call; })
-      .Property("OnUpDate", [](const Self& self) { return self.mOnUpDate; },
-                [](Self& self, Callback<void(float)> call) { self.mOnUpDate = call; })
-      .Property("OnRewind", [](const Self& self) { return self.mOnRewind; },
-                [](Self& self, UiTweenData::EntryCallback call) { self.mOnRewind = call; })
-      .Property("OnAllRewind", [](const Self& self) { return self.mOnAllRewind; },
-                [](Self& self, Callback<void()> call) { self.mOnAllRewind = call; })
+      .Property(
+          "OnFinish", [](const Self& self) { return self.mOnFinish; },
+          [](Self& self, UiTweenData::EntryCallback call) { self.mOnFinish = call; })
+      .Property(
+          "OnAllFinish", [](const Self& self) { return self.mOnAllFinish; },
+          [](Self& self, Callback<void()> call) { self.mOnAllFinish = call; })
+      .Property(
+          "OnUpDate", [](const Self& self) { return self.mOnUpDate; },
+          [](Self& self, Callback<void(float)> call) { self.mOnUpDate = call; })
+      .Property(
+          "OnRewind", [](const Self& self) { return self.mOnRewind; },
+          [](Self& self, UiTweenData::EntryCallback call) { self.mOnRewind = call; })
+      .Property(
+          "OnAllRewind", [](const Self& self) { return self.mOnAllRewind; },
+          [](Self& self, Callback<void()> call) { self.mOnAllRewind = call; })
       .Method("Init", &Self::Init)
       .Method("Play", &Self::Play)
       .Method("PlayBackwards", &Self::PlayBackwards)

@@ -121,7 +121,8 @@ Ref<Tween> UiTweenkit::Play(Transform& node, Callback<void()> endAction) const {
   }
   if (mData._delay > 0) tween->SetDelay(mData._delay);
   tween->SetAutoKill(true);
-  if (mData._numLoops != 1) tween->SetLoops(mData._numLoops < 1 ? -1 : mData._numLoops, mData._loopType);
+  if (mData._numLoops != 1)
+    tween->SetLoops(mData._numLoops < 1 ? -1 : mData._numLoops, mData._loopType);
   tween->Play();
   return tween;
 }
@@ -130,7 +131,8 @@ Ref<Tween> UiTweenkit::Play(Transform& node, Callback<void()> endAction) const {
 
 void UiTweenkitController::Awake() {
   UiAnimationBase::Awake();
-  mScreenRect = {0, 0, static_cast<float>(Screen::GetWidth()), static_cast<float>(Screen::GetHeight())};
+  mScreenRect = {0, 0, static_cast<float>(Screen::GetWidth()),
+                 static_cast<float>(Screen::GetHeight())};
   mCamera = Camera::GetCurrent();
 }
 

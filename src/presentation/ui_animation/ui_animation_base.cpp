@@ -70,7 +70,9 @@ void UiAnimationBase::Start() {
   if (_isPlayOnStart && !mPlayed) Play();
 }
 
-bool UiAnimationBase::IsCanPlay(Transform* node) { return node && node->GetNode()->GetActiveSelf(); }
+bool UiAnimationBase::IsCanPlay(Transform* node) {
+  return node && node->GetNode()->GetActiveSelf();
+}
 
 void UiAnimationBase::AddNode(Transform* node, int childDeep) {
   for (int level = 0; level < childDeep; ++level) {
@@ -118,7 +120,8 @@ void UiAnimationBase::InitNodes() {
   }
   if (!_target) return;
   const auto children = _target->ChildNodes();
-  for (const Ref<StageNode>& child : std::vector<Ref<StageNode>>(children.begin(), children.end())) {
+  for (const Ref<StageNode>& child :
+       std::vector<Ref<StageNode>>(children.begin(), children.end())) {
     AddNode(child->GetTransform().Get());
   }
 }
@@ -144,7 +147,8 @@ void UiAnimationBase::ReadyPlay() {
 }
 
 void UiAnimationBase::SwitchOffLayout() {
-  const Weak<LayoutGroup> group = _target ? _target->GetNode()->GetComponent<LayoutGroup>() : nullptr;
+  const Weak<LayoutGroup> group =
+      _target ? _target->GetNode()->GetComponent<LayoutGroup>() : nullptr;
   if (!group) {
     mLayoutState = false;
     return;

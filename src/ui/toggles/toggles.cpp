@@ -309,8 +309,9 @@ void OstrelToggle::Describe(TypeBuilder<OstrelToggle>& type) {
       .Field("onValueChanged", &Self::onValueChanged)
       .Field("mOnToggleClick", &Self::mOnToggleClick)
       .Property("IsOn", &Self::GetIsOn, static_cast<SetOne>(&Self::SetIsOn))
-      .Property("Graphic", [](const Self& self) { return self.graphic; },
-                [](Self& self, const Weak<Graphic>& mark) { self.graphic = mark; })
+      .Property(
+          "Graphic", [](const Self& self) { return self.graphic; },
+          [](Self& self, const Weak<Graphic>& mark) { self.graphic = mark; })
       .Field("OnToggleClick", &Self::mOnToggleClick)
       .Transient()
       .Property("ClickChange", &Self::GetClickChange, &Self::SetClickChange)
@@ -333,10 +334,12 @@ void OstrelDuplicator::Describe(TypeBuilder<OstrelDuplicator>& type) {
       .Field("onDuplicatorUpdateItem", &Self::onDuplicatorUpdateItem)
       .Property("CloneObjects", [](const Self& self) { return self.cloneObjects; })
       .Property("UseTemplate", &Self::GetUseTemplate)
-      .Property("Template", [](const Self& self) { return self.template_; },
-                [](Self& self, const Weak<StageNode>& node) { self.template_ = node; })
-      .Property("Container", [](const Self& self) { return self.container; },
-                [](Self& self, const Weak<StageNode>& node) { self.container = node; })
+      .Property(
+          "Template", [](const Self& self) { return self.template_; },
+          [](Self& self, const Weak<StageNode>& node) { self.template_ = node; })
+      .Property(
+          "Container", [](const Self& self) { return self.container; },
+          [](Self& self, const Weak<StageNode>& node) { self.container = node; })
       .Property("Count", &Self::GetCount, &Self::SetCount)
       .Method("Initialize", &Self::Initialize)
       .Method("Clone", &Self::Clone)
@@ -371,8 +374,9 @@ void OstrelDuplicatorElement::Describe(TypeBuilder<OstrelDuplicatorElement>& typ
       .Field("m_HideNormal", &Self::m_HideNormal)
       .Field("m_SaveTransform", &Self::m_SaveTransform)
       .Field("m_Duplicator", &Self::m_Duplicator)
-      .Property("AutoClone", [](const Self& self) { return self.m_AutoClone; },
-                [](Self& self, bool clone) { self.m_AutoClone = clone; })
+      .Property(
+          "AutoClone", [](const Self& self) { return self.m_AutoClone; },
+          [](Self& self, bool clone) { self.m_AutoClone = clone; })
       .Property("Duplicator", [](const Self& self) { return self.m_Duplicator; })
       .Property("Template", &Self::GetTemplate)
       .Property("Container", &Self::GetContainer)

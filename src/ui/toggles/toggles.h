@@ -151,8 +151,8 @@ class LuaportToggleGroup final : public OstrelToggleGroup {
 
  public:
   // Each is called with the bound table first.
-  using LuaAddItem = Callback<void(const Ref<LuaTable>&, int index, const Weak<StageNode>& node,
-                                   int createType)>;
+  using LuaAddItem =
+      Callback<void(const Ref<LuaTable>&, int index, const Weak<StageNode>& node, int createType)>;
   using LuaRemoveItem = Callback<void(const Ref<LuaTable>&, int index)>;
   using LuaToggleValueChanged = Callback<void(const Ref<LuaTable>&, int index)>;
   using LuaToggleCleanItem = Callback<void(const Ref<LuaTable>&)>;

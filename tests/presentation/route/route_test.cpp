@@ -94,7 +94,8 @@ TEST_F(RouteTest, TheTextureScrollsASectionAndShiftsTheIconWithIt) {
   )");
   EXPECT_THAT(Draw().At(30, 5), IsColor("#0000FF"));
   const auto errors = TakeErrors();
-  EXPECT_THAT(errors, ::testing::Contains(::testing::HasSubstr("Distences25  image.texture.width100")));
+  EXPECT_THAT(errors,
+              ::testing::Contains(::testing::HasSubstr("Distences25  image.texture.width100")));
   EXPECT_THAT(errors, ::testing::Contains(::testing::HasSubstr("no way-point 400")));
 }
 

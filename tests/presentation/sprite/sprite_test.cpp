@@ -32,7 +32,8 @@ class SpriteTest : public kit::CanvasTest {
     }
     WriteResource("Tiles.asset", R"({"type": "UVClipData", "FPS": 10, "Texture": "Strip.png",
       "Frames": [{"Tiling": [0.5, 0], "Offset": [0.25, 1]}, {"Tiling": [0.75, 0], "Offset": [0.25, 1]}]})");
-    WriteResource("Both.asset", R"({"type": "ClipPackage", "clips": ["Clamp.asset", "Tiles.asset"]})");
+    WriteResource("Both.asset",
+                  R"({"type": "ClipPackage", "clips": ["Clamp.asset", "Tiles.asset"]})");
     Spawn(R"({"name": "Animations", "components": [{"type": "AnimationManager"}]})");
   }
 

@@ -235,10 +235,11 @@ TEST_F(UiAnimationTest, TheDirectorPlaysByName) {
 }
 
 TEST_F(UiAnimationTest, ListRefillsReplayTheAnimationOnTheShownRows) {
-  AddPanel("List", 4, fmt::format(R"({{"type": "TestListView", "shown": 2}}, {},
+  AddPanel("List", 4,
+           fmt::format(R"({{"type": "TestListView", "shown": 2}}, {},
     {{"type": "UiAnimationHelperForLoopList", "_animation": ".", "_listView": ".",
       "_isPlayOnLoopListRefresh": false}})",
-                                  fmt::format(kRise, 0, 1, "None")));
+                       fmt::format(kRise, 0, 1, "None")));
   AddPanel("Broken", 0, R"({"type": "UiAnimationHelperForLoopList"})");
   ExpectError("LoopList支持管理器，配置错误 Broken");
   RunLua(R"(
@@ -267,7 +268,8 @@ TEST_F(UiAnimationTest, ListRefillsReplayTheAnimationOnTheShownRows) {
 }
 
 TEST_F(UiAnimationTest, TwoClipsOfOneNameAreAnError) {
-  AddPanel("Panel", 0, R"({"type": "UiAnimationDirector", "_clips": [{"name": "a"}, {"name": "a"}]})");
+  AddPanel("Panel", 0,
+           R"({"type": "UiAnimationDirector", "_clips": [{"name": "a"}, {"name": "a"}]})");
   ExpectError("same key");
 }
 

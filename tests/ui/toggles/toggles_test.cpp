@@ -7,7 +7,8 @@ namespace {
 using kit::IsColor;
 
 /// A tab is a grey square of 40 with a red check mark of 20 in its middle and a label.
-constexpr std::string_view kTab = R"({"name": "Tab", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+constexpr std::string_view kTab =
+    R"({"name": "Tab", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
   "pivot": [0, 0], "sizeDelta": [40, 40]}, "components": [{"type": "Image", "color": "#404040"},
     {"type": "OstrelToggle", "graphic": "Mark", "text": "Label"}],
   "children": [{"name": "Mark", "rect": {"sizeDelta": [20, 20]}, "components": [{"type": "Image", "color": "red", "raycastTarget": false}]},
@@ -44,12 +45,14 @@ class TogglesTest : public kit::CanvasTest {
   }
 
   void AddTabs(int count) {
-    Spawn(fmt::format(R"({{"name": "Tabs", "rect": {{"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+    Spawn(
+        fmt::format(
+            R"({{"name": "Tabs", "rect": {{"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
       "components": [{{"$type": "LuaportToggleGroup", "type": "Clone", "duplicator": {{
         "template": "Tab", "container": ".", "templateName": "Tab", "m_Count": {}}}}}],
       "children": [{}]}})",
-                      count, kTab),
-          canvas->GetTransform());
+            count, kTab),
+        canvas->GetTransform());
   }
 };
 
