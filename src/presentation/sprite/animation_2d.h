@@ -15,16 +15,32 @@ class AnimationManager;
 class Animation2D : public Behaviour {
   OSTREL_CLASS(Animation2D, Behaviour, "SuperAnimation2D")
 
+  // What every step reads comes first, so that a step touches as little memory as it can.
  public:
   /// The default clip until another plays.
   Ref<ClipData> animation;
-  Ref<StageObject> target;
-  bool autoPlay = false;
+  float Speed = 1;
   /// Steps in the fixed step, on unscaled time.
   bool IgnoreSacle = false;
-  float Speed = 1;
   /// Resizes the target to the frame.
   bool AdjustBorder = false;
+
+ private:
+  bool isPaused = false;
+  /// The direction of a PingPong clip.
+  bool isForward = true;
+  float currentFrameTime = 0;
+  /// Seconds a frame.
+  float frameInternal = 1;
+  int currentFrameIndex = 0;
+  int currentClipFrameCount = 0;
+  int lastSetFrameIndex = -1;
+  FilpDirection flip = FilpDirection::Disable;
+  Ref<AnimtionSyncer> syncer;
+
+ public:
+  Ref<StageObject> target;
+  bool autoPlay = false;
   std::vector<Ref<ClipData>> animations;
   std::vector<Ref<ClipPackage>> packages;
 
@@ -93,19 +109,9 @@ class Animation2D : public Behaviour {
   void StepPingPong();
   void FireEvents(const ClipData& clip, int frameIndex);
 
-  bool isPaused = false;
   Weak<AnimationManager> animationManager;
-  /// The direction of a PingPong clip.
-  bool isForward = true;
-  Ref<AnimtionSyncer> syncer;
-  int lastSetFrameIndex = -1;
   static int idCache;
   int id = 0;
-  float currentFrameTime = 0;
-  float frameInternal = 1;
-  int currentFrameIndex = 0;
-  int currentClipFrameCount = 0;
-  FilpDirection flip = FilpDirection::Disable;
   bool isPlaying_ = false;
 };
 
