@@ -132,6 +132,20 @@ TEST_F(SpriteTest, TextureClipsMoveTheRawImage) {
   EXPECT_THAT(Draw().At(20, 20), IsColor("#FFFFFF"));
 }
 
+TEST_F(SpriteTest, TextureClipsMoveTheImagesOwnMaterial) {
+  AddHero();
+  WriteResource("Greens.asset", R"({"type": "UVClipData", "FPS": 10, "Texture": "Strip.png",
+    "Frames": [{"Tiling": [0.25, 0], "Offset": [0.25, 1]}, {"Tiling": [0.5, 0], "Offset": [0.25, 1]}]})");
+  RunLua(R"(
+    hero:AddClip(Host.Stagehost.Resources.Load("Greens.asset"))
+    hero:Play("Greens")
+    -- The image has a copy of the material, so that the others stay as they are.
+    assert(hero.target.material ~= Host.Stagehost.StageNode("Other"):AddComponent("Image").material)
+  )");
+  const kit::Picture picture = Draw();
+  EXPECT_THAT(picture.At(20, 20), IsColor("#0000FF"));
+}
+
 TEST_F(SpriteTest, EventsFireOncePerWriteEvenWhenHandlersWriteFrames) {
   AddHero();
   RunLua(R"(
