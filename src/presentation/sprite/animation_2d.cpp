@@ -255,9 +255,10 @@ void Animation2D::AddPackage(const Ref<ClipPackage>& package) {
 }
 
 void Animation2D::RemovePackage(const Ref<ClipPackage>& package) {
-  const auto found = std::ranges::find(packages, package);
-  if (found == packages.end() || !package) return;
-  packages.erase(found);
+  if (!package) return;
+  if (const auto found = std::ranges::find(packages, package); found != packages.end()) {
+    packages.erase(found);
+  }
   const std::vector<Ref<ClipData>> clips = package->clips;
   for (size_t i = clips.size(); i-- > 0;) RemoveClip(clips[i]);
 }
