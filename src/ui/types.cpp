@@ -4,6 +4,11 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
+#include "ui/grid/cell_area.h"
+#include "ui/grid/loop_scroller_view.h"
+#include "ui/grid/scroller_arrows.h"
+#include "ui/grid/scroller_parts.h"
+#include "ui/layout/layout_helpers.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -11,8 +16,11 @@
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
 #include "ui/screen/safe_area.h"
+#include "ui/scrolling/item_create_type.h"
+#include "ui/scrolling/scroll_helpers.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
+#include "ui/sliders/sliders.h"
 #include "ui/text/types.h"
 #include "ui/toggles/toggles.h"
 #include "ui/touch/touch_input.h"
@@ -22,6 +30,16 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<ItemCreateType, CellArea, ScrollLayoutInfo, ScrollLayoutInfo::GridLayoutType>();
+  Register<TemplateSource, TemplateSource::SourceType, TemplateSource::RecoveryType>();
+  Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
+  Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
+  Register<ColorSlider, ArcSlider>();
+  Register<OstrelContentSizeFitter, UILayoutAutoRebuilder, UILayoutRebuilder, UIFollowTarget>();
+  Register<LockScale>();
+  Register<CenterOnChild, CenterOnChild::CenterCheckMode, CenterOnChild::CenterMode>();
+  Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup,
+           PageItem>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();
