@@ -182,6 +182,22 @@ TEST_F(SpriteTest, PingPongTurnsFromItsLastFrame) {
   )");
 }
 
+TEST_F(SpriteTest, AHandlerMayDestroyItsOwnAnimationInAStep) {
+  AddHero();
+  Add("Other", {60, 20, 10, 10}, R"({"type": "Image"}, {"type": "Animation2D", "target": ".#Image",
+    "animation": "Clamp.asset", "autoPlay": true})");
+  RunLua(R"(
+    hero.OnEvent:Add(function(event)
+      Host.Stagehost.StageObject.DestroyImmediate(hero.node)
+      Host.Stagehost.StageObject.DestroyImmediate(Host.Stagehost.StageNode.Find("Other"))
+    end)
+    hero:Play("Clamp")
+    wait(3)
+    assertEqual(Host.Stagehost.StageNode.Find("Canvas/Hero"), nil)
+    assertEqual(Host.SuperAnimation2D.AnimationManager.Instance.AnimationCount, 0)
+  )");
+}
+
 TEST_F(SpriteTest, ClipListsAndPackages) {
   AddHero();
   RunLua(R"(
