@@ -267,6 +267,62 @@ TEST_F(UiAnimationTest, ListRefillsReplayTheAnimationOnTheShownRows) {
   )");
 }
 
+TEST_F(UiAnimationTest, EachTweenKindReachesItsValueAndRevertsComeBack) {
+  AddPanel("Box", 0, R"({"type": "Image", "color": "#808080", "fillAmount": 0.5},
+    {"type": "CanvasGroup", "alpha": 0.5},
+    {"type": "UiTweenkitController", "_isPlayOnStart": false, "_interval": 0})");
+  RunLua(R"(
+    local S = Host.Stagehost
+    local box = find("Box")
+    local controller, rect = staged("Box"), box.transform
+    local image, group = box:GetComponent("Image"), box:GetComponent("CanvasGroup")
+    local reads = {
+      move = function() return rect.localPosition.x end,
+      scale = function() return rect.localScale.x end,
+      rotate = function() return rect.localEulerAngles.z end,
+      tint = function() return image.color.r end,
+      fade = function() return group.alpha end,
+      fill = function() return image.fillAmount end,
+    }
+    -- kind, what it reads, start, end value, the value it ends on, and the value a revert shows first.
+    for _, case in ipairs {
+      {"LocalMoveTo", "move", 0, 10, 10, 10}, {"LocalMoveBy", "move", 5, 10, 15, 15},
+      {"LocalScaleTo", "scale", 1, 2, 2, 2}, {"LocalScaleBy", "scale", 1, 2, 3, 3},
+      {"LocalRotateTo", "rotate", 0, 90, 90, 90}, {"LocalRotateBy", "rotate", 10, 30, 40, 40},
+      {"TintTo", "tint", 0.5, 0, 0, 0}, {"TintBy", "tint", 0.5, 0.25, 0.75, 0.75},
+      {"FadeTo", "fade", 0.5, 1, 1, 1}, {"FadeBy", "fade", 0.5, -0.25, 0.25, 0.25},
+      {"JumpTo", "move", 0, 10, 10, 10}, {"JumpBy", "move", 5, 5, 10, 10},
+      {"FillAmountTo", "fill", 0.5, 1, 1, 1}, {"FillAmountBy", "fill", 0.5, 0.25, 0.75, 0.75},
+    } do
+      for _, revert in ipairs {false, true} do
+        local kind, read, from, to, ends, first = table.unpack(case)
+        rect.localPosition = S.Vector3(read == "move" and from or 0, 0, 0)
+        rect.localScale = S.Vector3(read == "scale" and from or 1, 1, 1)
+        rect.localEulerAngles = S.Vector3(0, 0, read == "rotate" and from or 0)
+        image.color = S.Color(read == "tint" and from or 0.5, 0.5, 0.5, 1)
+        group.alpha = read == "fade" and from or 0.5
+        image.fillAmount = read == "fill" and from or 0.5
+        local data = Host.UiAnimation.UiTweenkitData()
+        data._uiTweenType = Host.UiAnimation.UiTweenkitType[kind]
+        data._duration, data._isRevert, data._jumpPower, data._numJumps = 0.2, revert, 3, 1
+        local flat = read == "rotate" and 0 or to
+        data._endVector3 = S.Vector3(flat, flat, to)
+        data._endColor = S.Color(to, to, to, 0)
+        data._endAlpha, data._endFillAmount = to, to
+        local kit = Host.UiAnimation.UiTweenkit()
+        kit.mData = data
+        controller._animations = {kit}
+        controller:Play()
+        if revert then assertNear(reads[read](), first, 1e-3) end
+        waitUntil(function() return not controller.IsPlaying end)
+        local shown = reads[read]()
+        assert(math.abs(shown - (revert and from or ends)) < 1e-3,
+               kind .. (revert and " reverted" or "") .. " ends on " .. shown)
+      end
+    end
+  )");
+}
+
 TEST_F(UiAnimationTest, TwoClipsOfOneNameAreAnError) {
   AddPanel("Panel", 0,
            R"({"type": "UiAnimationDirector", "_clips": [{"name": "a"}, {"name": "a"}]})");
