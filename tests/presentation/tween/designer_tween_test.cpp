@@ -176,5 +176,44 @@ TEST_F(DesignerTweenTest, TransformTweensRebuildOnNewEndValues) {
   )");
 }
 
+TEST_F(DesignerTweenTest, TransformTweensOfEachKind) {
+  Spawn(R"({"name": "Parent", "transform": {"localPosition": [100, 0, 0]},
+    "children": [{"name": "Thing"}]})");
+  Add("Card", {0, 0, 10, 10}, "");
+  RunLua(R"(
+    local S = Host.Stagehost
+    local thing, card = find("Parent/Thing"), find("Card")
+    local kinds = Host.OstrelKit.TweenType
+    -- kind, node, end value, what to read, the value it ends on.
+    for _, case in ipairs {
+      {"DoPos", thing, {5, 0, 0}, function(t) return t.localPosition.x end, 5},
+      {"DoWorldPos", thing, {5, 0, 0}, function(t) return t.localPosition.x end, -95},
+      {"DoAnchorPos", card, {7, 0, 0}, function(t) return t.anchoredPosition.x end, 7},
+      {"DoScale", thing, {3, 3, 3}, function(t) return t.localScale.y end, 3},
+      {"DoRotate", thing, {0, 0, 450}, function(t) return t.localEulerAngles.z end, 90},
+      {"DoLookAt", thing, {100, 0, 10}, function(t) return t.forward.z end, 1},
+      {"DoJumpPos", thing, {0, 0, 0}, function(t) return t.localPosition.y end, 0},
+    } do
+      local kind, node, to, read, ends = table.unpack(case)
+      node.transform.localPosition = S.Vector3(0, 0, 0)
+      node.transform.localRotation = S.Quaternion.identity
+      local tween = node:AddComponent("OstrelTween")
+      tween.mUiTweenType, tween.mTf, tween.mDuration = kinds[kind], node.transform, 0.4
+      tween.mJumpPower, tween.mNumJumps = 4, 1
+      tween.mEndVector3 = S.Vector3(to[1], to[2], to[3])
+      local done = false
+      tween.OnFinish = function() done = true end
+      tween:Play()
+      if kind == "DoJumpPos" then
+        wait(2)
+        assert(node.transform.localPosition.y > 1, "a jump goes up")
+      end
+      waitUntil(function() return done end)
+      assertNear(read(node.transform), ends, 1e-3)
+      S.StageObject.DestroyImmediate(tween)
+    end
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::presentation
