@@ -85,6 +85,39 @@ TEST_F(DesignerTweenTest, ATimelinePacksItsEntriesIntoSequences) {
   )");
 }
 
+TEST_F(DesignerTweenTest, EntriesReportWithTheCallbacksSetBeforeTheBuildAndEndlessTimelinesNeverEnd) {
+  const Weak<StageNode> holder = Add("Holder", {0, 0, 100, 100}, "");
+  holder->SetActive(false);
+  Spawn(R"({"name": "Jumper", "components": [{"type": "UiAnimation", "mNumLoops": 0, "tweens": [
+    {"mId": "jump", "mUiTweenType": "DoJumpAnchorPos", "mRect": ".", "mDuration": 0.5, "mNumLoops": 1,
+     "mJumpPower": 5, "mNumJumps": 1, "mEndVector3": [10, 0, 0]},
+    {"mId": "move", "mUiTweenType": "DoAnchorPos", "mRect": "Child", "startTime": 0.2, "mDuration": 0.3,
+     "mNumLoops": 1, "mEndVector3": [0, 30, 0]}]}],
+    "rect": {}, "children": [{"name": "Child", "rect": {}}]})",
+        holder->GetTransform());
+  RunLua(R"(
+    local holder = find("Canvas").transform:Find("Holder").node
+    local timeline = holder.transform:Find("Jumper").node:GetComponent("OstrelKit.UiAnimation")
+    local ended, all = {}, 0
+    timeline.OnFinish = function(id) ended[#ended + 1] = id end
+    timeline.OnAllFinish = function() all = all + 1 end
+    holder:SetActive(true)
+    assert(timeline.mBInit)
+    local jumper = find("Canvas/Holder/Jumper").transform
+    jumper.localPosition = Host.Stagehost.Vector3(0, 0, 0)
+    timeline:Play()
+    wait(3)
+    assert(jumper.localPosition.y > 0.5, "in the air")
+    -- Two turns of half a second, and a part of the third.
+    wait(9)
+    assertEqual(table.concat(ended, " "), "jump move jump move")
+    -- Each turn starts over: the move has just begun again.
+    assertNear(find("Canvas/Holder/Jumper/Child").transform.anchoredPosition.y, 0, 1e-3)
+    assertEqual(all, 0)
+    timeline:Kill()
+  )");
+}
+
 TEST_F(DesignerTweenTest, UiTweensHookOnlyTheCallbacksSetAtTheirFirstPlay) {
   Add("Fader", {0, 0, 20, 20}, R"({"type": "Image", "color": "white"},
     {"type": "UiTween", "mUiTweenType": "DoFadeGraphic", "mGraphic": ".", "mEndAlpha": 0,
