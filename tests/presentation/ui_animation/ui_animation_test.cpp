@@ -323,6 +323,19 @@ TEST_F(UiAnimationTest, EachTweenKindReachesItsValueAndRevertsComeBack) {
   )");
 }
 
+TEST_F(UiAnimationTest, NodesOffTheScreenCanBeLeftOut) {
+  AddPanel("Panel", 2, R"({"type": "UiTweenkitController", "_isTargetPlay": false,
+    "_isChildPlay": true, "_interval": 0, "_isPlayOnStart": false, "_ignoreScreenOut": true,
+    "_animations": [{"type": "UiTweenkit", "mData": {"_uiTweenType": "FadeTo", "_duration": 0.1}}]})");
+  RunLua(R"(
+    find("Panel/Item1").transform.position = Host.Stagehost.Vector3(-5000, 0, 0)
+    local panel = staged("Panel")
+    panel:Play()
+    assertEqual(#panel.mNodes, 1)
+    assertEqual(panel.mNodes[1].node.name, "Item0")
+  )");
+}
+
 TEST_F(UiAnimationTest, TwoClipsOfOneNameAreAnError) {
   AddPanel("Panel", 0,
            R"({"type": "UiAnimationDirector", "_clips": [{"name": "a"}, {"name": "a"}]})");
