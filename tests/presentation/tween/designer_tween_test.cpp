@@ -85,7 +85,8 @@ TEST_F(DesignerTweenTest, ATimelinePacksItsEntriesIntoSequences) {
   )");
 }
 
-TEST_F(DesignerTweenTest, EntriesReportWithTheCallbacksSetBeforeTheBuildAndEndlessTimelinesNeverEnd) {
+TEST_F(DesignerTweenTest,
+       EntriesReportWithTheCallbacksSetBeforeTheBuildAndEndlessTimelinesNeverEnd) {
   const Weak<StageNode> holder = Add("Holder", {0, 0, 100, 100}, "");
   holder->SetActive(false);
   Spawn(R"({"name": "Jumper", "components": [{"type": "UiAnimation", "mNumLoops": 0, "tweens": [
