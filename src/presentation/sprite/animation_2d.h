@@ -39,14 +39,14 @@ class Animation2D : public Behaviour {
   Ref<AnimtionSyncer> syncer;
 
  public:
+  HandlerList<void(const Ref<ClipData>&, int)> OnFrameSync;
+  HandlerList<void(const AnimationClipEventData&)> OnEvent;
   Ref<StageObject> target;
   bool autoPlay = false;
   std::vector<Ref<ClipData>> animations;
   std::vector<Ref<ClipPackage>> packages;
 
   HandlerList<void(const Ref<ClipData>&)> OnPlayAnimation;
-  HandlerList<void(const Ref<ClipData>&, int)> OnFrameSync;
-  HandlerList<void(const AnimationClipEventData&)> OnEvent;
 
   /// An unknown name is an error in the log, and nothing more.
   void Play(std::string_view animName);
