@@ -101,6 +101,23 @@ TEST_F(UiAnimationTest, BatchesRevealAndPlayTheirNodesInTurn) {
   )");
 }
 
+TEST_F(UiAnimationTest, ARangeBelowOneIsOneAndTheDescentStopsAtALeaf) {
+  AddPanel("Panel", 3, fmt::format(kRise, 0.1, 0, "Active"));
+  RunLua(R"(
+    local panel = staged("Panel")
+    panel:Play()
+    local counts = {shown("Panel")}
+    for i = 1, 2 do wait(1); counts[#counts + 1] = shown("Panel") end
+    assertEqual(table.concat(counts, " "), "1 2 3")
+    waitUntil(function() return not panel.IsPlaying end)
+    panel:ClearAllNode()
+    -- From the panel down through first children: Item0 has none, so it is the one.
+    panel:AddNode(find("Panel").transform, 3)
+    assertEqual(#panel.mNodes, 1)
+    assertEqual(panel.mNodes[1].node.name, "Item0")
+  )");
+}
+
 TEST_F(UiAnimationTest, WithoutAnIntervalEveryNodePlaysAtOnce) {
   AddPanel("Panel", 4, fmt::format(kRise, 0, 1, "Active"));
   RunLua(R"(
