@@ -9,12 +9,16 @@
 #include "ui/grid/scroller_arrows.h"
 #include "ui/grid/scroller_parts.h"
 #include "ui/layout/layout_helpers.h"
+#include "ui/list/list_view.h"
+#include "ui/list/list_view_extras.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
+#include "ui/meshes/mesh_graphics.h"
 #include "ui/pictures/gray.h"
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
+#include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
 #include "ui/scrolling/item_create_type.h"
 #include "ui/scrolling/scroll_helpers.h"
@@ -56,6 +60,13 @@ void RegisterTypes() {
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
   Register<OstrelToggle, OstrelDuplicator, OstrelToggleGroup, OstrelToggleGroup::ListType,
            LuaportToggleGroup, OstrelDuplicatorElement>();
+  Register<ClickEventListener>();
+  Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
+           LoopListView>();
+  Register<LuaportLoopListView, LoopListViewPageDot, LoopListViewPageDot::DotShowMethod>();
+  Register<ListViewDragAdapter, DownloadMessageUI>();
+  Register<ArrayImage, GridOutline, GridOutline::Segment, GridOutline::CellState>();
 }
 
 }  // namespace ostrel::ui
