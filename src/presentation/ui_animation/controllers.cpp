@@ -337,28 +337,14 @@ void UiAnimationHelperForLoopList::Awake() {
   mIsPlayed = false;
 }
 
-int UiAnimationHelperForLoopList::ShownItemCount() const {
-  if (!_listView) return 0;
-  const Property* count = _listView->GetType().FindProperty("ShownItemCount");
-  if (!count) Throw(ErrorKind::InvalidOperation, "the list view has no ShownItemCount");
-  return count->Get(Value(Ref<Behaviour>(_listView))).As<int>();
-}
-
-Weak<Component> UiAnimationHelperForLoopList::ShownItem(int index) const {
-  const std::vector<const Method*> methods =
-      _listView->GetType().FindMethods("GetShownItemByIndex");
-  const Value argument(index);
-  const Method* method = ChooseOverload(methods, {&argument, 1});
-  if (!method) Throw(ErrorKind::InvalidOperation, "the list view has no GetShownItemByIndex");
-  return method->Invoke(Value(Ref<Behaviour>(_listView)), {&argument, 1}).As<Weak<Component>>();
-}
-
 void UiAnimationHelperForLoopList::Play() {
-  if (!_animation) return;
-  const int count = ShownItemCount();
+  if (!_animation || !_listView) return;
+  const int count = _listView->GetShownItemCount();
   if (count <= 0) return;
-  for (int i = 0; i < count; ++i) {
-    if (const Weak<Component> item = ShownItem(i)) _animation->AddNode(item->GetTransform().Get());
+  for (int i = 0; i < count && i < _listView->GetShownItemCount(); ++i) {
+    if (const Weak<ui::LoopListViewItem> item = _listView->GetShownItemByIndex(i)) {
+      _animation->AddNode(item->GetTransform().Get());
+    }
   }
   _animation->Play();
 }
@@ -370,7 +356,8 @@ void UiAnimationHelperForLoopList::OnLoopListInitBefore(const std::vector<Value>
 }
 
 void UiAnimationHelperForLoopList::OnLoopListInit(const std::vector<Value>&) {
-  if ((_isPlayOnLoopListRefresh || !mIsPlayed) && ShownItemCount() > 0) {
+  if ((_isPlayOnLoopListRefresh || !mIsPlayed) && _listView &&
+      _listView->GetShownItemCount() > 0) {
     mIsPlayed = true;
     Play();
   }

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "presentation/ui_animation/ui_animation_base.h"
+#include "ui/list/list_view.h"
 
 namespace ostrel::presentation::ui_animation {
 
@@ -145,14 +146,13 @@ class UiAnimationDirector final : public Behaviour {
 
 namespace ostrel::presentation::ui_animation {
 
-/// Replays a staged animation on the shown rows of a list view when the list refills. The list
-/// view is reached through the members `ShownItemCount` and `GetShownItemByIndex`.
+/// Replays a staged animation on the shown rows of a list view when the list refills.
 class UiAnimationHelperForLoopList final : public UiAnimationTimerBehaviour {
   OSTREL_CLASS(UiAnimationHelperForLoopList, UiAnimationTimerBehaviour, "UiAnimation")
 
  public:
   Weak<UiAnimationBase> _animation;
-  Weak<Behaviour> _listView;
+  Weak<ui::LoopListView> _listView;
   bool _isPlayOnLoopListRefresh = true;
 
   /// On the rows that the list shows; nothing when it shows none.
@@ -165,9 +165,6 @@ class UiAnimationHelperForLoopList final : public UiAnimationTimerBehaviour {
   void Awake() override;
 
  private:
-  int ShownItemCount() const;
-  Weak<Component> ShownItem(int index) const;
-
   bool mIsPlayed = false;
 };
 

@@ -9,25 +9,6 @@ namespace {
 
 using kit::IsColor;
 
-/// Shows the first `shown` children of its node, as a list view does its rows.
-class TestListView : public Behaviour {
-  OSTREL_CLASS(TestListView, Behaviour, "")
-
- public:
-  int shown = 0;
-
-  Weak<Component> GetShownItemByIndex(int index) const {
-    return index < shown ? GetTransform()->GetChild(index)->GetNode()->GetComponent<Image>()
-                         : nullptr;
-  }
-};
-
-void TestListView::Describe(TypeBuilder<TestListView>& type) {
-  type.Field("shown", &Self::shown)
-      .Property("ShownItemCount", [](const Self& self) { return self.shown; })
-      .Method("GetShownItemByIndex", &Self::GetShownItemByIndex);
-}
-
 constexpr std::string_view kPrelude = R"(
   function find(path) return Host.Stagehost.StageNode.Find(path) end
   function staged(path) return find(path):GetComponent("UiAnimation.UiAnimationBase") end
@@ -44,10 +25,7 @@ constexpr std::string_view kPrelude = R"(
 /// Frames and timers step by a tenth of a second.
 class UiAnimationTest : public kit::LauncherTest {
  protected:
-  UiAnimationTest() {
-    settings.frameTime = 0.1;
-    Register<TestListView>();
-  }
+  UiAnimationTest() { settings.frameTime = 0.1; }
 
   void SetUp() override {
     LauncherTest::SetUp();
@@ -252,31 +230,44 @@ TEST_F(UiAnimationTest, TheDirectorPlaysByName) {
 }
 
 TEST_F(UiAnimationTest, ListRefillsReplayTheAnimationOnTheShownRows) {
-  AddPanel("List", 4,
-           fmt::format(R"({{"type": "TestListView", "shown": 2}}, {},
-    {{"type": "UiAnimationHelperForLoopList", "_animation": ".", "_listView": ".",
-      "_isPlayOnLoopListRefresh": false}})",
-                       fmt::format(kRise, 0, 1, "None")));
+  // A list of 100 by 100 with rows of 80 by 20 and gaps of 10: it shows a few of them.
+  Spawn(R"({"name": "List", "rect": {"sizeDelta": [100, 100]},
+    "components": [{"type": "Image"}, {"type": "RectMask"},
+      {"type": "ScrollRect", "content": "Content", "movementType": "Clamped"},
+      {"type": "LuaportLoopListView", "mItemBlueprintDataList": [{"itemBlueprint": "Row", "padding": 10}]},
+      {"type": "UiTweenkitController", "_interval": 0, "_animations": [{"type": "UiTweenkit",
+        "mData": {"_uiTweenType": "FadeTo", "_endAlpha": 0.5, "_duration": 0.2}}]},
+      {"type": "UiAnimationHelperForLoopList", "_animation": ".", "_listView": ".",
+       "_isPlayOnLoopListRefresh": false}],
+    "children": [{"name": "Content", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "sizeDelta": [0, 0]}},
+      {"name": "Row", "rect": {"sizeDelta": [80, 20]}, "components": [{"type": "Image"}]}]})",
+        StageNode::Find("Launcher/Canvas")->GetTransform());
   AddPanel("Broken", 0, R"({"type": "UiAnimationHelperForLoopList"})");
   ExpectError("LoopList支持管理器，配置错误 Broken");
   RunLua(R"(
-    local node = find("List")
-    local helper, list = node:GetComponent("UiAnimationHelperForLoopList"), node:GetComponent("TestListView")
-    local animation = staged("List")
-    assert(not animation._isChildPlay and not animation._isPlayOnStart)
-    list.shown = 0
+    local node = find("Launcher/Canvas/List")
+    local helper = node:GetComponent("UiAnimationHelperForLoopList")
+    local list = node:GetComponent("LuaportLoopListView")
+    local animation = staged("Launcher/Canvas/List")
+    assert(not animation._isTargetPlay and not animation._isChildPlay and not animation._isPlayOnStart)
+    list:Bind({AddItem = function() end, RemoveItem = function() end})
     helper:OnLoopListInit({})
     assert(not helper.mIsPlayed)
-    list.shown = 2
+
     helper:OnLoopListInitBefore({})
+    list:InitListView(20, false, nil, nil)
     helper:OnLoopListInit({})
     assert(helper.mIsPlayed and animation.IsPlaying)
-    assertEqual(#animation.mNodes, 2)
+    local shown = list.ShownItemCount
+    assert(shown > 0 and shown < 20, "some rows are shown: " .. shown)
+    assertEqual(#animation.mNodes, shown)
     waitUntil(function() return not animation.IsPlaying end)
-    assertNear(find("List/Item1").transform.localPosition.y, 10, 1e-4)
-    assertNear(find("List/Item2").transform.localPosition.y, 0, 1e-4)
+    local row = list:GetShownItemByIndex(0).node
+    assertNear(row:GetComponent("CanvasGroup").alpha, 0.5, 1e-4)
+
     -- Only the first refill that shows rows plays.
     helper:OnLoopListInitBefore({})
+    assertEqual(#animation.mNodes, 0)
     helper:OnLoopListInit({})
     assert(not animation.IsPlaying)
     helper:Play()
