@@ -18,7 +18,8 @@ Target* Need(const Weak<Target>& target, const char* what) {
   return target.Get();
 }
 
-int PackageLoops(int loops) { return loops <= 0 ? -1 : loops; }
+/// Designers write 0 or less for ever; tweens take a negative count for that.
+int TweenLoops(int loops) { return loops <= 0 ? -1 : loops; }
 
 /// The UI tween of that type towards the end values, or none.
 template <class Record>
@@ -81,7 +82,7 @@ void ApplyEase(Tween& tween, bool custom, const KeyedCurve& curve, Ease ease) {
 void DesignerTweenSettings::ApplyTo(Tween& tween) const {
   ApplyEase(tween, mCustomCurve, mAnimationCurve, mEase);
   if (mDelayPlay > 0) tween.SetDelay(mDelayPlay);
-  if (mNumLoops != 1) tween.SetLoops(PackageLoops(mNumLoops), mLoopType);
+  if (mNumLoops != 1) tween.SetLoops(TweenLoops(mNumLoops), mLoopType);
 }
 
 // UiTween
@@ -331,7 +332,7 @@ void UiAnimation::Init() {
   }
   for (SequenceStruct& each : mSequences) {
     if (each.endTime < mMaxTime) each.sequence->AppendInterval(mMaxTime - each.endTime);
-    if (mNumLoops != 1) each.sequence->SetLoops(PackageLoops(mNumLoops), mLoopType);
+    if (mNumLoops != 1) each.sequence->SetLoops(TweenLoops(mNumLoops), mLoopType);
     each.sequence->SetTimeScale(mTimeScale);
     each.sequence->Pause();
   }
