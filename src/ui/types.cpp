@@ -29,6 +29,7 @@
 #include "ui/shapes/shape_graphics.h"
 #include "ui/sliders/sliders.h"
 #include "ui/text/types.h"
+#include "ui/toggles/toggles.h"
 #include "ui/touch/touch_input.h"
 
 namespace ostrel::ui {
@@ -65,6 +66,8 @@ void RegisterTypes() {
            OstrelEventBroadcast::DelayResetClickState>();
   Register<EventTriggerListener>();
   Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
+  Register<OstrelToggle, OstrelDuplicator, OstrelToggleGroup, OstrelToggleGroup::ListType,
+           LuaportToggleGroup, OstrelDuplicatorElement>();
   Register<ClickEventListener>();
   Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
   Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
