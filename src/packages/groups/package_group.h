@@ -130,7 +130,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void SetDownloadState(DownloadState state);
   bool IsActive() const;
   bool IsRunningOrFinished() const;
-  void OnStartAnswer(int version, const Ref<PackageInfo>& package, bool downloaded);
+  void OnStartAnswer(int32_t started, const Ref<PackageInfo>& package, bool downloaded);
   void ContinueStart();
   void Complete();
   void StartNextDownload();
@@ -157,6 +157,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   Weak<PackageGroup> parent;
   int32_t version = 0;
   int32_t answers_ = 0;
+  int32_t expectedAnswers_ = 0;
   Ref<DownloadQueue> expectQueue;
   Ref<SpeedInvoker> speedInvoker;
   std::string Name;
