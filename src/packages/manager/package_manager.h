@@ -223,6 +223,9 @@ class PackageManager final : public engine::Behaviour {
   void DownloadAssetBundlePackage(const Ref<PackageInfo>& package, const std::string& bundlePath);
   void LoadAssetBundle(const std::string& path, const Ref<engine::AssetBundle>& bundle);
 
+  // The steps of bundle loads that need its state.
+  friend struct BundleLoads;
+
   static inline Weak<PackageManager> instance;
 
   std::string remoteURLRoot;
