@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "engine/scene/console.h"
+#include "packages/catalog/remote_res_config.h"
 #include "packages/downloads/package_download_handler.h"
-#include "packages/package_info.h"
-#include "packages/package_manager.h"
-#include "packages/speed_limiter.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
 
 BatchDownloadPackageListener::BatchDownloadPackageListener(std::string name)
-    : speedInvoker(New<SpeedInvoker>()), Name(std::move(name)) {}
+    : Name(std::move(name)) {}
 
 BatchDownloadPackageListener::~BatchDownloadPackageListener() = default;
 
@@ -31,7 +29,7 @@ float BatchDownloadPackageListener::GetProgress() const {
                             static_cast<double>(total));
 }
 
-int32_t BatchDownloadPackageListener::GetDownloadSpeed() const { return speedInvoker->GetSpeed(); }
+int32_t BatchDownloadPackageListener::GetDownloadSpeed() const { return speedInvoker.GetSpeed(); }
 
 void BatchDownloadPackageListener::Add(const Ref<PackageDownloadHandlerProxy>& proxy) {
   const auto& package = proxy->GetPackage();
@@ -65,7 +63,7 @@ void BatchDownloadPackageListener::OnStop(PackageDownloadHandler& handler) {
 void BatchDownloadPackageListener::OnReceiveData(PackageDownloadHandler&, uint64_t length,
                                                  bool isCachedData) {
   progresschanged = true;
-  if (!isCachedData) speedInvoker->AddLength(static_cast<int64_t>(length));
+  if (!isCachedData) speedInvoker.AddLength(static_cast<int64_t>(length));
 }
 
 void BatchDownloadPackageListener::OnSuccess(PackageDownloadHandler& handler) {
@@ -83,9 +81,32 @@ void BatchDownloadPackageListener::OnSuccess(PackageDownloadHandler& handler) {
     }
   }
   if (proxy) Unsubscribe(proxy);
-  if (++downloadedCount != TotalCount) return;
+  CompleteIfDone(++downloadedCount);
+}
+
+void BatchDownloadPackageListener::Withdraw(const Ref<PackageDownloadHandlerProxy>& proxy) {
+  const auto& package = proxy->GetPackage();
+  if (!package) return;
+  {
+    std::lock_guard lock(lock_);
+    const auto* found = proxyDict.Find(package->Path);
+    if (!found || *found != proxy) return;
+    proxyDict.Remove(package->Path);
+    std::erase_if(downloading, [&](const auto& handler) {
+      return handler->GetPackage() && handler->GetPackage()->Path == package->Path;
+    });
+  }
+  Unsubscribe(proxy);
+  totalDonwloadLength -= package->Size;
+  progresschanged = true;
+  const int32_t left = --TotalCount;
+  if (left > 0) CompleteIfDone(downloadedCount);
+}
+
+void BatchDownloadPackageListener::CompleteIfDone(int32_t finished) {
+  if (finished != TotalCount) return;
   if (autoCompleted && isStoped) {
-    speedInvoker->Reset();
+    speedInvoker.Reset();
     if (const auto manager = PackageManager::Instance()) manager->RemoveTick(Ref<ITick>(this));
   }
   if (auto changed = OnProgressChanged_) engine::Guarded([&] { changed(); });
@@ -104,7 +125,9 @@ void BatchDownloadPackageListener::Tick() {
   if (progresschanged.exchange(false)) {
     if (auto changed = OnProgressChanged_) changed();
   }
-  speedInvoker->Tick(OnSpeedChanged, false);
+  speedInvoker.Tick([this](int speed) {
+    if (auto changed = OnSpeedChanged) changed(speed);
+  });
 }
 
 void BatchDownloadPackageListener::Start() {
@@ -124,7 +147,7 @@ void BatchDownloadPackageListener::Clear() {
   for (const auto& proxy : proxies) Unsubscribe(proxy);
   ResetTotals();
   progresschanged = false;
-  speedInvoker->Reset();
+  speedInvoker.Reset();
 }
 
 void BatchDownloadPackageListener::Describe(TypeBuilder<BatchDownloadPackageListener>& type) {

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "base/ordered_map.h"
+#include "packages/download/speed_invoker.h"
 #include "packages/downloads/package_download_receiver.h"
+#include "packages/manager/package_manager.h"
 #include "reflect/callback.h"
 
 namespace ostrel::packages {
 
 class PackageDownloadHandlerProxy;
-class SpeedInvoker;
 
 /// Sums up a batch of package downloads for a progress display: packages and bytes added and
 /// finished, progress, speed, and one callback when the whole batch is done. The package manager's
@@ -42,6 +43,9 @@ class BatchDownloadPackageListener final : public Object,
 
   /// A second proxy of the same package path counts once.
   void Add(const Ref<PackageDownloadHandlerProxy>& proxy);
+  /// Takes a proxy out again, as if it had never been added; the batch completes when that leaves
+  /// nothing to wait for.
+  void Withdraw(const Ref<PackageDownloadHandlerProxy>& proxy);
   void Start();
   void Stop();
   void Clear();
@@ -64,6 +68,7 @@ class BatchDownloadPackageListener final : public Object,
  private:
   void Unsubscribe(const Ref<PackageDownloadHandlerProxy>& proxy);
   void ResetTotals();
+  void CompleteIfDone(int32_t finished);
 
   std::recursive_mutex lock_;
   OrderedMap<std::string, Ref<PackageDownloadHandlerProxy>> proxyDict;
@@ -73,7 +78,7 @@ class BatchDownloadPackageListener final : public Object,
   std::atomic<int32_t> downloadedCount = 0;
   std::atomic<int64_t> totalDonwloadLength = 0;
   std::atomic<int64_t> downloadedLength = 0;
-  Ref<SpeedInvoker> speedInvoker;
+  SpeedInvoker speedInvoker;
   std::string Name;
   std::atomic<int32_t> TotalCount = 0;
 };

@@ -14,6 +14,8 @@ void DownloadCompleteListener::OnSuccess(PackageDownloadHandler&) {
 }
 
 void DownloadCompleteListener::OnRecycled() {
+  ++generation_;
+  countedInWait = false;
   OnSuccess_ = {};
   OnFailed_ = {};
   WaitLoadAbPathList.clear();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/collections/simple_object_pool.h"
 #include "packages/downloads/package_download_receiver.h"
 #include "reflect/callback.h"
 
@@ -28,10 +29,19 @@ class DownloadCompleteListener final : public Object,
   void OnSpwaned() override {}
   void OnRecycled() override;
 
+  /// Moves on each time the listener goes back to its pool, so that a deferred step of an earlier
+  /// use can tell that it is stale.
+  uint64_t Generation() const { return generation_; }
+
   /// The bundles that wait for the package, in request order.
   std::vector<std::string> WaitLoadAbPathList;
+  /// Whether the download counts in the manager's waitLoadCount now.
+  bool countedInWait = false;
   Callback<void()> OnSuccess_;
   Callback<void(int32_t errorCode, const std::string& message)> OnFailed_;
+
+ private:
+  uint64_t generation_ = 0;
 };
 
 }  // namespace ostrel::packages

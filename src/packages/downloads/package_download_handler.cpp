@@ -7,14 +7,16 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/scene/console.h"
 #include "lua/handles.h"
+#include "packages/catalog/remote_res_config.h"
 #include "packages/debug_info_collector.h"
-#include "packages/download_handler.h"
-#include "packages/file_savers.h"
-#include "packages/package_info.h"
-#include "packages/package_manager.h"
+#include "packages/download/download_handler.h"
+#include "packages/download/download_result.h"
+#include "packages/download/file_savers.h"
+#include "packages/download/http_file_downloader.h"
+#include "packages/download/speed_limiter.h"
+#include "packages/download/stagehost_web_request_downloader.h"
+#include "packages/manager/package_manager.h"
 #include "packages/queues/download_queue.h"
-#include "packages/speed_limiter.h"
-#include "packages/transports.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -128,7 +130,7 @@ void PackageDownloadHandler::NotifyProxies(const std::vector<ProxyEntry>& proxie
 }
 
 bool PackageDownloadHandler::IsCurrent(const DownloadHandler& handler) const {
-  return downloadHandler.Get() == &handler;
+  return current_ == &handler;
 }
 
 void PackageDownloadHandler::Start() {
@@ -169,6 +171,7 @@ void PackageDownloadHandler::BuildTransfer() {
   transfer->AsyncDownloadTimeout = manager->AsyncDownloadTimeout;
   transfer->SetSpeedLimit(speedLimt);
   downloadHandler = transfer;
+  current_ = transfer.Get();
 }
 
 void PackageDownloadHandler::CompleteFromCache() {
@@ -219,39 +222,43 @@ void PackageDownloadHandler::CopyProgress(const DownloadHandler& handler) {
   DownloadedLength = handler.GetDownloadedLength();
 }
 
-void PackageDownloadHandler::OnStart(DownloadHandler& handler) {
-  CopyProgress(handler);
+void PackageDownloadHandler::OnStart(const Ref<DownloadHandler>& transfer) {
+  if (!IsCurrent(*transfer)) return;
+  CopyProgress(*transfer);
   NotifyProxies(Snapshot(), [&](PackageDownloadHandlerProxy& proxy) { proxy.OnStart(*this); });
 }
 
-void PackageDownloadHandler::OnPause(DownloadHandler& handler) {
-  if (!IsCurrent(handler)) return;
+void PackageDownloadHandler::OnPause(const Ref<DownloadHandler>& transfer) {
+  if (!IsCurrent(*transfer)) return;
   NotifyProxies(Snapshot(), [&](PackageDownloadHandlerProxy& proxy) { proxy.OnPause(*this); });
 }
 
-void PackageDownloadHandler::OnResume(DownloadHandler& handler) {
-  if (!IsCurrent(handler)) return;
-  CopyProgress(handler);
+void PackageDownloadHandler::OnResume(const Ref<DownloadHandler>& transfer) {
+  if (!IsCurrent(*transfer)) return;
+  CopyProgress(*transfer);
   NotifyProxies(Snapshot(), [&](PackageDownloadHandlerProxy& proxy) { proxy.OnResume(*this); });
 }
 
-void PackageDownloadHandler::OnProgressChanged(DownloadHandler& handler) {
-  CopyProgress(handler);
+void PackageDownloadHandler::OnProgressChanged(const Ref<DownloadHandler>& transfer) {
+  if (!IsCurrent(*transfer)) return;
+  CopyProgress(*transfer);
   NotifyProxies(Snapshot(),
                 [&](PackageDownloadHandlerProxy& proxy) { proxy.OnProgressChanged(*this); });
 }
 
-void PackageDownloadHandler::OnReceiveData(DownloadHandler&, uint64_t length, bool isCachedData) {
+void PackageDownloadHandler::OnReceiveData(const Ref<DownloadHandler>& transfer, uint64_t length,
+                                           bool isCachedData) {
+  if (!IsCurrent(*transfer)) return;
   NotifyProxies(Snapshot(), [&](PackageDownloadHandlerProxy& proxy) {
     proxy.OnReceiveData(*this, length, isCachedData);
   });
 }
 
-void PackageDownloadHandler::OnFailed(DownloadHandler&, int32_t, const std::string&) {}
+void PackageDownloadHandler::OnFailed(const Ref<DownloadHandler>&, int, const std::string&) {}
 
-void PackageDownloadHandler::OnSuccess(DownloadHandler& handler) {
+void PackageDownloadHandler::OnSuccess(const Ref<DownloadHandler>& transfer) {
   if (!isWebGL) return;
-  auto* request = dynamic_cast<StagehstWebRequestABDownloader*>(&handler);
+  auto* request = dynamic_cast<StagehstWebRequestABDownloader*>(transfer.Get());
   if (!request) return;
   const auto bundle = request->GetDownloadedDatas();
   for (const auto& proxy : GetProxys()) {
@@ -259,18 +266,18 @@ void PackageDownloadHandler::OnSuccess(DownloadHandler& handler) {
   }
 }
 
-void PackageDownloadHandler::OnStop(DownloadHandler& handler) {
-  if (!IsCurrent(handler) || isStopping) return;
+void PackageDownloadHandler::OnStop(const Ref<DownloadHandler>& transfer) {
+  if (!IsCurrent(*transfer) || isStopping) return;
   isStopping = true;
   const auto manager = Ref<PackageManager>(packageManager);
-  if (!handler.IsSuccessed) {
-    QueueReport({false, handler.ErrorCode, handler.ErrorMessage}, generation_);
+  if (!transfer->IsSuccessed) {
+    QueueReport({false, transfer->ErrorCode, transfer->ErrorMessage}, generation_);
     return;
   }
   if (manager && manager->SaveToLocalDisk && (package->Packed() || manager->CRCValidate)) {
     unpacking = true;
-    base::Workers::Run([self = Ref<PackageDownloadHandler>(this), transfer = downloadHandler,
-                        generation = generation_.load()] { self->CheckOnPool(transfer, generation); });
+    base::Workers::Run([self = Ref<PackageDownloadHandler>(this), owned = downloadHandler,
+                        generation = generation_.load()] { self->CheckOnPool(owned, generation); });
     return;
   }
   QueueReport({true, 0, {}}, generation_);
@@ -282,7 +289,7 @@ void PackageDownloadHandler::CheckOnPool(Ref<DownloadHandler> transfer, uint64_t
   if (manager && package) {
     report.success = manager->HandleSeparatPackage(package, report.code, report.message);
   } else {
-    report.code = static_cast<int32_t>(DownloadErrorCode::LocalPackageNotExist);
+    report.code = DownloadErrorCode::LocalPackageNotExist;
   }
   unpacking = false;
   if (generation != generation_) return;
@@ -341,8 +348,13 @@ void PackageDownloadHandler::OnRecycled() {
     std::lock_guard lock(proxysLock_);
     proxys.clear();
   }
-  if (downloadHandler) downloadHandler->RemoveReceiver(Ref<IDownloadHandlerReceiver>(this));
+  if (downloadHandler) {
+    // A transfer that still runs (a download stopped while others waited) must not come back here.
+    downloadHandler->RemoveReceiver(Ref<IDownloadHandlerReceiver>(this));
+    if (downloadHandler->GetState() != DownloadHandler::DownloadState::Stoped) downloadHandler->Stop();
+  }
   downloadHandler = nullptr;
+  current_ = nullptr;
   IsPuased = false;
   isStopping = false;
   unpacking = false;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "packages/collections/simple_object_pool.h"
+#include "packages/download/download_handler_receiver.h"
 #include "packages/downloads/package_download_receiver.h"
 
 namespace ostrel::engine {
@@ -67,14 +69,16 @@ class PackageDownloadHandler final : public Object,
   void Resume();
 
   // The transfer's reports.
-  void OnStart(DownloadHandler& handler) override;
-  void OnStop(DownloadHandler& handler) override;
-  void OnPause(DownloadHandler& handler) override;
-  void OnResume(DownloadHandler& handler) override;
-  void OnFailed(DownloadHandler& handler, int32_t errorCode, const std::string& message) override;
-  void OnSuccess(DownloadHandler& handler) override;
-  void OnProgressChanged(DownloadHandler& handler) override;
-  void OnReceiveData(DownloadHandler& handler, uint64_t length, bool isCachedData) override;
+  void OnStart(const Ref<DownloadHandler>& handler) override;
+  void OnStop(const Ref<DownloadHandler>& handler) override;
+  void OnPause(const Ref<DownloadHandler>& handler) override;
+  void OnResume(const Ref<DownloadHandler>& handler) override;
+  void OnFailed(const Ref<DownloadHandler>& handler, int errorCode,
+                const std::string& message) override;
+  void OnSuccess(const Ref<DownloadHandler>& handler) override;
+  void OnProgressChanged(const Ref<DownloadHandler>& handler) override;
+  void OnReceiveData(const Ref<DownloadHandler>& handler, uint64_t length,
+                     bool isCachedData) override;
 
   void OnSpwaned() override;
   void OnRecycled() override;
@@ -84,7 +88,7 @@ class PackageDownloadHandler final : public Object,
   /// Moves on each time the object goes back to its pool.
   uint64_t Generation() const { return generation_; }
 
-  // The queues' bookkeeping (Part of what a queue reads and sets on it).
+  // What the queues read and set.
   Weak<DownloadQueue> currentDownloadQueue;
   std::atomic<bool> unpacking = false;
   std::atomic<bool> isStopping = false;
@@ -118,6 +122,8 @@ class PackageDownloadHandler final : public Object,
   mutable std::recursive_mutex proxysLock_;
   std::vector<Ref<PackageDownloadHandlerProxy>> proxys;
   Ref<DownloadHandler> downloadHandler;
+  /// The transfer whose reports count; transfer threads compare against it.
+  std::atomic<const DownloadHandler*> current_ = nullptr;
   Ref<PackageInfo> package;
   int32_t Id = 0;
   std::string Url;

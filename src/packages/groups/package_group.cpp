@@ -5,12 +5,8 @@
 #include <stdexcept>
 
 #include "engine/scene/console.h"
+#include "packages/collections/simple_object_pool.h"
 #include "packages/downloads/package_download_handler.h"
-#include "packages/object_pool.h"
-#include "packages/package_info.h"
-#include "packages/package_manager.h"
-#include "packages/remote_res_config.h"
-#include "packages/speed_limiter.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -49,12 +45,11 @@ struct ProgressSums {
 }  // namespace
 
 PackageGroup::PackageGroup(std::string name)
-    : packageManager(PackageManager::Instance()), speedInvoker(New<SpeedInvoker>()),
-      Name(std::move(name)) {}
+    : packageManager(PackageManager::Instance()), Name(std::move(name)) {}
 
 PackageGroup::PackageGroup(const PackageGroupInfo& info) : PackageGroup(info.Name) {
-  for (const auto& package : info.GetPackages()) AddDownloadFile(package);
-  for (const auto& child : info.GetChildren()) AddGroup(New<PackageGroup>(*child));
+  for (const auto& package : info.AbList) AddDownloadFile(package);
+  for (const auto& child : info.Children) AddGroup(New<PackageGroup>(*child));
 }
 
 PackageGroup::~PackageGroup() = default;
@@ -142,7 +137,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   downloadProgressChanged = false;
   downloadedCount = 0;
   totalLength = 0;
-  speedInvoker->Reset();
+  speedInvoker.Reset();
 }
 
 // ---- state ----
@@ -239,7 +234,7 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
 
 void PackageGroup::ContinueStart() {
   Manager()->AddTick(Ref<ITick>(this));
-  speedInvoker->Reset();
+  speedInvoker.Reset();
   if (waitDownloadList.empty() && downloadingMap.empty() && IsComplete()) {
     Complete();
   } else if (SortPriority) {
@@ -274,7 +269,9 @@ void PackageGroup::Tick() {
       }
     }
   }
-  speedInvoker->Tick(OnSpeedChanged, false);
+  speedInvoker.Tick([this](int speed) {
+    if (auto changed = OnSpeedChanged) changed(speed);
+  });
 }
 
 void PackageGroup::StartNextDownload() {
@@ -394,7 +391,7 @@ float PackageGroup::GetCurrentGroupProgress() const {
   return Ratio(GetCurrentGroupDownloadedLength(), GetCurrentGroupTotalLength());
 }
 
-int32_t PackageGroup::GetSpeed() const { return speedInvoker->GetSpeed(); }
+int32_t PackageGroup::GetSpeed() const { return speedInvoker.GetSpeed(); }
 
 // ---- asynchronous queries ----
 
@@ -568,7 +565,7 @@ void PackageGroup::OnProgressChanged(PackageDownloadHandler&) { MarkProgress(); 
 
 void PackageGroup::OnReceiveData(PackageDownloadHandler&, uint64_t length, bool fromCache) {
   if (fromCache) return;
-  speedInvoker->AddLength(static_cast<int64_t>(length));
+  speedInvoker.AddLength(static_cast<int64_t>(length));
   if (const auto up = parent.Lock()) up->OnChildReceiveData(length, fromCache);
 }
 
@@ -577,7 +574,7 @@ void PackageGroup::OnChildSuccess(PackageDownloadHandler&) { downloadProgressCha
 void PackageGroup::OnChildProgressChanged() { downloadProgressChanged = true; }
 
 void PackageGroup::OnChildReceiveData(uint64_t length, bool fromCache) {
-  if (!fromCache) speedInvoker->AddLength(static_cast<int64_t>(length));
+  if (!fromCache) speedInvoker.AddLength(static_cast<int64_t>(length));
 }
 
 void PackageGroup::Describe(TypeBuilder<PackageGroup>& type) {

@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "base/ordered_map.h"
+#include "packages/download/speed_invoker.h"
 #include "packages/downloads/package_download_receiver.h"
+#include "packages/manager/package_manager.h"
 #include "reflect/callback.h"
 
 namespace ostrel::packages {
 
 class DownloadQueue;
 class PackageDownloadHandlerProxy;
-class PackageGroupInfo;
-class PackageInfo;
-class PackageManager;
-class SpeedInvoker;
 
 /// A named set of packages, with child groups, downloaded together: it skips what the cache holds,
 /// starts a few downloads at a time in priority order, and reports progress, speed, completion and
@@ -159,7 +157,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   int32_t answers_ = 0;
   int32_t expectedAnswers_ = 0;
   Ref<DownloadQueue> expectQueue;
-  Ref<SpeedInvoker> speedInvoker;
+  SpeedInvoker speedInvoker;
   std::string Name;
   mutable std::mutex loadedLock_;
   OrderedMap<std::string, Ref<PackageInfo>> currentGroupLoadedMap;

@@ -1,13 +1,16 @@
 #include "packages/queues/download_queue.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/scene/console.h"
+#include "packages/catalog/remote_res_config.h"
 #include "packages/debug_info_collector.h"
+#include "packages/download/speed_limiter.h"
 #include "packages/downloads/package_download_handler.h"
-#include "packages/package_manager.h"
+#include "packages/manager/package_manager.h"
 #include "packages/queues/download_queue_manager.h"
-#include "packages/speed_limiter.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {

@@ -1,29 +1,32 @@
 #include "packages/queues/download_queue_manager.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
+#include "packages/catalog/remote_res_config.h"
+#include "packages/collections/simple_object_pool.h"
 #include "packages/debug_info_collector.h"
+#include "packages/download/speed_limiter.h"
 #include "packages/downloads/package_download_handler.h"
-#include "packages/object_pool.h"
-#include "packages/package_info.h"
-#include "packages/package_manager.h"
+#include "packages/manager/package_manager.h"
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
-#include "packages/speed_limiter.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
 
 struct DownloadQueueManager::Pool {
-  SimpleObjectPool<Ref<PackageDownloadHandler>> handlers;
+  explicit Pool(Weak<PackageManager> manager)
+      : handlers(5, [manager] { return New<PackageDownloadHandler>(manager); }) {}
+
+  SimpleObjectPool<PackageDownloadHandler> handlers;
 };
 
-DownloadQueueManager::DownloadQueueManager() : SpeedLimiter_(New<SpeedLimiter>()) {
-  auto manager = PackageManager::Instance();
-  packageManager = manager;
-  packageDownloadHandlerPool = std::make_unique<Pool>(Pool{SimpleObjectPool<Ref<PackageDownloadHandler>>(
-      5, [manager = Weak<PackageManager>(manager)] { return New<PackageDownloadHandler>(manager); })});
-}
+DownloadQueueManager::DownloadQueueManager()
+    : packageManager(PackageManager::Instance()),
+      packageDownloadHandlerPool(std::make_unique<Pool>(packageManager)),
+      SpeedLimiter_(New<SpeedLimiter>()) {}
 
 DownloadQueueManager::~DownloadQueueManager() = default;
 
