@@ -1,5 +1,7 @@
 #include "packages/downloads/package_download_handler.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -283,7 +285,8 @@ void PackageDownloadHandler::OnStop(const Ref<DownloadHandler>& transfer) {
   QueueReport({true, 0, {}}, generation_);
 }
 
-void PackageDownloadHandler::CheckOnPool(Ref<DownloadHandler> transfer, uint64_t generation) {
+// The check holds the transfer, so that it outlives a recycle of this object.
+void PackageDownloadHandler::CheckOnPool(Ref<DownloadHandler>, uint64_t generation) {
   const auto manager = Ref<PackageManager>(packageManager);
   Report report;
   if (manager && package) {

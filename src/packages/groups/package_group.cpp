@@ -7,6 +7,7 @@
 #include "engine/scene/console.h"
 #include "packages/collections/simple_object_pool.h"
 #include "packages/downloads/package_download_handler.h"
+#include "packages/queues/download_queue.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {

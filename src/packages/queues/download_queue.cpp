@@ -31,7 +31,7 @@ void DownloadQueue::SetState(QueueState value) {
 
 void DownloadQueue::SetSpeedLimiter(const Ref<SpeedLimiter>& limiter) {
   speedLimiter = limiter;
-  for (const auto running : downloadingHandlerMap) running->SetSpeedLimit(limiter);
+  for (const auto& running : downloadingHandlerMap) running->SetSpeedLimit(limiter);
 }
 
 int32_t DownloadQueue::GetSpeed() const { return speedLimiter->GetSpeed(); }
