@@ -259,7 +259,8 @@ void PackageManager::LoadDownloadedFlags() {
   // A kill between the count and its id leaves fewer ids than counted: keep the whole ones.
   const int64_t present = std::max<int64_t>(0, (length - kFlagBytes) / kFlagBytes);
   const int64_t kept = std::clamp<int64_t>(count, 0, present);
-  const std::string records = file.ReadAt(kFlagBytes, static_cast<size_t>(kept * kFlagBytes));
+  const std::string records =
+      kept ? file.ReadAt(kFlagBytes, static_cast<size_t>(kept * kFlagBytes)) : std::string();
   BinaryReader reader(records);
   for (int64_t i = 0; i < kept; ++i) flags.Set(reader.Read<int32_t>(), true);
   const int64_t end = kFlagBytes + kept * kFlagBytes;
