@@ -13,6 +13,7 @@
 #include "packages/downloads/package_download_handler.h"
 #include "packages/groups/package_group.h"
 #include "packages/manager/package_manager.h"
+#include "packages/manager/version_compare.h"
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
@@ -26,7 +27,7 @@ void RegisterTypes() {
   Register<PackageInfo, SingleABPackageInfo, MultiABPackageInfo, PackageGroupInfo,
            RemoteResConfig>();
   Register<IPackagePacker, PackageDefaultPacker, PackageZIPPacker, PackageUtils>();
-  Register<ITick, PackageManager>();
+  Register<ITick, PackageManager, VersionCompare>();
   // The download engine.
   Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
            IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,

@@ -221,10 +221,8 @@ Ref<PackageInfo> RemoteResConfig::AddRemotePackage(Ref<PackageInfo> packageInfo)
   packageList->push_back(packageInfo);
   for (int32_t i = 0; i < packageInfo->AbCount(); ++i) {
     const std::string& path = packageInfo->GetAbPathByIndex(i);
-    if (packageMap->Contains(path)) {
+    if (!packageMap->try_emplace(path, packageInfo).second) {
       Console::LogError(fmt::format("AB包名字重复:{}", path));
-    } else {
-      packageMap->Set(path, packageInfo);
     }
   }
   return packageInfo;
@@ -232,8 +230,8 @@ Ref<PackageInfo> RemoteResConfig::AddRemotePackage(Ref<PackageInfo> packageInfo)
 
 Ref<PackageInfo> RemoteResConfig::GetRemotePackageByABName(std::string_view abName) const {
   if (!packageMap) return {};
-  const Ref<PackageInfo>* found = packageMap->Find(std::string(abName));
-  return found ? *found : Ref<PackageInfo>();
+  const auto found = packageMap->find(abName);
+  return found == packageMap->end() ? Ref<PackageInfo>() : found->second;
 }
 
 Ref<PackageInfo> RemoteResConfig::GetRemotePackage(uint16_t index) const {
@@ -256,7 +254,9 @@ Ref<PackageGroupInfo> RemoteResConfig::GetGroup(std::string_view name) const {
 
 void RemoteResConfig::Serialize(BinaryWriter& writer) const {
   const IndexOfPackage indexOf(packageList);
-  writer.Write(CheckedU16(packageMap ? packageMap->size() : 0, "bundle paths"));
+  // Only a capacity hint for readers, so packs may take the index past what it can count.
+  const size_t bundlePaths = packageMap ? packageMap->size() : 0;
+  writer.Write(static_cast<uint16_t>(std::min<size_t>(bundlePaths, UINT16_MAX)));
   writer.Write(CheckedU16(packageList ? packageList->size() : 0, "packages"));
   if (packageList) {
     for (const auto& package : *packageList) {
@@ -269,8 +269,9 @@ void RemoteResConfig::Serialize(BinaryWriter& writer) const {
 }
 
 void RemoteResConfig::Deseiralize(BinaryReader& reader) {
-  reader.Read<uint16_t>();  // the index's size when written, a capacity hint only
   auto& map = packageMap.emplace();
+  // The index's size when written: a capacity hint only, and a small one at worst.
+  map.reserve(reader.Read<uint16_t>());
   auto& list = packageList.emplace();
   for (uint16_t i = 0, count = reader.Read<uint16_t>(); i < count; ++i) {
     Ref<PackageInfo> package;
@@ -290,8 +291,9 @@ void RemoteResConfig::Deseiralize(BinaryReader& reader) {
     list.push_back(package);
     for (int32_t ab = 0; ab < package->AbCount(); ++ab) {
       const std::string& path = Confined(package->GetAbPathByIndex(ab));
-      if (map.Contains(path)) Malformed(fmt::format("bundle path \"{}\" is listed twice", path));
-      map.Set(path, package);
+      if (!map.try_emplace(path, package).second) {
+        Malformed(fmt::format("bundle path \"{}\" is listed twice", path));
+      }
     }
   }
   for (uint16_t i = 0, count = reader.Read<uint16_t>(); i < count; ++i) {
@@ -357,7 +359,15 @@ void RemoteResConfig::Describe(TypeBuilder<RemoteResConfig>& type) {
       .StaticMethod("From", static_cast<Ref<RemoteResConfig> (*)(std::string_view)>(&Self::From))
       .Method("ToBytes", &Self::ToBytes)
       .Field("Children", &Self::Children)
-      .Property("PackageMap", &Self::GetPackageMap)
+      .Property("PackageMap",
+                [](const RemoteResConfig& config) {
+                  std::optional<OrderedMap<std::string, Ref<PackageInfo>>> copy;
+                  if (const auto& map = config.GetPackageMap()) {
+                    copy.emplace();
+                    for (const auto& [path, package] : *map) copy->Set(path, package);
+                  }
+                  return copy;
+                })
       .Property("PackageList", &Self::GetPackageList)
       .Method("AddRemotePackage", &Self::AddRemotePackage)
       .Method("GetRemotePackageByABName", &Self::GetRemotePackageByABName)

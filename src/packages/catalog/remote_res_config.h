@@ -108,7 +108,8 @@ class RemoteResConfig final : public Object {
   OSTREL_CLASS(RemoteResConfig, Object, "")
 
  public:
-  using PackageIndex = OrderedMap<std::string, Ref<PackageInfo>>;
+  /// Its order does not show.
+  using PackageIndex = TextMap<Ref<PackageInfo>>;
 
   /// A malformed catalogue, or one with a path that would leave the cache folder, is an
   /// InvalidData error.

@@ -6,10 +6,12 @@
 
 #include "base/binary.h"
 #include "base/text.h"
+#include "base/workers.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "engine/scene/stage_node.h"
+#include "packages/manager/version_compare.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -259,7 +261,8 @@ void PackageManager::LoadDownloadedFlags() {
   // A kill between the count and its id leaves fewer ids than counted: keep the whole ones.
   const int64_t present = std::max<int64_t>(0, (length - kFlagBytes) / kFlagBytes);
   const int64_t kept = std::clamp<int64_t>(count, 0, present);
-  const std::string records = file.ReadAt(kFlagBytes, static_cast<size_t>(kept * kFlagBytes));
+  const std::string records =
+      kept ? file.ReadAt(kFlagBytes, static_cast<size_t>(kept * kFlagBytes)) : std::string();
   BinaryReader reader(records);
   for (int64_t i = 0; i < kept; ++i) flags.Set(reader.Read<int32_t>(), true);
   const int64_t end = kFlagBytes + kept * kFlagBytes;
@@ -326,6 +329,32 @@ void PackageManager::ReplaceDownloadedFlags(OrderedMap<int32_t, bool> flags) {
   downloadedFlag = std::move(flags);
 }
 
+// Version change
+
+void PackageManager::HandleVersionChanged(const Ref<RemoteResConfig>& newConfig,
+                                          std::function<void(bool ok)> continuation) {
+  if (!versionCompare) versionCompare = New<VersionCompare>();
+  versionCompare->packageManager = this;
+  const Ref<VersionCompare> compare = versionCompare;
+  const Ref<PackageManager> self(this);
+  Workers::Run([self, compare, newConfig, continuation = std::move(continuation)] {
+    bool ok = true;
+    try {
+      compare->CompareVersionDiff(*newConfig);
+    } catch (const std::exception& error) {
+      // Reported, so that the installer can offer its retry instead of waiting for ever.
+      Console::LogError(fmt::format("版本变化清理失败:{}", error.what()));
+      ok = false;
+    }
+    self->MainThreadDelayInvoke([self, ok, continuation] {
+      if (ok) {
+        if (const auto changed = self->OnVersionChanged) engine::Guarded([&] { changed(); });
+      }
+      if (continuation) continuation(ok);
+    });
+  });
+}
+
 void ITick::Describe(TypeBuilder<ITick>& type) { type.Method("Tick", &ITick::Tick); }
 
 void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
@@ -343,6 +372,7 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
       .Field("InterruptRecovery", &Self::InterruptRecovery)
       .Field("CRCValidate", &Self::CRCValidate)
       .Field("VersionChangeClearAll", &Self::VersionChangeClearAll)
+      .Field("VersionCompare", &Self::versionCompare)
       .Field("CheckDownloadedImpl", &Self::CheckDownloadedImpl)
       .Field("CheckDownloadedAsyncImpl", &Self::CheckDownloadedAsyncImpl)
       .Field("CustomWriteFileImpl", &Self::CustomWriteFileImpl)

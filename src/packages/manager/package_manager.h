@@ -153,8 +153,10 @@ class PackageManager final : public engine::Behaviour {
   void RequestVersionConfigAb(const std::string& configName,
                               std::function<void(const Ref<engine::AssetBundle>& bundle)> onSuccess,
                               std::function<void(const std::string& error)> onFailed, bool rwCache);
-  /// Runs the version clean-up on the pool, then `continuation` on the main thread.
-  void HandleVersionChanged(const Ref<RemoteResConfig>& newConfig, Action continuation);
+  /// Runs the version clean-up on the pool, then `continuation` on the main thread, told whether
+  /// the run went through.
+  void HandleVersionChanged(const Ref<RemoteResConfig>& newConfig,
+                            std::function<void(bool ok)> continuation);
 
   // Groups.
   void AddGroup(const Ref<PackageGroup>& group);
