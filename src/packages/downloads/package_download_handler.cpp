@@ -19,6 +19,7 @@
 #include "packages/download/stagehost_web_request_downloader.h"
 #include "packages/manager/package_manager.h"
 #include "packages/queues/download_queue.h"
+#include "packages/queues/download_queue_manager.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -392,7 +393,15 @@ PackageDownloadHandlerProxy::PackageDownloadHandlerProxy(Ref<PackageInfo> packag
 }
 
 namespace {
-Ref<PackageManager> Manager() { return Ref<PackageManager>(PackageManager::Instance()); }
+
+/// The queue manager of the package manager's instance; none before it is initialised is an error.
+Ref<DownloadQueueManager> Queues() {
+  const Ref<PackageManager> manager(PackageManager::Instance());
+  const auto& queues = manager->GetQueueManager();
+  if (!queues) throw std::logic_error("PackageManager.Initialize has not run");
+  return queues;
+}
+
 }  // namespace
 
 void PackageDownloadHandlerProxy::Start() {
@@ -401,34 +410,34 @@ void PackageDownloadHandlerProxy::Start() {
   if (!downloadFailed && state != DownloadState::None && state != DownloadState::Stoped) return;
   downloadFailed = false;
   State = DownloadState::Downloading;
-  Manager()->StartRequest(this);
+  Queues()->StartRequest(this);
 }
 
 void PackageDownloadHandlerProxy::Stop() {
   std::lock_guard lock(locker);
   if (State == DownloadState::Stoped) return;
   State = DownloadState::Stoped;
-  Manager()->StopRequest(this);
+  Queues()->StopRequest(this);
 }
 
 void PackageDownloadHandlerProxy::Pause() {
   std::lock_guard lock(locker);
   if (State != DownloadState::Downloading) return;
   State = DownloadState::Paused;
-  Manager()->PauseRequest(this);
+  Queues()->PauseRequest(this);
 }
 
 void PackageDownloadHandlerProxy::Resume() {
   std::lock_guard lock(locker);
   if (State != DownloadState::Paused) return;
   State = DownloadState::Downloading;
-  Manager()->ResumeRequest(this);
+  Queues()->ResumeRequest(this);
 }
 
 void PackageDownloadHandlerProxy::SetExpectQueue(const Ref<DownloadQueue>& queue) {
   if (expectQueue == queue) return;
   expectQueue = queue;
-  if (State == DownloadState::Downloading) Manager()->ChangeResquest(this);
+  if (State == DownloadState::Downloading) Queues()->ChangeResquest(this);
 }
 
 void PackageDownloadHandlerProxy::AddReceiver(const Ref<IPackageDownloadReceiver>& receiver) {
