@@ -65,10 +65,13 @@ class SafeOperateList {
   };
 
   SafeOperateList() = default;
-  explicit SafeOperateList(int capacity) { items_.reserve(static_cast<size_t>(std::max(capacity, 0))); }
+  explicit SafeOperateList(int capacity) {
+    items_.reserve(static_cast<size_t>(std::max(capacity, 0)));
+  }
   SafeOperateList(std::initializer_list<T> items) : items_(items) {}
   template <std::ranges::input_range R>
-  explicit SafeOperateList(const R& items) : items_(std::ranges::begin(items), std::ranges::end(items)) {}
+  explicit SafeOperateList(const R& items)
+      : items_(std::ranges::begin(items), std::ranges::end(items)) {}
 
   SafeOperateList(const SafeOperateList&) = delete;
   SafeOperateList& operator=(const SafeOperateList&) = delete;

@@ -48,8 +48,8 @@ void LogFailure(std::string_view what, const std::exception& error) {
 }
 
 constexpr std::string_view StateName(DownloadHandler::DownloadState state) {
-  constexpr std::string_view names[] = {"None",    "Downloading", "CancelDownloading",
-                                        "Paused",  "Stoped",      "Completed"};
+  constexpr std::string_view names[] = {"None",   "Downloading", "CancelDownloading",
+                                        "Paused", "Stoped",      "Completed"};
   return names[static_cast<int>(state)];
 }
 
@@ -84,7 +84,8 @@ SimpleObjectPool<DownloadHandler::Buffer_>& DownloadHandler::bufferPool() {
 }
 
 DownloadHandler::DownloadHandler(std::string url, Ref<DownloadFileSaver> saver)
-    : Url(std::move(url)), saver(saver ? std::move(saver) : Ref<DownloadFileSaver>(New<MemorySaver>())) {
+    : Url(std::move(url)),
+      saver(saver ? std::move(saver) : Ref<DownloadFileSaver>(New<MemorySaver>())) {
   if (Url.empty()) Throw(ErrorKind::Argument, "url");
 }
 
@@ -432,11 +433,11 @@ void DownloadHandler::RunAttempt(const std::shared_ptr<Attempt>& attempt) {
     if (cached >= 1 && ExpectTotalLength) {
       if (cached > *ExpectTotalLength) {
         attempt->saver->DownloadCompleted(false);
-        return FinishEarly(attempt, DownloadResult::Failed(
-                                        DownloadErrorCode::LocalDataException,
-                                        fmt::format("本地数据长度超过了最大长度了:{}>{}", cached,
-                                                    *ExpectTotalLength),
-                                        true));
+        return FinishEarly(attempt,
+                           DownloadResult::Failed(DownloadErrorCode::LocalDataException,
+                                                  fmt::format("本地数据长度超过了最大长度了:{}>{}",
+                                                              cached, *ExpectTotalLength),
+                                                  true));
       }
       if (cached == *ExpectTotalLength) {
         attempt->saver->DownloadCompleted(true);
@@ -470,8 +471,8 @@ void DownloadHandler::FailAttempt(const std::shared_ptr<Attempt>& attempt,
                                   const std::exception& error) {
   LogFailure("OnDownloading", error);
   // A raised failure discards the cache, and still lets a parked operation run first.
-  FinishAttempt(attempt, DownloadResult::Failed(DownloadErrorCode::InnerError, "OnDownloading异常",
-                                                true));
+  FinishAttempt(attempt,
+                DownloadResult::Failed(DownloadErrorCode::InnerError, "OnDownloading异常", true));
 }
 
 void DownloadHandler::FinishAttempt(const std::shared_ptr<Attempt>& attempt,
@@ -590,7 +591,8 @@ void DownloadHandler::DownloadFailed(int code, const std::string& message) {
     state = DownloadState::Stoped;
     DownloadManager::Stop(Id);
   }
-  NotifyReceivers([&](IDownloadHandlerReceiver& r, const auto& h) { r.OnFailed(h, code, message); });
+  NotifyReceivers(
+      [&](IDownloadHandlerReceiver& r, const auto& h) { r.OnFailed(h, code, message); });
   NotifyReceivers([](IDownloadHandlerReceiver& r, const auto& h) { r.OnStop(h); });
 }
 

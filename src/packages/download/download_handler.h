@@ -145,7 +145,8 @@ class DownloadHandler : public Object, public ISpeedRestricted, public IDownload
 
   // For transports, from the attempt's thread.
   /// Writes to the sink; with `colloctLength` the bytes are counted as received.
-  void WriteData(std::span<const char> buffer, int64_t position, int64_t length, bool colloctLength);
+  void WriteData(std::span<const char> buffer, int64_t position, int64_t length,
+                 bool colloctLength);
   /// Writes to the sink, then counts the bytes as the limiter allows, waiting for its grants. False
   /// when the attempt was cancelled meanwhile.
   bool WriteDataWithSpeedLimit(std::span<const char> buffer, int64_t position, int64_t length);

@@ -41,9 +41,8 @@ void DownloadHandlerReceiverListener::OnSuccess(const Ref<DownloadHandler>& hand
 // it is handed over, to run at the next drain.
 void DownloadHandlerReceiverListener::OnProgressChanged(const Ref<DownloadHandler>& handler) {
   if (DownloadManager::IsMainThread()) return CallIfSet(onProgressChanged, handler);
-  DownloadManager::MainThreadInvoke([self = Ref(this), handler] {
-    CallIfSet(self->onProgressChanged, handler);
-  });
+  DownloadManager::MainThreadInvoke(
+      [self = Ref(this), handler] { CallIfSet(self->onProgressChanged, handler); });
 }
 
 void DownloadHandlerReceiverListener::Describe(TypeBuilder<DownloadHandlerReceiverListener>& type) {

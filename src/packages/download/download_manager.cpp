@@ -98,7 +98,8 @@ int DownloadManager::PausedCount() {
 int DownloadManager::Add(const Ref<DownloadHandler>& handler) {
   if (!handler) Throw(ErrorKind::Argument, "handler");
   if (handler->Id > 0) {
-    Throw(ErrorKind::Argument, fmt::format("DownloadHandler.Id是:{},可能已经在下载中了", handler->Id));
+    Throw(ErrorKind::Argument,
+          fmt::format("DownloadHandler.Id是:{},可能已经在下载中了", handler->Id));
   }
   EnsureUpdater();
   State& state = Shared();

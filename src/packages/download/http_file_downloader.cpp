@@ -88,7 +88,8 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   try {
     HttpRequest request{.url = Url, .totalTimeout = timeout > 0 ? timeout : 0};
     request.cancellation = cancellation;
-    if (startRange >= 1) request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
+    if (startRange >= 1)
+      request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
     HttpResponse response(std::move(request));
     if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
     // A refused range is told apart first, so that the same range is not asked for again.
@@ -97,8 +98,8 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
                                     fmt::format("请求断点续传位置错误:{}", startRange), true);
     }
     if (!response.IsSuccess()) {
-      return DownloadResult::Failed(DownloadErrorCode::NetError,
-                                    fmt::format("网络异常:{}\n", Url), false);
+      return DownloadResult::Failed(DownloadErrorCode::NetError, fmt::format("网络异常:{}\n", Url),
+                                    false);
     }
     if (startRange >= 1 && response.Status() != 206) {
       // The whole body came back: what the sink holds is dropped and the body written from 0.

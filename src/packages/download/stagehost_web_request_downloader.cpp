@@ -62,7 +62,8 @@ DownloadResult StagehstWebRequestDownloader::TakeResult(engine::WebRequest& requ
 
 void StagehstWebRequestDownloader::OnCancelDownloading() {
   ++version;
-  if (Ref<engine::WebRequest> request = std::exchange(stagehostWebRequest, nullptr)) request->Abort();
+  if (Ref<engine::WebRequest> request = std::exchange(stagehostWebRequest, nullptr))
+    request->Abort();
 }
 
 void StagehstWebRequestDownloader::AccountReceived() {

@@ -43,8 +43,7 @@ class LuaPackageDownloadReceiver : public lua::TableAdapter, public IPackageDown
   void OnProgressChanged(PackageDownloadHandler& handler) override {
     Call("OnProgressChanged", handler);
   }
-  void OnReceiveData(PackageDownloadHandler& handler, uint64_t length,
-                     bool isCachedData) override {
+  void OnReceiveData(PackageDownloadHandler& handler, uint64_t length, bool isCachedData) override {
     Call("OnReceiveData", handler, static_cast<int64_t>(length), isCachedData);
   }
 
@@ -355,7 +354,8 @@ void PackageDownloadHandler::OnRecycled() {
   if (downloadHandler) {
     // A transfer that still runs (a download stopped while others waited) must not come back here.
     downloadHandler->RemoveReceiver(Ref<IDownloadHandlerReceiver>(this));
-    if (downloadHandler->GetState() != DownloadHandler::DownloadState::Stoped) downloadHandler->Stop();
+    if (downloadHandler->GetState() != DownloadHandler::DownloadState::Stoped)
+      downloadHandler->Stop();
   }
   downloadHandler = nullptr;
   current_ = nullptr;
@@ -377,10 +377,9 @@ void PackageDownloadHandler::WriteDebugInfo(DebugInfoCollector& debugInfoCollect
   const auto proxies = GetProxys();
   const bool hasLoadRequest =
       std::ranges::any_of(proxies, [](const auto& proxy) { return bool(proxy->isLoadRequest); });
-  debugInfoCollector.WriteLine(fmt::format("IsPuased:{},isStopping:{},proxys:{},hasLoadRequest:{}",
-                                           Value(bool(IsPuased)).ToText(),
-                                           Value(bool(isStopping)).ToText(), proxies.size(),
-                                           Value(hasLoadRequest).ToText()));
+  debugInfoCollector.WriteLine(fmt::format(
+      "IsPuased:{},isStopping:{},proxys:{},hasLoadRequest:{}", Value(bool(IsPuased)).ToText(),
+      Value(bool(isStopping)).ToText(), proxies.size(), Value(hasLoadRequest).ToText()));
   debugInfoCollector.WriteLine("");
   downloadHandler->WriteDebugInfo(debugInfoCollector);
 }
@@ -572,9 +571,8 @@ void PackageDownloadHandlerProxy::Describe(TypeBuilder<PackageDownloadHandlerPro
       .Property("Progress", &PackageDownloadHandlerProxy::GetProgress)
       .Property("TotalDonwloadLength", &PackageDownloadHandlerProxy::TotalDonwloadLength)
       .Property("DownloadedLength", &PackageDownloadHandlerProxy::DownloadedLength)
-      .Property("isLoadRequest", [](const PackageDownloadHandlerProxy& proxy) {
-        return bool(proxy.isLoadRequest);
-      });
+      .Property("isLoadRequest",
+                [](const PackageDownloadHandlerProxy& proxy) { return bool(proxy.isLoadRequest); });
 }
 
 }  // namespace ostrel::packages

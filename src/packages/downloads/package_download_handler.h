@@ -29,8 +29,9 @@ class SpeedLimiter;
 /// from what its proxies want, owns the transfer, checks and unpacks the finished file on the pool,
 /// downloads again after a failed check, and reports to every proxy on the main thread.
 ///
-/// It comes from the queue manager's pool and goes back there. Work that outlives a step (the check,
-/// the report) holds a Ref and the generation it started in, and does nothing once it has moved on.
+/// It comes from the queue manager's pool and goes back there. Work that outlives a step (the
+/// check, the report) holds a Ref and the generation it started in, and does nothing once it has
+/// moved on.
 class PackageDownloadHandler final : public Object,
                                      public IDownloadHandlerReceiver,
                                      public ISimpleObjectPoolItem {

@@ -10,7 +10,13 @@ class PackageDownloadHandler;
 
 /// What one requester wants of a shared package download, and the state of a package group. The
 /// values are a precedence: among several requesters the highest wins.
-enum class DownloadState : int32_t { None = 0, Stoped = 1, Completed = 2, Paused = 5, Downloading = 10 };
+enum class DownloadState : int32_t {
+  None = 0,
+  Stoped = 1,
+  Completed = 2,
+  Paused = 5,
+  Downloading = 10
+};
 OSTREL_ENUM(DownloadState, "", None, Stoped, Completed, Paused, Downloading)
 
 /// Hears of one package download. The calls may come from a transfer's thread, except OnSuccess,

@@ -22,7 +22,8 @@ int64_t InFlightLength(const PackageDownloadHandlerProxy& proxy) {
 }
 
 float Ratio(int64_t part, int64_t whole) {
-  return whole == 0 ? 0.0f : static_cast<float>(static_cast<double>(part) / static_cast<double>(whole));
+  return whole == 0 ? 0.0f
+                    : static_cast<float>(static_cast<double>(part) / static_cast<double>(whole));
 }
 
 /// The sums that several asynchronous answers add up to.
@@ -212,10 +213,10 @@ void PackageGroup::Start() {
   const int32_t started = version;
   expectedAnswers_ = static_cast<int32_t>(packages.size());
   for (const auto& package : packages) {
-    manager->IsDownloadedAsync(package, [self = Weak<PackageGroup>(this), started,
-                                         package](bool downloaded) {
-      if (const auto group = self.Lock()) group->OnStartAnswer(started, package, downloaded);
-    });
+    manager->IsDownloadedAsync(
+        package, [self = Weak<PackageGroup>(this), started, package](bool downloaded) {
+          if (const auto group = self.Lock()) group->OnStartAnswer(started, package, downloaded);
+        });
   }
 }
 
@@ -240,7 +241,8 @@ void PackageGroup::ContinueStart() {
     Complete();
   } else if (SortPriority) {
     // Stable, so that equal priorities keep their order and the same list always starts alike.
-    std::ranges::stable_sort(waitDownloadList, {}, [](const auto& package) { return package->Priority; });
+    std::ranges::stable_sort(waitDownloadList, {},
+                             [](const auto& package) { return package->Priority; });
   } else {
     std::ranges::reverse(waitDownloadList);
   }

@@ -32,9 +32,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   OSTREL_NESTED_ENUM(DownloadFileErrorHandMethod, "PackageGroup", None, Confirm, StopAll)
   using ErrorDelegate = Callback<void(int32_t errorCode, const std::string& message,
                                       const std::string& path, const std::string& url)>;
-  using ProgressAnswer =
-      Callback<void(int32_t downloadedCount, int32_t totalCount, int64_t downloadedLength,
-                    int64_t totalLength)>;
+  using ProgressAnswer = Callback<void(int32_t downloadedCount, int32_t totalCount,
+                                       int64_t downloadedLength, int64_t totalLength)>;
   using CompleteAnswer = Callback<void(bool complete)>;
 
   explicit PackageGroup(std::string name);

@@ -123,7 +123,8 @@ struct BundleLoads {
       manager->downloadingAbPacakgeProxy.Remove(entry.packagePath);
       const auto waiting = entry.listener->WaitLoadAbPathList;
       for (const auto& path : waiting) {
-        Console::LogError(fmt::format("请求加载资源失败:{0}\nErroCode:{1}\n{2}", path, code, message));
+        Console::LogError(
+            fmt::format("请求加载资源失败:{0}\nErroCode:{1}\n{2}", path, code, message));
       }
       // Nobody can retry it: the waiting loads get no bundle, and a later request starts afresh.
       manager->downloadingAbPackageListener.Remove(entry.packagePath);

@@ -11,7 +11,11 @@
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "engine/scene/stage_node.h"
+#include "packages/download/download_manager.h"
+#include "packages/downloads/batch_download_package_listener.h"
+#include "packages/groups/package_group.h"
 #include "packages/manager/version_compare.h"
+#include "packages/queues/download_queue_manager.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -55,6 +59,7 @@ void PackageManager::Awake() {
                  : std::string(TrimEndSlashes(CacheDir));
   SetRemoteURLRoot(std::string(TrimEndSlashes(remoteURLRoot)));
   SetDefaultFileHooks();
+  InitBundleLoads();
 }
 
 void PackageManager::SetDefaultFileHooks() {
@@ -76,11 +81,17 @@ void PackageManager::SetDefaultFileHooks() {
 void PackageManager::Update() {
   RunTicks();
   DrainMainThreadQueue();
+  CheckLoadTimeout();
+  TickQueueManager();
 }
 
 void PackageManager::OnDestroy() {
   if (instance == this) instance = nullptr;
-  CloseDownloadedFlagStream();
+  if (std::exchange(initialized, false)) {
+    Release();
+  } else {
+    CloseDownloadedFlagStream();
+  }
 }
 
 void PackageManager::RunTicks() {
@@ -398,7 +409,40 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
       .Method("IsDownloadedAsync", &Self::IsDownloadedAsync)
       .Method("IsABDownloaed", &Self::IsABDownloaed)
       .Method("AddTick", &Self::AddTick)
-      .Method("RemoveTick", &Self::RemoveTick);
+      .Method("RemoveTick", &Self::RemoveTick)
+      .Method("InitFromHttpConfig",
+              [](PackageManager& self, Callback<void(bool)> callback) {
+                self.InitFromHttpConfig(std::move(callback), nullptr);
+              })
+      .Method("InitFromConfig",
+              [](PackageManager& self, const Ref<RemoteResConfig>& config) {
+                self.InitFromConfig(config, nullptr);
+              })
+      .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
+      .Property("Speed", &Self::GetSpeed)
+      .StaticProperty(
+          "OnSpeedChanged", [] { return DownloadManager::OnSpeedChanged; },
+          [](Callback<void(int)> handler) { DownloadManager::OnSpeedChanged = std::move(handler); })
+      .Property("QueueManager", &Self::GetQueueManager)
+      .Property("LoadingAssetBundlesListener", &Self::GetLoadingAssetBundlesListener)
+      .Property("HasFileDownloading", &Self::HasFileDownloading)
+      .Method("GetGroup", &Self::GetGroup)
+      .Method("GetGroupByPath", &Self::GetGroupByPath)
+      .Method("StopAll", &Self::StopAll)
+      .Method("PauseAllQueue", &Self::PauseAllQueue)
+      .Method("ResumeAllQueue", &Self::ResumeAllQueue)
+      .Method("ClearCache", &Self::ClearCache)
+      .Method("GetDebugInfo", &Self::GetDebugInfo)
+      .Method("TryLoadAssetBundle", &Self::TryLoadAssetBundle)
+      .Method("TryCancleLoadAssetBundle", &Self::TryCancleLoadAssetBundle)
+      .Method("BeginSampleLoadAbs", &Self::BeginSampleLoadAbs)
+      .Method("EndSampleLoadAbs", &Self::EndSampleLoadAbs)
+      .Field("LoadABTimeoutTime", &Self::LoadABTimeoutTime)
+      .Field("LoadABTimeout", &Self::LoadABTimeout)
+      .Field("OnDownloadABPackageFailed", &Self::OnDownloadABPackageFailed)
+      .Field("OnLoadNotReadyAsset", &Self::OnLoadNotReadyAsset)
+      .Field("OnLoadNotReadyAssetCompleted", &Self::OnLoadNotReadyAssetCompleted)
+      .Field("OnLoadImpl", &Self::OnLoadImpl);
 }
 
 }  // namespace ostrel::packages

@@ -212,6 +212,7 @@ class PackageManager final : public engine::Behaviour {
   void SetDefaultFileHooks();
   void RunTicks();
   void DrainMainThreadQueue();
+  void TickQueueManager();
   void Release();
   std::string FlagFilePath() const;
   std::string VersionFilePath() const;

@@ -88,7 +88,8 @@ void DownloadQueue::Detach(const Ref<PackageDownloadHandler>& handler) {
 
 void DownloadQueue::RemoveFromQueue(const Ref<PackageDownloadHandler>& downloadHandler) {
   Detach(downloadHandler);
-  if (downloadHandler->currentDownloadQueue.Get() == this) downloadHandler->currentDownloadQueue = nullptr;
+  if (downloadHandler->currentDownloadQueue.Get() == this)
+    downloadHandler->currentDownloadQueue = nullptr;
 }
 
 void DownloadQueue::StopRequest(const Ref<PackageDownloadHandler>& downloadHandler) {

@@ -159,8 +159,7 @@ void DownloadQueueManager::Unregister(const PackageDownloadHandler& handler) {
   }
 }
 
-void DownloadQueueManager::OnDownloadCompleted(
-    const Ref<PackageDownloadHandler>& downloadHandler) {
+void DownloadQueueManager::OnDownloadCompleted(const Ref<PackageDownloadHandler>& downloadHandler) {
   Unregister(*downloadHandler);
   std::lock_guard lock(recycleLock_);
   // Completion may be reported twice for one run (a stop, then the queue's own report); the pool
@@ -251,8 +250,8 @@ void DownloadQueueManager::Tick(float deltaTime) {
 }
 
 void DownloadQueueManager::WriteDebugInfo(DebugInfoCollector& debugInfoCollector) {
-  debugInfoCollector.Write(fmt::format("QueueManager:speed:{},QueueCount:{}", GetSpeedLimit(),
-                                       downloadQueues.size()));
+  debugInfoCollector.Write(
+      fmt::format("QueueManager:speed:{},QueueCount:{}", GetSpeedLimit(), downloadQueues.size()));
   debugInfoCollector.IncIndentLevel();
   if (Policy) {
     debugInfoCollector.Write(std::string(Policy->GetType().Name()));
