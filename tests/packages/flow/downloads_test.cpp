@@ -24,7 +24,8 @@ TEST_F(FlowTest, TwoRequestersShareOneTransferAndOneFlag) {
 
   EXPECT_EQ(server.Requests("/cdn/a.ab").size(), 1u);
   EXPECT_THAT(one->Events(), ElementsAre("start", "success", "stop"));
-  EXPECT_THAT(two->Events(), ElementsAre("start", "success", "stop"));
+  // The second joined a transfer that had started already.
+  EXPECT_THAT(two->Events(), ElementsAre("success", "stop"));
   EXPECT_EQ(files::ReadBytes(CachePath("a.ab")), Bytes(5000));
   EXPECT_THAT(manager->DownloadedIds(), ElementsAre(package->GetId()));
   EXPECT_EQ(first->GetProgress(), 1.0f);

@@ -8,6 +8,7 @@
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
+#include "reflect/registry.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -80,7 +81,7 @@ Ref<PackageInfo> FlowTest::AddPacked(
     names.push_back(name);
   }
   MemoryStream packed;
-  PackageDefaultPacker().Pack(files, packed);
+  New<PackageDefaultPacker>()->Pack(files, packed);
   auto package = New<MultiABPackageInfo>();
   package->Path = path;
   package->SetAbList(names);

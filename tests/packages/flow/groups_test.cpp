@@ -58,11 +58,11 @@ TEST_F(FlowTest, AGroupInTheCacheCompletesAtOnceAndSoDoItsChildren) {
   root->AddDownloadFile(a);
   child->AddDownloadFile(b);
   root->AddGroup(child);
-  EXPECT_EQ(root->GetGroupByPath("child"), nullptr);
+  EXPECT_FALSE(root->GetGroupByPath("child"));
   auto grandchild = New<PackageGroup>("leaf");
   child->AddGroup(grandchild);
   EXPECT_EQ(root->GetGroupByPath("child/leaf"), grandchild);
-  EXPECT_EQ(root->GetGroupByPath("/child/leaf"), nullptr);
+  EXPECT_FALSE(root->GetGroupByPath("/child/leaf"));
 
   std::vector<std::string> calls;
   root->OnSpeedChanged = [&](int32_t speed) { calls.push_back("speed " + std::to_string(speed)); };
