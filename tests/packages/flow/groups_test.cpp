@@ -97,7 +97,6 @@ TEST_F(FlowTest, AFailingPackageIsRetriedBehindTheOthersOrStopsTheGroup) {
   EXPECT_THAT(errors, ElementsAre("10 bad.ab url", "10 bad.ab url"));
 
   // Confirm stops at the first failure; a new start goes on with what is left.
-  config = New<RemoteResConfig>();
   const auto worse = AddPackage("worse.ab", Bytes(10));
   server.Inject("/cdn/worse.ab", {.status = 500});
   auto strict = New<PackageGroup>("strict");

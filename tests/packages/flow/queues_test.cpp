@@ -105,14 +105,17 @@ TEST_F(FlowTest, AQueueRunsAtMostItsParallelCount) {
   EXPECT_EQ(NormalQueue()->RunningCount(), 3u);
   EXPECT_EQ(NormalQueue()->WaitingCount(), 2u);
   ASSERT_TRUE(gate.AwaitArrivals(3));
+  Step(5);
+  EXPECT_EQ(gate.Arrivals(), 3);
   gate.Open();
   ASSERT_TRUE(StepUntil([&] {
     return std::ranges::all_of(proxies, [](const auto& proxy) { return proxy->GetProgress() == 1.0f; });
   }));
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  EXPECT_EQ(requests[3].path, "/cdn/p3.ab");
-  EXPECT_EQ(requests[4].path, "/cdn/p4.ab");
+  // The two that waited start once the first ones are done, in either order.
+  EXPECT_THAT((std::vector{requests[3].path, requests[4].path}),
+              ::testing::UnorderedElementsAre("/cdn/p3.ab", "/cdn/p4.ab"));
 }
 
 TEST_F(FlowTest, TheDebugTextListsTheQueues) {
