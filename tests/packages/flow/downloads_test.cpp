@@ -131,3 +131,29 @@ TEST_F(FlowTest, AFlagThatCannotBeWrittenStillReachesTheRequesters) {
 
 }  // namespace
 }  // namespace ostrel::packages
+
+namespace ostrel::packages {
+namespace {
+
+TEST_F(FlowTest, AScriptsTableHearsOfADownloadOnTheMainThread) {
+  AddPackage("a.ab", Bytes(3000));
+  Initialize();
+  RunLua(R"(
+    local manager = Host.PackageManager.Instance
+    local proxy = Host.PackageDownloadHandlerProxy(manager:GetPackageByPath("a.ab"))
+    local seen = {}
+    local function note(word) return function() seen[#seen + 1] = word end end
+    proxy:AddReceiver({OnStart = note("start"), OnStop = note("stop"), OnPause = note("pause"),
+      OnResume = note("resume"), OnFailed = note("failed"), OnSuccess = note("success"),
+      OnProgressChanged = function() end, OnReceiveData = function() end})
+    proxy:Start()
+    assertEqual(proxy.State, Host.DownloadState.Downloading)
+    waitUntil(function() return seen[#seen] == "stop" end)
+    assertEqual(table.concat(seen, ","), "start,success,stop")
+    assertEqual(proxy.Progress, 1.0)
+    assertEqual(proxy.DownloadedLength, 3000)
+  )");
+}
+
+}  // namespace
+}  // namespace ostrel::packages
