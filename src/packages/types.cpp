@@ -12,6 +12,7 @@
 #include "packages/downloads/download_complete_listener.h"
 #include "packages/downloads/package_download_handler.h"
 #include "packages/groups/package_group.h"
+#include "packages/installer/remote_package_installer.h"
 #include "packages/manager/package_manager.h"
 #include "packages/manager/version_compare.h"
 #include "packages/queues/download_policy.h"
@@ -28,6 +29,7 @@ void RegisterTypes() {
            RemoteResConfig>();
   Register<IPackagePacker, PackageDefaultPacker, PackageZIPPacker, PackageUtils>();
   Register<ITick, PackageManager, VersionCompare>();
+  Register<RemotePackageInstaller, RemotePackageInstaller::StateCode, ShowDownloadSpeed>();
   // The download engine.
   Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
            IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,
