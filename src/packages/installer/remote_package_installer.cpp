@@ -334,7 +334,8 @@ void ShowDownloadSpeed::OnGUI() {
 // Descriptions
 
 void RemotePackageInstaller::Describe(TypeBuilder<RemotePackageInstaller>& type) {
-  type.StaticMethod("StartInstall", [](std::optional<std::string> name) { StartInstall(name); })
+  type.StaticMethod("StartInstall", [] { StartInstall(); })
+      .StaticMethod("StartInstall", [](std::optional<std::string> name) { StartInstall(name); })
       .StaticMethod("Uninstall", &Uninstall)
       .StaticMethod("SurePreDownload", &SurePreDownload)
       .StaticMethod("CancelPreDownload", &CancelPreDownload)
