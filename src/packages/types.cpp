@@ -18,6 +18,7 @@
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
+#include "packages/silent/silent_downloader.h"
 #include "reflect/registry.h"
 #include "resources/types.h"
 
@@ -30,6 +31,7 @@ void RegisterTypes() {
   Register<IPackagePacker, PackageDefaultPacker, PackageZIPPacker, PackageUtils>();
   Register<ITick, PackageManager, VersionCompare>();
   Register<RemotePackageInstaller, RemotePackageInstaller::StateCode, ShowDownloadSpeed>();
+  Register<SilentDownloader, SilentDownloader::SilentDownloadState, CreatePreloadFile>();
   // The download engine.
   Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
            IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,
