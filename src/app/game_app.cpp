@@ -1,15 +1,19 @@
 #include "app/game_app.h"
 
 #include "app/escape_manager.h"
+#include "app/game_step_controller.h"
 #include "app/lua_wrap_preloader.h"
+#include "app/remote_lua_load_processer.h"
 #include "app/sdk_manager.h"
 #include "base/json.h"
+#include "devtools/settings/runtime_debug_settings.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
+#include "engine/scene/game_time.h"
 #include "presentation/audio/audio_manager.h"
 #include "presentation/timeline/x_director.h"
 #include "reflect/type_builder.h"
@@ -124,6 +128,15 @@ void WriteResourceVersion(LuaTable& table) {
   table.Set("resVersion", version.empty() ? "0.0.0" : version);
 }
 
+void WriteDebugSwitches(LuaTable& table) {
+  if (!GameApp::isDebug) return;
+  using devtools::GameRuntimeDebugSettings;
+  if (const auto debug = devtools::RuntimeDebugSettings::GetSetting<GameRuntimeDebugSettings>()) {
+    table.Set("IsLuaProfiler", debug->LuaProfilerEnable);
+  }
+  table.Set("ShowDebug", true);
+}
+
 }  // namespace
 
 void GameApp::Init() {
@@ -139,6 +152,7 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+  list.push_back(New<RemoteLuaLoadProcesser>());
 }
 
 void GameApp::InitLanguage(const Action& completion) {
@@ -173,6 +187,9 @@ void GameApp::InitSDKExtraData(const std::string& extraData) {
 }
 
 void GameApp::InitAfterSdk() {
+  GameStepController::InitDownloadListener();
+  GameStepController::LogEvent(GameStepController::AppStep, {{{"step", Value("-1995")}}});
+  GameStepController::toLoginPageStartTime = Time::RealtimeSinceStartup();
   resources::UiProxy::Start();
   ui::InputGather::InitSingleton(true);
   using Checker = ui::UIScreenOrientationChecker;
@@ -184,7 +201,7 @@ void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   WriteGameSwitches(table);
   WriteLanguages(table);
   WriteResourceVersion(table);
-  if (isDebug) table.Set("ShowDebug", true);
+  WriteDebugSwitches(table);
   table.Set("internetReachability", Application::GetReachability());
   table.Set("isWechat", false);
   if (const Json* kind = SDKManager::appInfo.Find("device_type")) table.Set("osType", kind->Text());

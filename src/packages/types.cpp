@@ -12,11 +12,13 @@
 #include "packages/downloads/download_complete_listener.h"
 #include "packages/downloads/package_download_handler.h"
 #include "packages/groups/package_group.h"
+#include "packages/installer/remote_package_installer.h"
 #include "packages/manager/package_manager.h"
 #include "packages/manager/version_compare.h"
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
+#include "packages/silent/silent_downloader.h"
 #include "reflect/registry.h"
 #include "resources/types.h"
 
@@ -28,6 +30,8 @@ void RegisterTypes() {
            RemoteResConfig>();
   Register<IPackagePacker, PackageDefaultPacker, PackageZIPPacker, PackageUtils>();
   Register<ITick, PackageManager, VersionCompare>();
+  Register<RemotePackageInstaller, RemotePackageInstaller::StateCode, ShowDownloadSpeed>();
+  Register<SilentDownloader, SilentDownloader::SilentDownloadState, CreatePreloadFile>();
   // The download engine.
   Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
            IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,

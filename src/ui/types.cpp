@@ -4,12 +4,15 @@
 #include "resources/types.h"
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
+#include "ui/drag/drag_and_drop.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
+#include "ui/pointer/listeners.h"
+#include "ui/pointer/pointer_relays.h"
 #include "ui/screen/safe_area.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
@@ -35,6 +38,11 @@ void RegisterTypes() {
   Extend<LineRenderer, &LineRenderExtend::DescribeExtensions>();
   Register<Localization, LocalizationConfigration, LocalizationData, LocalizationData::Entry>();
   Register<LocalizationMaterialTool, MaterialProxy, TextureProxy>();
+  Register<OstrelEventHandler, OstrelEventHandler::EventHandlerType, OstrelEventBroadcast>();
+  Register<OstrelEventBroadcast::BroadcastHandlerType,
+           OstrelEventBroadcast::DelayResetClickState>();
+  Register<EventTriggerListener, ClickEventListener>();
+  Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
 }
 
 }  // namespace ostrel::ui

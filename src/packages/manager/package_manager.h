@@ -144,7 +144,9 @@ class PackageManager final : public engine::Behaviour {
   void InitFromHttpConfig(Callback<void(bool)> callback, Ref<DownloadPolicy> policy,
                           std::optional<bool> cache = std::nullopt,
                           std::string configName = std::string(CONFIG_NAME));
-  void InitFromConfig(const Ref<RemoteResConfig>& config, Ref<DownloadPolicy> policy);
+  /// `done` hears whether it initialised: at once, or after the version clean-up.
+  void InitFromConfig(const Ref<RemoteResConfig>& config, Ref<DownloadPolicy> policy,
+                      std::function<void(bool ok)> done = nullptr);
   void Initialize(const Ref<RemoteResConfig>& config, Ref<DownloadPolicy> policy);
   void AddGroupFromConfig(const Ref<RemoteResConfig>& config);
   void RequestVersionConfig(const std::string& configName,

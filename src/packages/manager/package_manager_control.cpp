@@ -131,7 +131,7 @@ void PackageManager::InitFromHttpConfig(Callback<void(bool)> callback, Ref<Downl
 }
 
 void PackageManager::InitFromConfig(const Ref<RemoteResConfig>& newConfig,
-                                    Ref<DownloadPolicy> policy) {
+                                    Ref<DownloadPolicy> policy, std::function<void(bool ok)> done) {
   if (!newConfig) Throw(ErrorKind::Argument, "the argument may not be null: config");
   MainThreadGuard();
   LogCachePath();
@@ -139,13 +139,16 @@ void PackageManager::InitFromConfig(const Ref<RemoteResConfig>& newConfig,
   const std::string localVersion = GetLocalVersion();
   if (SaveToLocalDisk && !localVersion.empty() && localVersion != Version) {
     const Weak<PackageManager> self(this);
-    HandleVersionChanged(newConfig, [self, newConfig, policy](bool ok) {
-      if (ok && self) self->Initialize(newConfig, policy);
+    HandleVersionChanged(newConfig, [self, newConfig, policy, done](bool ok) {
+      ok = ok && self;
+      if (ok) self->Initialize(newConfig, policy);
+      if (done) done(ok);
     });
     return;
   }
   SetLocalVersion(Version);
   Initialize(newConfig, policy);
+  if (done) done(true);
 }
 
 void PackageManager::Initialize(const Ref<RemoteResConfig>& newConfig, Ref<DownloadPolicy> policy) {
