@@ -1,4 +1,5 @@
 #include "flow_fixture.h"
+#include "packages/download/download_manager.h"
 #include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
@@ -87,6 +88,7 @@ TEST_F(FlowTest, AMoveToAnotherQueueFollowsTheMostUrgentRequester) {
   EXPECT_EQ(LoadQueue()->GetState(), State::Idle);
   gate.Open();
   ASSERT_TRUE(StepUntil([&] { return quiet->GetProgress() == 1.0f; }));
+  ASSERT_TRUE(StepUntil([] { return DownloadManager::DownloadingCount() == 0; }));
 }
 
 TEST_F(FlowTest, AQueueRunsAtMostItsParallelCount) {
@@ -111,6 +113,9 @@ TEST_F(FlowTest, AQueueRunsAtMostItsParallelCount) {
   ASSERT_TRUE(StepUntil([&] {
     return std::ranges::all_of(proxies, [](const auto& proxy) { return proxy->GetProgress() == 1.0f; });
   }));
+  // Every transfer has left the scheduler.
+  ASSERT_TRUE(StepUntil([] { return DownloadManager::DownloadingCount() == 0; }));
+  EXPECT_EQ(DownloadManager::PausedCount(), 0);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 5u);
   // The two that waited start once the first ones are done, in either order.
