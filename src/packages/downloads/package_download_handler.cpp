@@ -278,10 +278,9 @@ void PackageDownloadHandler::OnStop(const Ref<DownloadHandler>& transfer) {
   }
   if (manager && manager->SaveToLocalDisk && (package->Packed() || manager->CRCValidate)) {
     unpacking = true;
-    base::Workers::Run([self = Ref<PackageDownloadHandler>(this), owned = downloadHandler,
-                        checked = package, generation = generation_.load()] {
-      self->CheckOnPool(owned, checked, generation);
-    });
+    base::Workers::Run(
+        [self = Ref<PackageDownloadHandler>(this), owned = downloadHandler, checked = package,
+         generation = generation_.load()] { self->CheckOnPool(owned, checked, generation); });
     return;
   }
   QueueReport({true, 0, {}}, generation_);
@@ -451,8 +450,8 @@ void PackageDownloadHandlerProxy::AddReceiver(const Ref<IPackageDownloadReceiver
 
 void PackageDownloadHandlerProxy::RemoveReceiver(const Ref<IPackageDownloadReceiver>& receiver) {
   std::lock_guard lock(receiversLock_);
-  const auto found = std::ranges::find_if(
-      receivers, [&](const auto& entry) { return entry == receiver; });
+  const auto found =
+      std::ranges::find_if(receivers, [&](const auto& entry) { return entry == receiver; });
   if (found != receivers.end()) receivers.erase(found);
   const auto kept = std::ranges::find(scriptReceivers_, receiver);
   if (kept != scriptReceivers_.end()) scriptReceivers_.erase(kept);
