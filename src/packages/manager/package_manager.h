@@ -61,6 +61,19 @@ class PackageManager final : public engine::Behaviour {
   static inline std::string ABDirectorName = "abs";
   static constexpr std::string_view CONFIG_NAME = "ABConfig.bytes";
 
+  /// Gathers the blocks of a web request in memory, for the remote manifest, which is small.
+  class AssetDownloadHandler {
+   public:
+    bool ReceiveData(std::string_view block) {
+      ms.append(block);
+      return true;
+    }
+    const std::string& GetData() const { return ms; }
+
+   private:
+    std::string ms;
+  };
+
   /// Makes the component, on its own node, when there is none.
   static Weak<PackageManager> Instance();
   /// Never makes one.

@@ -220,23 +220,19 @@ void PackageManager::RequestVersionConfigAb(
       if (const auto bundle = read(cached)) return onSuccess(bundle);
     }
   }
-  // The bytes gather in memory, as the manifest is small.
-  const auto received = std::make_shared<std::string>();
+  const auto received = std::make_shared<AssetDownloadHandler>();
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
-  request->onBlock = [received](std::string_view block) {
-    received->append(block);
-    return true;
-  };
+  request->onBlock = [received](std::string_view block) { return received->ReceiveData(block); };
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, rwCache, received, onSuccess, onFailed](WebRequest& done) {
     if (PackageUtils::IsNetResultError(done)) return onFailed(done.GetError());
     Ref<engine::AssetBundle> bundle;
     try {
       if (rwCache && self) {
-        if (const auto write = self->CustomWriteFileImpl) write(cached, *received);
+        if (const auto write = self->CustomWriteFileImpl) write(cached, received->GetData());
         if (const auto read = self->CustomReadLocalAssetBundleImpl) bundle = read(cached);
       } else {
-        bundle = engine::AssetBundle::LoadFromMemory(*received);
+        bundle = engine::AssetBundle::LoadFromMemory(received->GetData());
       }
     } catch (const std::exception& error) {
       return onFailed(error.what());
