@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,10 @@ std::string FindBesideProgram(std::string_view name) {
 }
 
 void Engine::Start(EngineSettings settings) {
+  // Pictures and render targets come and go in blocks of megabytes. With the allocator's sliding
+  // threshold such blocks move onto the heap after the first is freed, and a game that keeps
+  // taking captures grows without end; mapped blocks go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   for (std::string* folder : {&settings.gameFolder, &settings.dataFolder}) {
     *folder = path::Absolute(*folder);
     while (folder->size() > 1 && folder->ends_with('/')) folder->pop_back();

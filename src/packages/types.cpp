@@ -39,6 +39,7 @@ void RegisterTypes() {
            StagehstWebRequestDownloader, StagehstWebRequestABDownloader, DownloadManager,
            DownloadManagerUpdater>();
   // Queues, shared package downloads, batches and groups.
+  Register<DownloadState, DownloadQueue::QueueState, PackageGroup::DownloadFileErrorHandMethod>();
   Register<IPackageDownloadReceiver, PackageDownloadHandler, PackageDownloadHandlerProxy,
            DownloadQueue, DownloadPolicy, DefaultDownloadPolicy, DownloadQueueManager,
            BatchDownloadPackageListener, DownloadCompleteListener, PackageGroup>();

@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/text.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_texture.h"
@@ -27,6 +30,49 @@ bool WantsAnisotropy(const Texture& texture) {
   return texture.filterMode != FilterMode::Point &&
          (setting == AnisotropicFiltering::ForceEnable ||
           (setting == AnisotropicFiltering::Enable && texture.useMipMap));
+}
+
+/// Halves a level with a box filter; an odd last row or column is folded into its neighbour.
+std::vector<Color32> HalfLevel(std::span<const Color32> pixels, int width, int height) {
+  const int halfWidth = std::max(width / 2, 1);
+  const int halfHeight = std::max(height / 2, 1);
+  std::vector<Color32> half(static_cast<size_t>(halfWidth) * halfHeight);
+  for (int y = 0; y < halfHeight; ++y) {
+    const int y0 = std::min(2 * y, height - 1);
+    const int y1 = y == halfHeight - 1 ? height - 1 : std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < halfWidth; ++x) {
+      const int x0 = std::min(2 * x, width - 1);
+      const int x1 = x == halfWidth - 1 ? width - 1 : std::min(2 * x + 1, width - 1);
+      unsigned sum[4] = {};
+      int count = 0;
+      for (int sy = y0; sy <= y1; ++sy) {
+        for (int sx = x0; sx <= x1; ++sx, ++count) {
+          const Color32& c = pixels[static_cast<size_t>(sy) * width + sx];
+          sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+        }
+      }
+      const auto average = [&](unsigned total) {
+        return static_cast<uint8_t>((total + count / 2) / count);
+      };
+      half[static_cast<size_t>(y) * halfWidth + x] = {average(sum[0]), average(sum[1]),
+                                                      average(sum[2]), average(sum[3])};
+    }
+  }
+  return half;
+}
+
+/// Computes the chain here rather than on the device: a software rasteriser builds its mipmaps
+/// by drawing, and compiling the shaders for that costs more than the whole chain of a sprite.
+void UploadMipChain(std::span<const Color32> pixels, int width, int height) {
+  std::vector<Color32> level;
+  for (GLint index = 1; width > 1 || height > 1; ++index) {
+    level = HalfLevel(pixels, width, height);
+    width = std::max(width / 2, 1);
+    height = std::max(height / 2, 1);
+    glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.data());
+    pixels = level;
+  }
 }
 
 GLint ShrinkingFilter(FilterMode filter, bool mipmaps) {
@@ -69,7 +115,8 @@ void DeviceTexture::Upload(const Texture2D& texture) {
   if (std::exchange(revision_, texture.Revision()) == texture.Revision()) return;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.GetWidth(), texture.GetHeight(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, texture.Pixels().data());
-  hasMipmaps_ = false;
+  hasMipmaps_ = texture.useMipMap;
+  if (hasMipmaps_) UploadMipChain(texture.Pixels(), texture.GetWidth(), texture.GetHeight());
 }
 
 void DeviceTexture::Allocate(const RenderTexture& texture) {

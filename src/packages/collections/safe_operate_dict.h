@@ -15,13 +15,13 @@ namespace ostrel::packages {
 /// A key-value map shared between the main thread and the download workers. Every operation takes
 /// the map's re-entrant lock, reads included, and a walk goes over a locked copy. Pairs keep the
 /// order in which their keys were added.
-template <class K, class V>
+template <class TKey, class TValue>
 class SafeOperateDict {
  public:
-  using Copy = OrderedMap<K, V>;
+  using Copy = OrderedMap<TKey, TValue>;
 
   /// A walk over the pairs that the map held when it began. The copy comes from the Global pool of
-  /// plain maps of K to V and goes back there, emptied, when the walk ends.
+  /// plain maps of TKey to TValue and goes back there, emptied, when the walk ends.
   class Enumerator {
    public:
     explicit Enumerator(const SafeOperateDict& source)
@@ -40,7 +40,7 @@ class SafeOperateDict {
       current_ = next_++;
       return true;
     }
-    const std::pair<const K, V>& Current() const { return *current_; }
+    const std::pair<const TKey, TValue>& Current() const { return *current_; }
 
     /// Gives the copy back; the enumerator is not used afterwards.
     void Dispose() {
@@ -67,11 +67,11 @@ class SafeOperateDict {
   SafeOperateDict& operator=(const SafeOperateDict&) = delete;
 
   // Reads. A missing key is a KeyNotFound error.
-  V operator[](const K& key) const {
+  TValue operator[](const TKey& key) const {
     const std::lock_guard lock(locker);
     return map_.At(key);
   }
-  bool ContainsKey(const K& key) const {
+  bool ContainsKey(const TKey& key) const {
     const std::lock_guard lock(locker);
     return map_.Contains(key);
   }
@@ -79,46 +79,46 @@ class SafeOperateDict {
     const std::lock_guard lock(locker);
     return static_cast<int>(map_.size());
   }
-  std::vector<K> Keys() const {
+  std::vector<TKey> Keys() const {
     const std::lock_guard lock(locker);
     return map_.Keys();
   }
-  std::vector<V> Values() const {
+  std::vector<TValue> Values() const {
     const std::lock_guard lock(locker);
     return map_.Values();
   }
   /// True and the value when the key is there; false and the empty value otherwise.
-  bool TryGetValue(const K& key, V& value) const {
+  bool TryGetValue(const TKey& key, TValue& value) const {
     const std::lock_guard lock(locker);
-    const V* found = map_.Find(key);
-    value = found ? *found : V();
+    const TValue* found = map_.Find(key);
+    value = found ? *found : TValue();
     return found != nullptr;
   }
 
   // Writes.
   /// Adds the key when it is missing.
-  void Set(const K& key, V value) {
+  void Set(const TKey& key, TValue value) {
     const std::lock_guard lock(locker);
     map_.Set(key, std::move(value));
   }
   /// A key that is there already is an Argument error.
-  void Add(const K& key, V value) {
+  void Add(const TKey& key, TValue value) {
     const std::lock_guard lock(locker);
     if (map_.Contains(key)) Throw(ErrorKind::Argument, "the key is in the map already");
     map_.Set(key, std::move(value));
   }
   /// Adds, or replaces the value of a key that is there: callers rely on the replacing.
-  void TryAdd(const K& key, V value) { Set(key, std::move(value)); }
+  void TryAdd(const TKey& key, TValue value) { Set(key, std::move(value)); }
   void Clear() {
     Copy dropped;  // dies outside the lock
     const std::lock_guard lock(locker);
     std::swap(dropped, map_);
   }
   /// True when the key was there.
-  bool Remove(const K& key) {
-    std::optional<V> dropped;  // dies outside the lock
+  bool Remove(const TKey& key) {
+    std::optional<TValue> dropped;  // dies outside the lock
     const std::lock_guard lock(locker);
-    if (const V* found = map_.Find(key)) dropped = *found;
+    if (const TValue* found = map_.Find(key)) dropped = *found;
     return map_.Remove(key);
   }
 

@@ -93,7 +93,7 @@ DownloadHandler::~DownloadHandler() = default;
 
 std::shared_ptr<DownloadHandler::Attempt> DownloadHandler::CurrentAttempt() const {
   const std::lock_guard lock(attemptLock_);
-  return attempt_;
+  return attempt_.lock();
 }
 
 void DownloadHandler::SetAttempt(std::shared_ptr<Attempt> attempt) {
@@ -404,6 +404,7 @@ void DownloadHandler::HandDownloading() {
   ++downloadingTimes;
   retryDelay = 0;
   const std::shared_ptr<Attempt> attempt = CurrentAttempt();
+  if (!attempt) return;
   attempt->start = Clock::now();
   if (attempt->onPool) {
     Workers::Run([attempt] { attempt->handler->RunAttempt(attempt); });
@@ -734,6 +735,16 @@ void DownloadHandler::Describe(TypeBuilder<DownloadHandler>& type) {
       .Method("Pause", &Self::Pause)
       .Method("Resume", &Self::Resume)
       .Method("Stop", &Self::Stop)
+      .Method("AddReceiver", &Self::AddReceiver)
+      .Method("TryAddReceiver", &Self::TryAddReceiver)
+      .Method("RemoveReceiver", &Self::RemoveReceiver)
+      .Method("ContainsReceiver", &Self::ContainsReceiver)
+      .Method("ResetRetryTimes", &Self::ResetRetryTimes)
+      .Property(
+          "RetryTimes", [](const DownloadHandler& h) { return h.RetryTimes.load(); },
+          [](DownloadHandler& h, int times) { h.RetryTimes = times; })
+      .Field("RetryDelay", &Self::RetryDelay)
+      .Field("UserData", &Self::UserData)
       .Property("Url", [](const DownloadHandler& h) { return h.Url; })
       .Property("Id", [](const DownloadHandler& h) { return h.Id; })
       .Property("DownloadedLength", &Self::GetDownloadedLength)

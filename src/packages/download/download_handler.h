@@ -202,8 +202,8 @@ class DownloadHandler : public Object, public ISpeedRestricted, public IDownload
   std::atomic<int64_t> receiveCacheDataCache{0};
   Ref<DownloadFileSaver> saver;
   Ref<SpeedLimiter> speedLimit;
-  /// The attempt in flight, if any; a finished attempt that is not this one is ignored.
-  std::shared_ptr<Attempt> attempt_;
+  /// The attempt in flight, if any. The attempt owns the handler while it runs, not the other way.
+  std::weak_ptr<Attempt> attempt_;
   mutable std::mutex attemptLock_;
 };
 

@@ -112,8 +112,10 @@ int DownloadManager::Add(const Ref<DownloadHandler>& handler) {
 
 void DownloadManager::Remove(int id) {
   State& state = Shared();
-  const std::lock_guard lock(state.locker);
-  if (state.waitDownloadMap.Contains(id)) return state.RemoveWaiting(id);
+  {
+    const std::lock_guard lock(state.locker);
+    if (state.waitDownloadMap.Contains(id)) return state.RemoveWaiting(id);
+  }
   Stop(id);
 }
 
@@ -133,27 +135,35 @@ bool DownloadManager::TryGetDownloadingHandler(int id, Ref<DownloadHandler>& han
   return bool(handler);
 }
 
+// The set operations change the sets under the lock and call the handler and the hooks after
+// it, because a handler calls in here while it holds its own lock.
+
 int DownloadManager::Start(const Ref<DownloadHandler>& handler) {
   if (!handler) Throw(ErrorKind::Argument, "handler");
   EnsureUpdater();
   State& state = Shared();
-  const std::lock_guard lock(state.locker);
-  handler->SetSpeedLimit(handler->GetSpeedLimit());
-  if (handler->Id == 0) {
-    handler->Id = ++state.idCache;
-  } else if (const auto* waiting = state.waitDownloadMap.Find(handler->Id)) {
-    if (*waiting != handler) ThrowSameId();
-    state.RemoveWaiting(handler->Id);
+  enum class Then { Start, Resume } then = Then::Start;
+  {
+    const std::lock_guard lock(state.locker);
+    handler->SetSpeedLimit(handler->GetSpeedLimit());
+    if (handler->Id == 0) {
+      handler->Id = ++state.idCache;
+    } else if (const auto* waiting = state.waitDownloadMap.Find(handler->Id)) {
+      if (*waiting != handler) ThrowSameId();
+      state.RemoveWaiting(handler->Id);
+    }
+    if (auto running = state.FindDownloading(handler->Id)) {
+      if (running != handler) ThrowSameId();
+    } else if (const auto* paused = state.pauseMap.Find(handler->Id)) {
+      if (*paused != handler) ThrowSameId();
+      then = Then::Resume;
+    } else {
+      state.downloadingMap.push_back(handler);
+    }
   }
-  if (auto running = state.FindDownloading(handler->Id)) {
-    if (running != handler) ThrowSameId();
-    InvokeEvent(OnStart, handler);
-    handler->Start();
-  } else if (const auto* paused = state.pauseMap.Find(handler->Id)) {
-    if (*paused != handler) ThrowSameId();
+  if (then == Then::Resume) {
     handler->Resume();
   } else {
-    state.downloadingMap.push_back(handler);
     InvokeEvent(OnStart, handler);
     handler->Start();
   }
@@ -162,13 +172,16 @@ int DownloadManager::Start(const Ref<DownloadHandler>& handler) {
 
 void DownloadManager::Stop(int id) {
   State& state = Shared();
-  const std::lock_guard lock(state.locker);
-  Ref<DownloadHandler> handler = state.FindDownloading(id);
-  if (handler) {
-    state.RemoveDownloading(id);
-  } else if (const auto* paused = state.pauseMap.Find(id)) {
-    handler = *paused;
-    state.pauseMap.Remove(id);
+  Ref<DownloadHandler> handler;
+  {
+    const std::lock_guard lock(state.locker);
+    handler = state.FindDownloading(id);
+    if (handler) {
+      state.RemoveDownloading(id);
+    } else if (const auto* paused = state.pauseMap.Find(id)) {
+      handler = *paused;
+      state.pauseMap.Remove(id);
+    }
   }
   if (!handler) return;
   InvokeEvent(OnStop, handler);
@@ -177,41 +190,51 @@ void DownloadManager::Stop(int id) {
 
 void DownloadManager::Pause(int id) {
   State& state = Shared();
-  const std::lock_guard lock(state.locker);
-  Ref<DownloadHandler> handler = state.FindDownloading(id);
-  if (!handler) return;
-  state.RemoveDownloading(id);
-  state.pauseMap.Set(id, handler);
+  Ref<DownloadHandler> handler;
+  {
+    const std::lock_guard lock(state.locker);
+    handler = state.FindDownloading(id);
+    if (!handler) return;
+    state.RemoveDownloading(id);
+    state.pauseMap.Set(id, handler);
+  }
   InvokeEvent(OnPause, handler);
   handler->Pause();
 }
 
 void DownloadManager::Resume(int id) {
   State& state = Shared();
-  const std::lock_guard lock(state.locker);
-  const auto* paused = state.pauseMap.Find(id);
-  if (!paused) return;
-  Ref<DownloadHandler> handler = *paused;
-  state.pauseMap.Remove(id);
-  state.downloadingMap.push_back(handler);
+  Ref<DownloadHandler> handler;
+  {
+    const std::lock_guard lock(state.locker);
+    const auto* paused = state.pauseMap.Find(id);
+    if (!paused) return;
+    handler = *paused;
+    state.pauseMap.Remove(id);
+    state.downloadingMap.push_back(handler);
+  }
   InvokeEvent(OnResume, handler);
   handler->Resume();
 }
 
 void DownloadManager::StopAll() {
   State& state = Shared();
+  std::vector<Ref<DownloadHandler>> all;
   {
     const std::lock_guard lock(state.locker);
-    std::vector<Ref<DownloadHandler>> all(state.downloadingMap.begin(), state.downloadingMap.end());
+    all.assign(state.downloadingMap.begin(), state.downloadingMap.end());
     for (const auto& [id, handler] : state.pauseMap) all.push_back(handler);
-    for (const auto& handler : all) {
-      handler->forceStop = true;
-      try {
-        handler->Stop();
-      } catch (const std::exception& error) {
-        LogFailure("stopping a download", error);
-      }
+  }
+  for (const auto& handler : all) {
+    handler->forceStop = true;
+    try {
+      handler->Stop();
+    } catch (const std::exception& error) {
+      LogFailure("stopping a download", error);
     }
+  }
+  {
+    const std::lock_guard lock(state.locker);
     state.waitDownloads.clear();
     state.waitDownloadMap.Clear();
     state.downloadingMap.clear();
@@ -222,29 +245,39 @@ void DownloadManager::StopAll() {
 
 void DownloadManager::Tick(float deltaTime) {
   State& state = Shared();
+  std::vector<Ref<DownloadHandler>> running;
   {
     const std::lock_guard lock(state.locker);
     state.SpeedLimit->Tick(deltaTime);
-    // A handler may leave during its own tick, or make another one leave.
-    const std::vector<Ref<DownloadHandler>> running(state.downloadingMap.begin(),
-                                                    state.downloadingMap.end());
-    for (const auto& handler : running) {
-      if (std::ranges::find(state.downloadingMap, handler) == state.downloadingMap.end()) continue;
-      try {
-        handler->Tick(deltaTime);
-      } catch (const std::exception& error) {
-        LogFailure("download step", error);
-      }
+    running.assign(state.downloadingMap.begin(), state.downloadingMap.end());
+  }
+  // A handler may leave during its own tick, or make another one leave.
+  const auto stillRunning = [&](const Ref<DownloadHandler>& handler) {
+    const std::lock_guard lock(state.locker);
+    return std::ranges::find(state.downloadingMap, handler) != state.downloadingMap.end();
+  };
+  for (const auto& handler : running) {
+    if (!stillRunning(handler)) continue;
+    try {
+      handler->Tick(deltaTime);
+    } catch (const std::exception& error) {
+      LogFailure("download step", error);
     }
+  }
+  Ref<DownloadHandler> next;
+  {
+    const std::lock_guard lock(state.locker);
     if (!state.waitDownloads.empty() && state.downloadingMap.size() < ConccurrentCount) {
-      Ref<DownloadHandler> next = state.waitDownloads.front();
+      next = state.waitDownloads.front();
       state.waitDownloads.pop_front();
       state.waitDownloadMap.Remove(next->Id);
-      try {
-        Start(next);
-      } catch (const std::exception& error) {
-        LogFailure("starting a queued download", error);
-      }
+    }
+  }
+  if (next) {
+    try {
+      Start(next);
+    } catch (const std::exception& error) {
+      LogFailure("starting a queued download", error);
     }
   }
   const auto onSpeedChanged = OnSpeedChanged;
@@ -304,8 +337,14 @@ void DownloadManager::InvokeEvent(const HandlerHook& hook, const Ref<DownloadHan
   }
 }
 
-void DownloadManager::WaitForMainThread::await_suspend(std::coroutine_handle<> continuation) const {
-  MainThreadInvoke([continuation] { continuation.resume(); });
+void DownloadManager::WaitForMainThreadAwaiter::await_suspend(
+    std::coroutine_handle<> continuation) const {
+  // Should the hand-over fail, the work goes on where it is rather than never.
+  try {
+    MainThreadDelayInvoke([continuation] { continuation.resume(); });
+  } catch (const std::exception&) {
+    continuation.resume();
+  }
 }
 
 void DownloadManager::Describe(TypeBuilder<DownloadManager>& type) {

@@ -84,11 +84,15 @@ class DownloadManager {
   /// Raised whenever a handler leaves the downloading or the paused set.
   static inline HandlerHook OnStop;
 
-  /// `co_await DownloadManager::WaitForMainThread()` goes on on the main thread.
-  struct WaitForMainThread {
+  /// Goes on on the main thread: at once when it is there, else at the next drain.
+  struct WaitForMainThreadAwaiter {
     bool await_ready() const { return IsMainThread(); }
     void await_suspend(std::coroutine_handle<> continuation) const;
     void await_resume() const {}
+  };
+  /// `co_await DownloadManager::WaitForMainThread()` in a worker's coroutine.
+  struct WaitForMainThread {
+    WaitForMainThreadAwaiter operator co_await() const { return {}; }
   };
 
  private:

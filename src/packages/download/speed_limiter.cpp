@@ -157,6 +157,7 @@ int SpeedLimiter::MemberCount() const {
 void SpeedLimiter::Describe(TypeBuilder<SpeedLimiter>& type) {
   type.Constructor()
       .Property("Speed", &Self::GetSpeed, &Self::SetSpeed)
+      .Property("BufferLength", &Self::GetBufferLength)
       .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond);
 }
 

@@ -279,18 +279,21 @@ void PackageDownloadHandler::OnStop(const Ref<DownloadHandler>& transfer) {
   if (manager && manager->SaveToLocalDisk && (package->Packed() || manager->CRCValidate)) {
     unpacking = true;
     base::Workers::Run([self = Ref<PackageDownloadHandler>(this), owned = downloadHandler,
-                        generation = generation_.load()] { self->CheckOnPool(owned, generation); });
+                        checked = package, generation = generation_.load()] {
+      self->CheckOnPool(owned, checked, generation);
+    });
     return;
   }
   QueueReport({true, 0, {}}, generation_);
 }
 
 // The check holds the transfer, so that it outlives a recycle of this object.
-void PackageDownloadHandler::CheckOnPool(Ref<DownloadHandler>, uint64_t generation) {
-  const auto manager = Ref<PackageManager>(packageManager);
+void PackageDownloadHandler::CheckOnPool(Ref<DownloadHandler>, Ref<PackageInfo> checked,
+                                         uint64_t generation) {
+  const auto manager = packageManager.Lock();
   Report report;
-  if (manager && package) {
-    report.success = manager->HandleSeparatPackage(package, report.code, report.message);
+  if (manager && checked) {
+    report.success = manager->HandleSeparatPackage(checked, report.code, report.message);
   } else {
     report.code = DownloadErrorCode::LocalPackageNotExist;
   }

@@ -107,7 +107,7 @@ class PackageDownloadHandler final : public Object,
   bool IsCurrent(const DownloadHandler& handler) const;
   void CompleteFromCache();
   void BuildTransfer();
-  void CheckOnPool(Ref<DownloadHandler> transfer, uint64_t generation);
+  void CheckOnPool(Ref<DownloadHandler> transfer, Ref<PackageInfo> checked, uint64_t generation);
   void RestartTransfer(uint64_t generation);
   void QueueReport(Report report, uint64_t generation);
   void RunReport(const Report& report);

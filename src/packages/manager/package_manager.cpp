@@ -103,11 +103,16 @@ void PackageManager::RunTicks() {
 }
 
 void PackageManager::DrainMainThreadQueue() {
-  const std::lock_guard lock(mainthreadCallbackLock_);
-  while (!mainthreadCallback.empty()) {
-    const Action action = std::move(mainthreadCallback.front());
-    mainthreadCallback.pop_front();
-    engine::Guarded(action);
+  // The actions run without the lock: one may take a group's or a download's lock, and the main
+  // thread holds those while it queues. What they queue runs in the same drain, in order.
+  for (;;) {
+    std::deque<Action> batch;
+    {
+      const std::lock_guard lock(mainthreadCallbackLock_);
+      if (mainthreadCallback.empty()) return;
+      batch.swap(mainthreadCallback);
+    }
+    for (auto& action : batch) engine::Guarded(action);
   }
 }
 

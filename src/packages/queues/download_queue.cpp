@@ -163,7 +163,9 @@ void DownloadQueue::Pause() {
 }
 
 void DownloadQueue::Resume() {
-  SetState(state == QueueState::Downloading ? QueueState::Downloading : QueueState::Idle);
+  // A queue whose paused downloads go on again is downloading, or HasFileDownloading would miss them.
+  const bool downloading = state == QueueState::Downloading || !downloadingHandlerMap.empty();
+  SetState(downloading ? QueueState::Downloading : QueueState::Idle);
   const auto running = downloadingHandlerMap;
   for (const auto& handler : running) {
     if (!handler->isStopping && handler->IsPuased) handler->Resume();

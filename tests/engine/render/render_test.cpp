@@ -209,6 +209,23 @@ TEST_F(RenderTest, BlitsCopyConvertInPlaceAndKeepHalfFloats) {
   EXPECT_THAT(picture.At(0, 3), IsColor("#000080"));
 }
 
+TEST_F(RenderTest, AMipmappedTextureAveragesWhatItShrinks) {
+  // Every fourth column white: a quarter of the light, where a sample without mipmaps finds half.
+  auto stripes = New<Texture2D>(16, 16);
+  stripes->filterMode = FilterMode::Trilinear;
+  stripes->useMipMap = true;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x)
+      stripes->SetPixel(x, y, x % 4 == 0 ? Color::White() : Color::Black());
+  }
+  stripes->Apply();
+  const auto target = RenderTexture::GetTemporary(2, 2);
+  Graphics::Blit(*stripes, *target);
+  const Picture picture(target->ReadPixels());
+  EXPECT_THAT(picture.At(0, 0), IsColor("#404040", 4));
+  EXPECT_THAT(picture.At(1, 1), IsColor("#404040", 4));
+}
+
 TEST_F(RenderTest, ThePoolLendsATextureToOneHolderAtATimeAndFreesOldOnes) {
   auto first = RenderTexture::GetTemporary(8, 8);
   RenderTexture::ReleaseTemporary(first);

@@ -1,0 +1,76 @@
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/engine.h"
+#include "kit/child_process.h"
+#include "kit/engine_test.h"
+
+namespace ostrel {
+namespace {
+
+using testing::HasSubstr;
+
+/// The chapters that the tour announces on standard output, in their order.
+constexpr std::string_view kChapters[] = {"login",  "servers", "network",  "showcase",
+                                          "motion", "shop",    "language", "end"};
+
+/// The console's error lines, less those that a Lua restart writes for each bundle that it unloads.
+std::vector<std::string> ErrorLines(std::string_view console) {
+  std::vector<std::string> errors;
+  for (const std::string& line : Split(console, "\n")) {
+    if (Contains(line, "[error]") && !Contains(line, "卸载:")) errors.push_back(line);
+  }
+  return errors;
+}
+
+class TourTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    kit::ChildProcess build({"bash", kit::SourcePath("scripts/build_tour.sh"), Built().Path(),
+                             FindBesideProgram("ostrel-pack")});
+    ASSERT_EQ(build.Wait(), 0) << build.Errors();
+  }
+
+  static kit::TempFolder& Built() {
+    static kit::TempFolder folder;
+    return folder;
+  }
+
+  /// Plays the replay of the tour to its end, and gives what it printed.
+  std::string Play() {
+    kit::ChildProcess player({"ostrel-player", Built().Path("game"), "--headless", "--stand-in",
+                              "--set", "ResConfigration.loadType=AssetBundle", "--frame-time",
+                              "0.02", "--data", data.Path(), "--input",
+                              kit::SourcePath("examples/tour/tour.input")});
+    EXPECT_EQ(player.Wait(900), 0) << player.Errors();
+    EXPECT_THAT(ErrorLines(player.Errors()), testing::IsEmpty()) << player.Errors();
+    return player.Output();
+  }
+
+  static void ExpectEveryChapter(const std::string& output) {
+    size_t at = 0;
+    for (std::string_view chapter : kChapters) {
+      const size_t found = output.find(fmt::format("tour: {}\n", chapter), at);
+      ASSERT_NE(found, std::string::npos) << chapter << " is not reached:\n" << output;
+      at = found;
+    }
+  }
+
+  kit::TempFolder data;
+};
+
+TEST_F(TourTest, WalksEveryChapterFromAnEmptyDataFolderAndAgainFromTheUsedOne) {
+  const std::string first = Play();
+  EXPECT_THAT(first, HasSubstr("tour: patched, restarting\n"));
+  ExpectEveryChapter(first);
+  for (const char* picture :
+       {"01-patch.png", "05-showcase.png", "07-shop-dialog.png", "09-end.png"}) {
+    EXPECT_TRUE(files::Exists(data.Path(path::Combine("pictures", picture)))) << picture;
+  }
+
+  const std::string second = Play();
+  EXPECT_THAT(second, HasSubstr("tour: the patch is in use already\n"));
+  ExpectEveryChapter(second);
+}
+
+}  // namespace
+}  // namespace ostrel
