@@ -41,6 +41,8 @@ void RemoteResLoadingProcesser::Exist() {
   if (const auto manager = PackageManager::Existing()) manager->RetryTimes = 3;
   ui = nullptr;
   configration = nullptr;
+  retryCalls.clear();
+  currentCalls.clear();
 }
 
 void RemoteResLoadingProcesser::StartLoading() {
@@ -94,11 +96,18 @@ Frameloop RemoteResLoadingProcesser::Preload(Ref<RemoteResLoadingProcesser> self
 }
 
 void RemoteResLoadingProcesser::LoadBundle(const std::string& path, const Retry& completed) {
-  const Ref<RemoteResLoadingProcesser> self = this;
-  const auto answer = [self, path, completed](const Ref<AssetBundle>& bundle,
+  // Weak, since the step keeps its retries: the app's list keeps the step.
+  const Weak<RemoteResLoadingProcesser> weak = this;
+  const auto answer = [weak, path, completed](const Ref<AssetBundle>& bundle,
                                               const std::string& bundlePath) {
+    const Ref<RemoteResLoadingProcesser> self = weak.Lock();
+    if (!self) return;
     if (!bundle) {
-      self->retryCalls.push_back([self, path, completed] { self->LoadBundle(path, completed); });
+      self->retryCalls.push_back([weak, path, completed] {
+        if (const Ref<RemoteResLoadingProcesser> again = weak.Lock()) {
+          again->LoadBundle(path, completed);
+        }
+      });
       Log::Error("ab资源加载失败 " + path);
       self->ShowRetryDialog();
       return;

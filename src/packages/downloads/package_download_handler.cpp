@@ -278,10 +278,9 @@ void PackageDownloadHandler::OnStop(const Ref<DownloadHandler>& transfer) {
   }
   if (manager && manager->SaveToLocalDisk && (package->Packed() || manager->CRCValidate)) {
     unpacking = true;
-    base::Workers::Run([self = Ref<PackageDownloadHandler>(this), owned = downloadHandler,
-                        checked = package, generation = generation_.load()] {
-      self->CheckOnPool(owned, checked, generation);
-    });
+    base::Workers::Run(
+        [self = Ref<PackageDownloadHandler>(this), owned = downloadHandler, checked = package,
+         generation = generation_.load()] { self->CheckOnPool(owned, checked, generation); });
     return;
   }
   QueueReport({true, 0, {}}, generation_);

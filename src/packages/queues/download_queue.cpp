@@ -163,7 +163,8 @@ void DownloadQueue::Pause() {
 }
 
 void DownloadQueue::Resume() {
-  // A queue whose paused downloads go on again is downloading, or HasFileDownloading would miss them.
+  // A queue whose paused downloads go on again is downloading, or HasFileDownloading would miss
+  // them.
   const bool downloading = state == QueueState::Downloading || !downloadingHandlerMap.empty();
   SetState(downloading ? QueueState::Downloading : QueueState::Idle);
   const auto running = downloadingHandlerMap;

@@ -128,6 +128,8 @@ TEST_F(RemoteResTest, FailedDownloadsWaitBehindOneDialog) {
   server.ServeFolder("/cdn", dataFolder.Path("content"));
   ui->retry();
   ASSERT_TRUE(StepUntil([&] { return completed; }));
+  step->Exist();
+  ui->retry = nullptr;
   EXPECT_THAT(TakeErrors(), testing::Contains(HasSubstr("资源下载失败:")));
   TakeConsole(Console::Level::Warning);
 }

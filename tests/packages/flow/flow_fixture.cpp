@@ -63,7 +63,8 @@ Ref<PackageInfo> FlowTest::AddPackage(const std::string& path, const std::string
   package->Size = static_cast<int32_t>(bytes.size());
   package->Crc = Crc(bytes);
   package->Priority = priority;
-  package->SetId(static_cast<int32_t>(config->GetPackageList() ? config->GetPackageList()->size() : 0));
+  package->SetId(
+      static_cast<int32_t>(config->GetPackageList() ? config->GetPackageList()->size() : 0));
   config->AddRemotePackage(package);
   server.Serve("/cdn/" + path, bytes);
   return package;
@@ -87,7 +88,8 @@ Ref<PackageInfo> FlowTest::AddPacked(
   package->SetAbList(names);
   package->Size = static_cast<int32_t>(packed.Bytes().size());
   package->Crc = Crc(packed.Bytes());
-  package->SetId(static_cast<int32_t>(config->GetPackageList() ? config->GetPackageList()->size() : 0));
+  package->SetId(
+      static_cast<int32_t>(config->GetPackageList() ? config->GetPackageList()->size() : 0));
   config->AddRemotePackage(package);
   server.Serve("/cdn/" + path, packed.Bytes());
   return package;

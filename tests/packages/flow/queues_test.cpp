@@ -111,7 +111,8 @@ TEST_F(FlowTest, AQueueRunsAtMostItsParallelCount) {
   EXPECT_EQ(gate.Arrivals(), 3);
   gate.Open();
   ASSERT_TRUE(StepUntil([&] {
-    return std::ranges::all_of(proxies, [](const auto& proxy) { return proxy->GetProgress() == 1.0f; });
+    return std::ranges::all_of(proxies,
+                               [](const auto& proxy) { return proxy->GetProgress() == 1.0f; });
   }));
   // Every transfer has left the scheduler.
   ASSERT_TRUE(StepUntil([] { return DownloadManager::DownloadingCount() == 0; }));
