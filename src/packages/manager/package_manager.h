@@ -232,6 +232,10 @@ class PackageManager final : public engine::Behaviour {
   std::string FlagFilePath() const;
   std::string VersionFilePath() const;
   void LogCachePath();
+  /// The GET of RequestVersionConfig, which may write the cached copy but never reads it.
+  void FetchVersionConfig(const std::string& configName,
+                          std::function<void(const std::string& bytes)> onSuccess,
+                          std::function<void(const std::string& error)> onFailed, bool writeCache);
 
   // Bundle loads.
   void InitBundleLoads();
