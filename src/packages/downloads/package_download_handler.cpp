@@ -444,13 +444,17 @@ void PackageDownloadHandlerProxy::SetExpectQueue(const Ref<DownloadQueue>& queue
 void PackageDownloadHandlerProxy::AddReceiver(const Ref<IPackageDownloadReceiver>& receiver) {
   if (!receiver) return;
   std::lock_guard lock(receiversLock_);
-  receivers.push_back(receiver);
+  receivers.emplace_back(receiver);
+  if (dynamic_cast<lua::TableAdapter*>(receiver.Owner())) scriptReceivers_.push_back(receiver);
 }
 
 void PackageDownloadHandlerProxy::RemoveReceiver(const Ref<IPackageDownloadReceiver>& receiver) {
   std::lock_guard lock(receiversLock_);
-  const auto found = std::ranges::find(receivers, receiver);
+  const auto found =
+      std::ranges::find_if(receivers, [&](const auto& entry) { return entry == receiver; });
   if (found != receivers.end()) receivers.erase(found);
+  const auto kept = std::ranges::find(scriptReceivers_, receiver);
+  if (kept != scriptReceivers_.end()) scriptReceivers_.erase(kept);
 }
 
 int PackageDownloadHandlerProxy::ReceiverCount() const {
@@ -473,7 +477,10 @@ void PackageDownloadHandlerProxy::Forward(Notify notify) {
   std::vector<Ref<IPackageDownloadReceiver>> copy;
   {
     std::lock_guard lock(receiversLock_);
-    copy = receivers;
+    copy.reserve(receivers.size());
+    for (const auto& receiver : receivers) {
+      if (auto strong = receiver.Lock()) copy.push_back(std::move(strong));
+    }
   }
   for (const auto& receiver : copy) engine::Guarded([&] { notify(*receiver); });
 }
@@ -523,6 +530,7 @@ void PackageDownloadHandlerProxy::OnRecycled() {
   {
     std::lock_guard lock(receiversLock_);
     receivers.clear();
+    scriptReceivers_.clear();
   }
   Package = nullptr;
   State = DownloadState::None;

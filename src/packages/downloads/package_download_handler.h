@@ -135,7 +135,8 @@ class PackageDownloadHandler final : public Object,
 };
 
 /// One requester's handle on a shared package download: its wish, its queue and its listeners.
-/// Proxies come from a pool; going back there clears the receivers and the package.
+/// Proxies come from a pool; going back there clears the receivers and the package. Receivers are
+/// held by their owners.
 class PackageDownloadHandlerProxy final : public Object,
                                           public IPackageDownloadReceiver,
                                           public ISimpleObjectPoolItem {
@@ -194,7 +195,10 @@ class PackageDownloadHandlerProxy final : public Object,
 
   std::recursive_mutex locker;
   mutable std::recursive_mutex receiversLock_;
-  std::vector<Ref<IPackageDownloadReceiver>> receivers;
+  /// Weak: groups and batches hold their proxies, so strong links would make cycles. A script's
+  /// table has no other owner, so its adapter is also kept in `scriptReceivers_`.
+  std::vector<Weak<IPackageDownloadReceiver>> receivers;
+  std::vector<Ref<IPackageDownloadReceiver>> scriptReceivers_;
   std::atomic<bool> downloadFailed = false;
   Ref<DownloadQueue> expectQueue;
   std::atomic<DownloadState> State = DownloadState::None;

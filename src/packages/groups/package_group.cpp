@@ -582,6 +582,7 @@ void PackageGroup::OnChildReceiveData(uint64_t length, bool fromCache) {
 
 void PackageGroup::Describe(TypeBuilder<PackageGroup>& type) {
   type.Constructor<std::string>()
+      .Constructor([](const PackageGroupInfo& info) { return New<PackageGroup>(info); })
       .Implements<IPackageDownloadReceiver>()
       .Method("AddGroup", &PackageGroup::AddGroup)
       .Method("GetGroup", &PackageGroup::GetGroup)

@@ -30,18 +30,22 @@ using ListenerPool = SimpleObjectPool<DownloadCompleteListener>;
 struct BundleLoads {
   using Manager = PackageManager;
 
-  /// What a deferred step needs to know that its request is still the registered one.
+  /// What a deferred step needs to know that its request is still the registered one. It holds
+  /// neither the proxy nor the listener, whose own callbacks carry it.
   struct Entry {
     std::string packagePath;
-    Ref<PackageDownloadHandlerProxy> proxy;
-    Ref<DownloadCompleteListener> listener;
+    Weak<PackageDownloadHandlerProxy> proxyHandle;
+    Weak<DownloadCompleteListener> listenerHandle;
     uint64_t generation = 0;
     Ref<PackageInfo> package;
 
     bool IsCurrent(const Manager& manager) const {
       const auto* registered = manager.downloadingAbPackageListener.Find(packagePath);
-      return registered && *registered == listener && listener->Generation() == generation;
+      return registered && *registered == listenerHandle &&
+             (*registered)->Generation() == generation;
     }
+    Ref<PackageDownloadHandlerProxy> proxy() const { return proxyHandle.Lock(); }
+    Ref<DownloadCompleteListener> listener() const { return listenerHandle.Lock(); }
   };
 
   static float Now() {
@@ -88,8 +92,8 @@ struct BundleLoads {
   static void Forget(Manager& manager, const Entry& entry) {
     manager.downloadingAbPacakgeProxy.Remove(entry.packagePath);
     manager.downloadingAbPackageListener.Remove(entry.packagePath);
-    ProxyPool::Global().Recycle(entry.proxy);
-    ListenerPool::Global().Recycle(entry.listener);
+    ProxyPool::Global().Recycle(entry.proxy());
+    ListenerPool::Global().Recycle(entry.listener());
   }
 
   static void FinishNotReady(Manager& manager, const Entry& entry) {
@@ -98,12 +102,13 @@ struct BundleLoads {
   }
 
   static void OnSuccess(Manager& manager, const Entry& entry) {
-    const auto bundle = entry.proxy->assetBundle;
+    const auto proxy = entry.proxy();
+    const Ref<AssetBundle> bundle = proxy ? proxy->assetBundle : nullptr;
     manager.MainThreadDelayInvoke([self = Weak<Manager>(&manager), entry, bundle] {
       const auto manager = self.Lock();
       if (!manager || !entry.IsCurrent(*manager)) return;
-      CountOut(*manager, *entry.listener);
-      const auto waiting = entry.listener->WaitLoadAbPathList;
+      CountOut(*manager, *entry.listener());
+      const auto waiting = entry.listener()->WaitLoadAbPathList;
       Forget(*manager, entry);
       for (const auto& path : waiting) manager->LoadAssetBundle(path, bundle);
       FinishNotReady(*manager, entry);
@@ -115,13 +120,13 @@ struct BundleLoads {
     manager.MainThreadDelayInvoke([self = Weak<Manager>(&manager), entry, code, message] {
       const auto manager = self.Lock();
       if (!manager || !entry.IsCurrent(*manager)) return;
-      CountOut(*manager, *entry.listener);
+      CountOut(*manager, *entry.listener());
       if (auto failed = manager->OnDownloadABPackageFailed) {
         failed(entry.packagePath, code, message, Retry(*manager, entry));
         return;
       }
       manager->downloadingAbPacakgeProxy.Remove(entry.packagePath);
-      const auto waiting = entry.listener->WaitLoadAbPathList;
+      const auto waiting = entry.listener()->WaitLoadAbPathList;
       for (const auto& path : waiting) {
         Console::LogError(
             fmt::format("请求加载资源失败:{0}\nErroCode:{1}\n{2}", path, code, message));
@@ -129,8 +134,8 @@ struct BundleLoads {
       // Nobody can retry it: the waiting loads get no bundle, and a later request starts afresh.
       manager->downloadingAbPackageListener.Remove(entry.packagePath);
       manager->notReadyAssetLoadingDict.Remove(entry.packagePath);
-      ProxyPool::Global().Recycle(entry.proxy);
-      ListenerPool::Global().Recycle(entry.listener);
+      ProxyPool::Global().Recycle(entry.proxy());
+      ListenerPool::Global().Recycle(entry.listener());
       for (const auto& path : waiting) {
         if (manager->loadAbCallbacks.Contains(path)) Answer(*manager, path, nullptr);
       }
@@ -145,10 +150,10 @@ struct BundleLoads {
       const auto manager = self.Lock();
       if (!manager || *used || !entry.IsCurrent(*manager)) return;
       *used = true;
-      CountIn(*manager, *entry.listener);
+      CountIn(*manager, *entry.listener());
       manager->MainThreadDelayInvoke([self, entry] {
         const auto manager = self.Lock();
-        if (manager && entry.IsCurrent(*manager)) entry.proxy->Start();
+        if (manager && entry.IsCurrent(*manager)) entry.proxy()->Start();
       });
     };
   }
@@ -301,7 +306,7 @@ void PackageManager::DownloadAssetBundlePackage(const Ref<PackageInfo>& package,
     // Starting a proxy that runs already changes nothing.
     notReady(package, [self, entry] {
       const auto manager = self.Lock();
-      if (manager && entry.IsCurrent(*manager)) entry.proxy->Start();
+      if (manager && entry.IsCurrent(*manager)) entry.proxy()->Start();
     });
   } else {
     proxy->Start();

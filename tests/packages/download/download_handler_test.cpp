@@ -10,6 +10,7 @@
 #include "engine/assets/bundle_writer.h"
 #include "engine/scene/game_time.h"
 #include "kit/engine_test.h"
+#include "kit/child_process.h"
 #include "kit/http_test_server.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
@@ -429,6 +430,23 @@ TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {
   gate.Open();
   StepSeconds(0.5);
   for (const auto& event : recorder->events) EXPECT_EQ(event, "stop");
+}
+
+TEST_F(Transfers, ResumesFromARealServer) {
+  const std::string body = RandomBytes(2 * 1048576 + 17);
+  kit::TempFolder cdn;
+  // Only a resumed transfer can end in the right bytes.
+  cdn.Write("p/a.bytes", std::string(1000, '!') + body.substr(1000));
+  folder.Write("out/a.bytes.cache", body.substr(0, 1000));
+  const kit::NginxServer nginx(cdn.Path());
+  auto handler = New<HttpFileDownloader>(nginx.Url("/p/a.bytes"),
+                                         New<DiskFileSaver>(folder.Path("out/a.bytes")));
+  handler->SetInterruptRecovery(true);
+  handler->ExpectTotalLength = static_cast<int64_t>(body.size());
+  handler->Start();
+  Finish(handler);
+  EXPECT_TRUE(handler->IsSuccessed) << handler->ErrorMessage;
+  EXPECT_TRUE(Saved("/a.bytes") == body);
 }
 
 TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {

@@ -119,5 +119,30 @@ TEST_F(BundleLoadsTest, AWaveThatDoesNotEndTimesOutOnce) {
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 1; }));
 }
 
+TEST_F(BundleLoadsTest, ScriptsLoadBundlesSampleThemAndRetryFailures) {
+  AddPackage("art", Bundle("art"));
+  server.Inject("/cdn/art", {.status = 500});
+  Initialize();
+  RunLua(R"(
+    local manager = Host.PackageManager.Instance
+    local sampler = manager:BeginSampleLoadAbs("lua")
+    local failures, loaded = 0, nil
+    manager.OnDownloadABPackageFailed = function(path, code, message, retry)
+      failures = failures + 1
+      assertEqual(path, "art")
+      assertEqual(code, 10)
+      retry()
+    end
+    assertEqual(manager:TryLoadAssetBundle("art", function(bundle) loaded = bundle end), true)
+    assertEqual(manager:TryLoadAssetBundle("nowhere", function() end), false)
+    waitUntil(function() return loaded ~= nil end)
+    assertEqual(failures, 1)
+    assertEqual(sampler.DownloadedCount, 1)
+    assertEqual(sampler.TotalDonwloadLength, manager:GetPackageByPath("art").Size)
+    assertEqual(manager:IsABDownloaed("art"), true)
+    manager:EndSampleLoadAbs("lua")
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::packages

@@ -29,13 +29,13 @@ TEST_F(FlowTest, ASortedGroupStartsTheHighestPriorityFirstOnePerFrame) {
   int completed = 0;
   group->OnCompleted = [&] { ++completed; };
   group->Start();
-  Step();
-  EXPECT_TRUE(gate.AwaitArrivals(1));
-  Step();
-  Step();
-  Step();
+  for (int started = 1; started <= 3; ++started) {
+    Step();
+    ASSERT_TRUE(gate.AwaitArrivals(started));
+  }
   // At most three in flight.
-  ASSERT_TRUE(gate.AwaitArrivals(3));
+  Step(3);
+  EXPECT_EQ(gate.Arrivals(), 3);
   EXPECT_THAT(RequestedPaths(server), ElementsAre("/cdn/p5.ab", "/cdn/p4.ab", "/cdn/p3.ab"));
   EXPECT_FLOAT_EQ(group->GetProgress(), 0.0f);
   gate.Open();
