@@ -5,6 +5,11 @@
 #include "ui/buttons/buttons.h"
 #include "ui/depth/ui_depth.h"
 #include "ui/drag/drag_and_drop.h"
+#include "ui/grid/cell_area.h"
+#include "ui/grid/loop_scroller_view.h"
+#include "ui/grid/scroller_arrows.h"
+#include "ui/grid/scroller_parts.h"
+#include "ui/layout/layout_helpers.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
 #include "ui/pictures/gray.h"
@@ -14,8 +19,11 @@
 #include "ui/pointer/listeners.h"
 #include "ui/pointer/pointer_relays.h"
 #include "ui/screen/safe_area.h"
+#include "ui/scrolling/item_create_type.h"
+#include "ui/scrolling/scroll_helpers.h"
 #include "ui/shapes/ostrel_slider.h"
 #include "ui/shapes/shape_graphics.h"
+#include "ui/sliders/sliders.h"
 #include "ui/text/types.h"
 #include "ui/touch/touch_input.h"
 
@@ -24,6 +32,16 @@ namespace ostrel::ui {
 void RegisterTypes() {
   resources::RegisterTypes();
   RegisterTextTypes();
+  Register<ItemCreateType, CellArea, ScrollLayoutInfo, ScrollLayoutInfo::GridLayoutType>();
+  Register<TemplateSource, TemplateSource::SourceType, TemplateSource::RecoveryType>();
+  Register<ScrollbarInfo, ScrollBounds, ScrollerView, LoopScrollerView, LoopScrollerView::Edge>();
+  Register<LuaportLoopScrollerView, ScrollerViewArrow, ScrollRectArrow>();
+  Register<ColorSlider, ArcSlider>();
+  Register<OstrelContentSizeFitter, UILayoutAutoRebuilder, UILayoutRebuilder, UIFollowTarget>();
+  Register<LockScale>();
+  Register<CenterOnChild, CenterOnChild::CenterCheckMode, CenterOnChild::CenterMode>();
+  Register<ScrollRectEdge, ScrollViewEventBroadcast, NotScrollView, SuperListLayoutGroup,
+           PageItem>();
   Register<OstrelButton, OstrelButton::TextStateType, OstrelButton::FontStyle>();
   Register<OstrelRepeatButton, GuideButton, ClickEffect>();
   Register<ScreenOrientationUtils, UIScreenOrientationChecker>();

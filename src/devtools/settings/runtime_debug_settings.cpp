@@ -134,17 +134,18 @@ void GameRuntimeDebugSettings::Show() {
                        self->LogLevel = LevelOf(value, self->LogLevel);
                        self->LogLevelEnable = isOn;
                      }));
-  const auto textWithToggle = [&](const std::string& label, std::string GameRuntimeDebugSettings::*text,
-                                  bool GameRuntimeDebugSettings::*isOn) {
-    widget->CreateItem(label, this->*text, this->*isOn,
-                       IDebugWidget::TextToggleChanged([self, text, isOn](const std::string& value,
-                                                                           bool on) {
-                         if (!self) return;
-                         self.Get()->*text = value;
-                         self.Get()->*isOn = on;
-                       }));
+  const auto textWithToggle = [&](const std::string& label,
+                                  std::string GameRuntimeDebugSettings::* text,
+                                  bool GameRuntimeDebugSettings::* isOn) {
+    widget->CreateItem(
+        label, this->*text, this->*isOn,
+        IDebugWidget::TextToggleChanged([self, text, isOn](const std::string& value, bool on) {
+          if (!self) return;
+          self.Get()->*text = value;
+          self.Get()->*isOn = on;
+        }));
   };
-  const auto toggle = [&](const std::string& label, bool GameRuntimeDebugSettings::*isOn) {
+  const auto toggle = [&](const std::string& label, bool GameRuntimeDebugSettings::* isOn) {
     widget->CreateItem(label, this->*isOn, IDebugWidget::BoolChanged([self, isOn](bool on) {
                          if (self) self.Get()->*isOn = on;
                        }));

@@ -254,6 +254,16 @@ size_t MultiFileReadStream::Read(std::span<char> into) {
   }
 }
 
+size_t MultiFileReadStream::Read(std::span<char> buffer, int64_t offset, int64_t count) {
+  CheckPosition(position);
+  if (count < 0) Throw(ErrorKind::IndexOutOfRange, "读取数量不应小于0");
+  if (offset < 0 || offset > static_cast<int64_t>(buffer.size()) ||
+      count > static_cast<int64_t>(buffer.size()) - offset) {
+    Throw(ErrorKind::Argument, "the range lies outside the buffer");
+  }
+  return Read(buffer.subspan(static_cast<size_t>(offset), static_cast<size_t>(count)));
+}
+
 void MultiFileReadStream::Seek(int64_t) {
   Throw(ErrorKind::NotSupported, "该流禁止定位,需指定位置请直接设置Position");
 }
@@ -337,9 +347,23 @@ std::array<uint8_t, 4> PackageUtils::Crc32::uintToBigEndianBytes(uint32_t x) {
 
 // PackageUtils
 
+SimpleObjectPool<PackageUtils::Crc32>& PackageUtils::crcPool() {
+  // Never destroyed, so that a check still running on the pool may give its object back.
+  static SimpleObjectPool<Crc32>& pool = *new SimpleObjectPool<Crc32>(1);
+  return pool;
+}
+
 uint32_t PackageUtils::StreamCrc(Stream& stream) {
-  Crc32 crc;
-  const auto hash = crc.ComputeHash(stream);
+  const auto crc = crcPool().Spwan();
+  std::array<uint8_t, 4> hash;
+  try {
+    hash = crc->ComputeHash(stream);
+  } catch (...) {
+    crc->Initialize();
+    crcPool().Recycle(crc);
+    throw;
+  }
+  crcPool().Recycle(crc);
   return hash[0] | hash[1] << 8 | hash[2] << 16 | static_cast<uint32_t>(hash[3]) << 24;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "base/stream.h"
+#include "packages/collections/simple_object_pool.h"
 #include "reflect/object.h"
 
 namespace ostrel::engine {
@@ -80,6 +81,8 @@ class MultiFileReadStream final : public Stream {
   bool CanWrite() const { return false; }
 
   size_t Read(std::span<char> into) override;
+  /// Up to `count` bytes into `buffer` from `offset`; a negative count is an error.
+  size_t Read(std::span<char> buffer, int64_t offset, int64_t count);
   /// Always fails: set Position instead.
   void Seek(int64_t position) override;
   void SetPosition(int64_t value);
@@ -140,6 +143,9 @@ class PackageUtils {
     uint32_t seed = DefaultSeed;
     std::shared_ptr<const Table> table;
   };
+
+  /// Shared by the checks of all package downloads; one object is made in advance.
+  static SimpleObjectPool<Crc32>& crcPool();
 
   /// The CRC-32 of the rest of the stream with its bytes reversed, as the catalogue stores it.
   /// Safe from several threads.

@@ -61,6 +61,19 @@ class PackageManager final : public engine::Behaviour {
   static inline std::string ABDirectorName = "abs";
   static constexpr std::string_view CONFIG_NAME = "ABConfig.bytes";
 
+  /// Gathers the blocks of a web request in memory, for the remote manifest, which is small.
+  class AssetDownloadHandler {
+   public:
+    bool ReceiveData(std::string_view block) {
+      ms.append(block);
+      return true;
+    }
+    const std::string& GetData() const { return ms; }
+
+   private:
+    std::string ms;
+  };
+
   /// Makes the component, on its own node, when there is none.
   static Weak<PackageManager> Instance();
   /// Never makes one.
@@ -219,6 +232,10 @@ class PackageManager final : public engine::Behaviour {
   std::string FlagFilePath() const;
   std::string VersionFilePath() const;
   void LogCachePath();
+  /// The GET of RequestVersionConfig, which may write the cached copy but never reads it.
+  void FetchVersionConfig(const std::string& configName,
+                          std::function<void(const std::string& bytes)> onSuccess,
+                          std::function<void(const std::string& error)> onFailed, bool writeCache);
 
   // Bundle loads.
   void InitBundleLoads();

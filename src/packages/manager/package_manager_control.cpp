@@ -106,14 +106,9 @@ void PackageManager::InitFromHttpConfig(Callback<void(bool)> callback, Ref<Downl
     self->Initialize(config, policy);
     answer(true);
   };
-  const auto fetch = [self, configName, onParsed, onFailed, parse](bool useCache) {
-    self->RequestVersionConfig(
-        configName,
-        [onParsed, onFailed, parse](const std::string& bytes) {
-          if (const auto config = parse(bytes)) return onParsed(config);
-          onFailed("the catalogue does not parse");
-        },
-        onFailed, useCache);
+  const auto onBytes = [onParsed, onFailed, parse](const std::string& bytes) {
+    if (const auto config = parse(bytes)) return onParsed(config);
+    onFailed("the catalogue does not parse");
   };
 
   // A cached copy that does not parse counts as absent, or one bad body would stay for good.
@@ -124,10 +119,9 @@ void PackageManager::InitFromHttpConfig(Callback<void(bool)> callback, Ref<Downl
     if (bytes) {
       if (const auto config = parse(*bytes)) return onParsed(config);
       Console::LogWarning("缓存的远程配置无法解析,重新下载:" + cached);
-      if (files::Exists(cached)) files::Delete(cached);
     }
   }
-  fetch(rwCache);
+  FetchVersionConfig(configName, onBytes, onFailed, rwCache);
 }
 
 void PackageManager::InitFromConfig(const Ref<RemoteResConfig>& newConfig,
@@ -189,17 +183,24 @@ void PackageManager::RequestVersionConfig(const std::string& configName,
                                           std::function<void(const std::string& bytes)> onSuccess,
                                           std::function<void(const std::string& error)> onFailed,
                                           bool rwCache) {
-  const std::string cached = GetVersionConfigDeskPath(configName);
   if (rwCache) {
     if (const auto read = CustomReadFileImpl) {
-      if (const auto bytes = read(cached)) return onSuccess(*bytes);
+      if (const auto bytes = read(GetVersionConfigDeskPath(configName))) return onSuccess(*bytes);
     }
   }
+  FetchVersionConfig(configName, std::move(onSuccess), std::move(onFailed), rwCache);
+}
+
+void PackageManager::FetchVersionConfig(const std::string& configName,
+                                        std::function<void(const std::string& bytes)> onSuccess,
+                                        std::function<void(const std::string& error)> onFailed,
+                                        bool writeCache) {
+  const std::string cached = GetVersionConfigDeskPath(configName);
   const auto request = WebRequest::Get(GetVersionRequestUrl(configName));
   const Weak<PackageManager> self(this);
-  OnCompleted(request, [self, cached, rwCache, onSuccess, onFailed](WebRequest& done) {
+  OnCompleted(request, [self, cached, writeCache, onSuccess, onFailed](WebRequest& done) {
     if (PackageUtils::IsNetResultError(done)) return onFailed(done.GetError());
-    if (rwCache && self) {
+    if (writeCache && self) {
       try {
         if (const auto write = self->CustomWriteFileImpl) write(cached, done.GetData());
       } catch (const std::exception& error) {
@@ -220,23 +221,19 @@ void PackageManager::RequestVersionConfigAb(
       if (const auto bundle = read(cached)) return onSuccess(bundle);
     }
   }
-  // The bytes gather in memory, as the manifest is small.
-  const auto received = std::make_shared<std::string>();
+  const auto received = std::make_shared<AssetDownloadHandler>();
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
-  request->onBlock = [received](std::string_view block) {
-    received->append(block);
-    return true;
-  };
+  request->onBlock = [received](std::string_view block) { return received->ReceiveData(block); };
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, rwCache, received, onSuccess, onFailed](WebRequest& done) {
     if (PackageUtils::IsNetResultError(done)) return onFailed(done.GetError());
     Ref<engine::AssetBundle> bundle;
     try {
       if (rwCache && self) {
-        if (const auto write = self->CustomWriteFileImpl) write(cached, *received);
+        if (const auto write = self->CustomWriteFileImpl) write(cached, received->GetData());
         if (const auto read = self->CustomReadLocalAssetBundleImpl) bundle = read(cached);
       } else {
-        bundle = engine::AssetBundle::LoadFromMemory(*received);
+        bundle = engine::AssetBundle::LoadFromMemory(received->GetData());
       }
     } catch (const std::exception& error) {
       return onFailed(error.what());

@@ -145,8 +145,13 @@ void SilentDownloader::OnPackageCompleted() {
 void SilentDownloader::EndOfPass() {
   Console::Log("静默下载完成");
   abList.clear();
-  currentGroup = nullptr;
+  ForgetGroup();
   Raise(OnCompletedAction);
+}
+
+void SilentDownloader::ForgetGroup() {
+  // Emptied first: a stopped group still holds the requests that hold it.
+  if (const Ref<PackageGroup> group = std::exchange(currentGroup, nullptr)) group->Clear(true);
 }
 
 void SilentDownloader::SaveIndex(int32_t index) {
@@ -181,7 +186,7 @@ void SilentDownloader::Stop() {
   canRun = false;
   if (currentGroup) currentGroup->Stop();
   Raise(OnStopAction);
-  currentGroup = nullptr;
+  ForgetGroup();
   // Left Loading, nothing would ever be taken again; the package is taken again instead.
   if (state == SilentDownloadState::Loading) {
     state = SilentDownloadState::None;
@@ -199,7 +204,7 @@ void SilentDownloader::RetryDownload() {
 
 void SilentDownloader::MoveToEnd() {
   if (currentGroup) currentGroup->Stop();
-  currentGroup = nullptr;
+  ForgetGroup();
   if (currentDownloadIndex >= 0 && currentDownloadIndex < ListLength()) {
     const Ref<PackageInfo> moved = abList[currentDownloadIndex];
     abList.erase(abList.begin() + currentDownloadIndex);

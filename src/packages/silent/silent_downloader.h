@@ -57,6 +57,7 @@ class SilentDownloader {
   static void OnPackageCompleted();
   static void EndOfPass();
   static void SaveIndex(int32_t index);
+  static void ForgetGroup();
   static int32_t ListLength() { return static_cast<int32_t>(abList.size()); }
 
   static inline Ref<PackageGroup> currentGroup;

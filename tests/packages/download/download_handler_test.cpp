@@ -7,14 +7,14 @@
 
 #include "base/files.h"
 #include "base/workers.h"
+#include "engine/assets/bundle_writer.h"
+#include "engine/scene/game_time.h"
 #include "kit/engine_test.h"
 #include "kit/child_process.h"
 #include "kit/http_test_server.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
 #include "packages/download/stagehost_web_request_downloader.h"
-#include "engine/assets/bundle_writer.h"
-#include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::packages {
@@ -202,7 +202,8 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/missing", nullptr, DownloadErrorCode::NetError, "网络异常:" + server.Url("/missing") + "\n"},
+      {"/missing", nullptr, DownloadErrorCode::NetError,
+       "网络异常:" + server.Url("/missing") + "\n"},
       {"/broken", nullptr, DownloadErrorCode::NetError, "网络异常:"},
       {"/nolength", nullptr, DownloadErrorCode::DownReadError, "文件流读取异常，长度不匹配:"},
       {"/nolength", New<FullDisk>(), DownloadErrorCode::InnerError, "OnDownloading异常"},
@@ -450,8 +451,8 @@ TEST_F(Transfers, ResumesFromARealServer) {
 
 TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
   server.Serve("/f", "engine body");
-  auto handler = New<StagehstWebRequestDownloader>(server.Url("/f"),
-                                                   New<DiskFileSaver>(folder.Path("out/f")));
+  auto handler =
+      New<StagehstWebRequestDownloader>(server.Url("/f"), New<DiskFileSaver>(folder.Path("out/f")));
   handler->AddReceiver(recorder);
   handler->SetInterruptRecovery(true);  // it cannot resume
   EXPECT_FALSE(handler->GetInterruptRecovery());

@@ -133,6 +133,48 @@ TEST_F(InstallTest, ACatalogueFailureOffersARetryThatGoesOn) {
   TakeErrors();
 }
 
+TEST_F(InstallTest, AfterUninstallARetryDoesNothing) {
+  server.Reply("/cdn/1.0.0/ABConfig.bytes", {.status = 500});
+  LaunchWithRecord();
+  RemotePackageInstaller::Retry retry;
+  bool done = false;
+  RemotePackageInstaller::OnPackageManagerConfigNetError = [&](const auto& again) {
+    retry = again;
+  };
+  RemotePackageInstaller::OnComplete = [&] { done = true; };
+  RemotePackageInstaller::StartInstall();
+  ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(retry); }));
+  RemotePackageInstaller::Uninstall();
+  EXPECT_FALSE(AbManager::LoadImpl);
+  server.ServeFolder("/cdn", dataFolder.Path("content"));
+  const size_t asked = server.Requests().size();
+  retry();
+  Step(20);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(server.Requests().size(), asked);
+  TakeErrors();
+}
+
+TEST_F(InstallTest, AHostileCatalogueWritesNothingOutsideTheCache) {
+  auto hostile = New<RemoteResConfig>();
+  auto package = New<SingleABPackageInfo>();
+  package->Path = "../../escaped.ab";
+  hostile->AddRemotePackage(package);
+  server.Serve("/cdn/1.0.0/ABConfig.bytes", hostile->ToBytes());
+  LaunchWithRecord();
+  int failures = 0;
+  RemotePackageInstaller::OnPackageManagerConfigNetError = [&](const auto&) { ++failures; };
+  RemotePackageInstaller::StartInstall();
+  ASSERT_TRUE(StepUntil([&] { return failures == 1; }));
+  EXPECT_FALSE(PackageManager::Instance()->GetConfig());
+  EXPECT_FALSE(files::Exists(dataFolder.Path("escaped.ab")));
+  for (const std::string& file : files::List(dataFolder.Path(), files::Depth::TopOnly)) {
+    EXPECT_THAT(file, testing::AnyOf(testing::EndsWith("/in"), testing::EndsWith("/built"),
+                                     testing::EndsWith("/content"), testing::EndsWith("/cache")));
+  }
+  TakeErrors();
+}
+
 TEST_F(InstallTest, ThePreloadGroupIsOfferedAndDownloaded) {
   LaunchWithRecord();
   std::vector<std::string> events;
