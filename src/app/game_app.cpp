@@ -4,6 +4,7 @@
 #include "app/game_step_controller.h"
 #include "app/lua_wrap_preloader.h"
 #include "app/remote_lua_load_processer.h"
+#include "app/remote_res_loading_processer.h"
 #include "app/sdk_manager.h"
 #include "base/json.h"
 #include "devtools/settings/runtime_debug_processer.h"
@@ -155,6 +156,9 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
   list.push_back(New<devtools::RuntimeDebugProcesser>(Callback<bool()>([] { return isDebug; })));
+  // Remote packages are installed by their own step, and only where the launch record asks.
+  const auto remote = Launcher::GetConfigration<RemotePackageConfigration>();
+  if (remote && remote->Enable) list.push_back(New<RemoteResLoadingProcesser>());
   list.push_back(New<RemoteLuaLoadProcesser>());
 }
 
