@@ -81,5 +81,45 @@ TEST_F(SkeletonTest, ChildrenHangOnBonesAndFollowTheAnimation) {
   )");
 }
 
+TEST_F(SkeletonTest, AWrapperWithoutASkeletonStillTellsItsChildren) {
+  SpawnWrapper("Sword");
+  Spawn(R"({"name": "Bare", "components": [{"type": "SkeletonGraphic"},
+      {"$type": "BonelaceSkeleton", "SkeletonGraphic": ".", "graphicFollowers": ["Grip"]}],
+    "children": [{"name": "Grip", "components": [
+      {"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
+        canvas->GetTransform());
+  Spawn(R"({"name": "Empty", "components": [{"type": "SkeletonGraphic"}]})", canvas->GetTransform());
+  RunLua(R"(
+    local bare = Host.Stagehost.StageNode.Find("Bare"):GetComponent("BonelaceSkeleton")
+    local empty = Host.Stagehost.StageNode.Find("Empty"):GetComponent("SkeletonGraphic")
+    assert(bare:AddChild("hand", Sword))
+    bare:PlayAnimation("lift", true)
+    assertEqual(bare.animName, "lift")
+    assertEqual(Sword.SkeletonState.animationName, "lift")
+    -- A skeleton without its data plays nothing, wherever it hangs.
+    Sword:PlayAnimation(empty, "lift", true)
+    assert(Sword:AddChild("hand", empty))
+    Sword:PlayAnimation("hide", false)
+    assertEqual(empty.AnimationState, nil)
+  )");
+  ExpectError("未设定bonelace骨骼动画器但是在设定骨骼动画lift");
+}
+
+TEST_F(SkeletonTest, AllChildrenOfAPositionCanBeLetGoWithoutDestroyingThem) {
+  for (const char* name : {"Hero", "Sword"}) SpawnWrapper(name);
+  RunLua(R"(
+    local plain = Host.Stagehost.StageNode("Gem")
+    assert(Hero:AddChild("hand", Sword) and Hero:AddChild("hand", plain))
+    assert(Hero:RemoveChild("hand", false))
+    wait(1)
+    assert(not plain.activeSelf and not Sword.node.activeSelf)
+    assertEqual(plain.transform.parent, nil)
+    assertEqual(Hero:GetBonePosTransform("hand").childCount, 0)
+    -- Let go, so they are no longer there to remove.
+    assert(not Hero:RemoveChild("hand", plain, false))
+    assert(not Hero:RemoveChild("hand", Sword, false))
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::presentation
