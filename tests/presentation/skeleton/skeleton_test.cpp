@@ -105,6 +105,21 @@ TEST_F(SkeletonTest, AWrapperWithoutASkeletonStillTellsItsChildren) {
   ExpectError("未设定bonelace骨骼动画器但是在设定骨骼动画lift");
 }
 
+TEST_F(SkeletonTest, TheFirstFollowerOfABoneMakesItsPosition) {
+  Spawn(R"({"name": "Twice", "components": [{"type": "SkeletonGraphic", "skeletonData": "Arm.asset"},
+      {"$type": "BonelaceSkeleton", "SkeletonGraphic": ".", "graphicFollowers": ["A", "B"]}],
+    "children": [
+      {"name": "A", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]},
+      {"name": "B", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
+        canvas->GetTransform());
+  RunLua(R"(
+    local twice = Host.Stagehost.StageNode.Find("Twice"):GetComponent("BonelaceSkeleton")
+    assertEqual(twice.ValidCount, 1)
+    assertEqual(twice:GetBonePosTransform("hand").node.name, "A")
+  )");
+  ExpectError("重复设定骨骼的跟随对象 [Element 1] -> hand");
+}
+
 TEST_F(SkeletonTest, AllChildrenOfAPositionCanBeLetGoWithoutDestroyingThem) {
   for (const char* name : {"Hero", "Sword"}) SpawnWrapper(name);
   RunLua(R"(
