@@ -88,7 +88,8 @@ TEST_F(SkeletonTest, AWrapperWithoutASkeletonStillTellsItsChildren) {
     "children": [{"name": "Grip", "components": [
       {"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
         canvas->GetTransform());
-  Spawn(R"({"name": "Empty", "components": [{"type": "SkeletonGraphic"}]})", canvas->GetTransform());
+  Spawn(R"({"name": "Empty", "components": [{"type": "SkeletonGraphic"}]})",
+        canvas->GetTransform());
   RunLua(R"(
     local bare = Host.Stagehost.StageNode.Find("Bare"):GetComponent("BonelaceSkeleton")
     local empty = Host.Stagehost.StageNode.Find("Empty"):GetComponent("SkeletonGraphic")
@@ -106,12 +107,13 @@ TEST_F(SkeletonTest, AWrapperWithoutASkeletonStillTellsItsChildren) {
 }
 
 TEST_F(SkeletonTest, TheFirstFollowerOfABoneMakesItsPosition) {
-  Spawn(R"({"name": "Twice", "components": [{"type": "SkeletonGraphic", "skeletonData": "Arm.asset"},
+  Spawn(
+      R"({"name": "Twice", "components": [{"type": "SkeletonGraphic", "skeletonData": "Arm.asset"},
       {"$type": "BonelaceSkeleton", "SkeletonGraphic": ".", "graphicFollowers": ["A", "B"]}],
     "children": [
       {"name": "A", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]},
       {"name": "B", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
-        canvas->GetTransform());
+      canvas->GetTransform());
   RunLua(R"(
     local twice = Host.Stagehost.StageNode.Find("Twice"):GetComponent("BonelaceSkeleton")
     assertEqual(twice.ValidCount, 1)
