@@ -18,6 +18,7 @@ namespace ostrel::sdk_infra {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::string ZipOf(const Files& entries) {
@@ -243,6 +244,10 @@ TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
   EXPECT_EQ(results->all.back().first, 2103);
   updates->ClearCache2();
   EXPECT_FALSE(files::FolderExists(PatchFolder::Path()));
+  seen = results->all.size();
+  updates->StartDownloadGameRes();
+  EXPECT_EQ(Next(), "1903 解析文件异常");
+  EXPECT_THAT(ConsoleText(), HasSubstr("list.setting is not exist,so do not need download patch"));
 }
 
 TEST_F(Patch, ResumesFromARealServer) {
