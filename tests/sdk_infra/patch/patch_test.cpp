@@ -212,6 +212,9 @@ TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {
 
 TEST_F(Patch, TheFirstFlowWipesOnceAndFollowsChangedDigests) {
   const std::string stale = dataFolder.Write("TovinGamePatch/stale", "x");
+  // Else the zip flow would take the archives that the wipe deleted as unpacked.
+  Preferences::SetString("zip_list_md5", "old");
+  Preferences::SetString("decompressed_files", "|res.zip");
   for (const auto& [version, bytes] : Files{{"7", "one"}, {"8", "two"}}) {
     PublishGameRes(version, {{"a", bytes}, {"same", "1234"}});
     updates->GetHotUpdateInfo(server.Url("/update"));
@@ -221,6 +224,8 @@ TEST_F(Patch, TheFirstFlowWipesOnceAndFollowsChangedDigests) {
     EXPECT_TRUE(HotVersion() == version && Holds({{"a", bytes}, {"same", "1234"}}));
   }
   EXPECT_FALSE(files::Exists(stale));
+  EXPECT_EQ(Preferences::GetString("zip_list_md5") + Preferences::GetString("decompressed_files"),
+            "");
 }
 
 TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
@@ -248,6 +253,29 @@ TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
   updates->StartDownloadGameRes();
   EXPECT_EQ(Next(), "1903 解析文件异常");
   EXPECT_THAT(ConsoleText(), HasSubstr("list.setting is not exist,so do not need download patch"));
+}
+
+TEST_F(Patch, ARunningJobKeepsItsFilesAndAnotherIsRefused) {
+  const kit::Gate gate = server.NewGate();
+  PublishGameRes("3", {{"res.zip", ZipOf({{"a", RandomBytes(50000)}})}});
+  server.Inject("/cdn/1.0.0/3/GameRes/res.zip", {.stall = gate, .stallAfter = 100});
+  updates->GetGameResUpdataInfo(server.Url("/update"), "3");
+  Next();
+  updates->StartDownloadGameRes();
+  const std::string partial = PatchFolder::Path() + "res.zip";
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(partial) && files::Size(partial) >= 100; }));
+  // The list's digest is new, yet the running job's files stay.
+  updates->StartDownloadGameRes();
+  EXPECT_TRUE(files::Exists(partial));
+
+  Publish("7", {{"b", "x"}});
+  EXPECT_EQ(Query(), Needs(1));
+  EXPECT_EQ(Start(), "1103 当前已有下载任务，本次下载无效!");
+  gate.Open();
+  EXPECT_EQ(Next(), R"(1901 {"path":"P"})");
+  EXPECT_EQ(Next(), "2102 START_UNZIP");
+  EXPECT_EQ(Next(), R"(2101 {"path":"P"})");
+  EXPECT_EQ(Start(), kDone);
 }
 
 TEST_F(Patch, ResumesFromARealServer) {
