@@ -151,6 +151,13 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
   EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
 }
 
+TEST_F(Patch, ABackupThatCannotBeWrittenFailsTheJob) {
+  dataFolder.Write("TovinGamePatch/list-setting-backup/in the way", "x");
+  Publish("7", {{"a", "1"}});
+  EXPECT_EQ(Query(), Needs(1));
+  for (int start = 0; start < 2; ++start) EXPECT_THAT(Start(), ::testing::StartsWith("1103 "));
+}
+
 TEST_F(Patch, AJobRecordsTheVersionOfItsOwnQuery) {
   const kit::Gate gate = server.NewGate();
   server.Inject("/cdn/a", {.stall = gate});
