@@ -63,7 +63,7 @@ TEST_F(TourTest, WalksEveryChapterFromAnEmptyDataFolderAndAgainFromTheUsedOne) {
   EXPECT_THAT(first, HasSubstr("tour: patched, restarting\n"));
   ExpectEveryChapter(first);
   for (const char* picture :
-       {"01-patch.png", "05-showcase.png", "07-shop-dialog.png", "09-end.png"}) {
+       {"01-patch.png", "05-showcase.png", "07-shop-dialog.png", "09-debugger.png", "10-end.png"}) {
     EXPECT_TRUE(files::Exists(data.Path(path::Combine("pictures", picture)))) << picture;
   }
 

@@ -30,6 +30,9 @@ local words = {
     shop_products = "可购买 %d 件商品", shop_paid = "购买成功", shop_failed = "购买失败：%s",
     lang_title = "第二种语言",
     lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换。",
+    debug_title = "调试器",
+    debug_body = "点击左下角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
+      .. "还可以关闭它。",
     end_title = "旅程结束", end_body = "你已经看过了 Ostrel 的主要部分。按“结束”退出。",
   },
   en = {
@@ -66,6 +69,9 @@ local words = {
     lang_title = "A second language",
     lang_body = "The flag at the top right switches the language: the texts, the SDK's language "
       .. "and the pictures that follow the language change together.",
+    debug_title = "The debugger",
+    debug_body = "The button in the corner opens the runtime debugger: its scene browser lists every "
+      .. "node, lists the components of the one you pick, and switches it off.",
     end_title = "The end of the tour",
     end_body = "You have seen the main parts of Ostrel. Press Finish to quit.",
   },

@@ -17,6 +17,7 @@ local chapters = {
   (require "LuaScripts/Tour/Motion"),
   (require "LuaScripts/Tour/Shop"),
   (require "LuaScripts/Tour/Language"),
+  (require "LuaScripts/Tour/Debugger"),
   (require "LuaScripts/Tour/Finale"),
 }
 local page, current, index, flagPath
