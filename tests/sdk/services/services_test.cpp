@@ -347,6 +347,24 @@ TEST_F(SdkTest, RecentRolesKeepOnlyTheServersThatAnswer) {
   EXPECT_EQ(Last(Api("server")).Field("server_id"), "1,2,3,4,5");
 }
 
+TEST_F(SdkTest, AServerListKeepsItsAnswerWhenALaterOneFails) {
+  StartAndLogIn();
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/roles/role/info", {.stall = gate});
+  server.Serve("/roles/role/info", Ok(R"({"role_info_list":[]})"));
+  server.Serve(Api("server_list"), Ok(R"({"server_list":[{"server_id":"1"}],"rnd_num":5})"));
+  const auto servers = New<ServerInfoHandler>();
+  servers->GetServerList(true);
+  ASSERT_TRUE(StepUntil([&] { return !server.Requests("/roles/role/info").empty(); }));
+
+  server.Serve(Api("server_list"), Refusal(0));
+  servers->GetServerList(true);
+  EXPECT_EQ(Next(), Result(1202, "no"));
+  gate.Open();
+  EXPECT_EQ(Next(), Result(1201, R"({"server_list":[{"server_id":"1"}],"rnd_num":5,)"
+                                 R"("role_info_list":[],"recent_login_server_list":{}})"));
+}
+
 TEST_F(SdkTest, ALateRoleCountIsNotCachedUnderAnotherRequestsIds) {
   StartAndLogIn();
   const kit::Gate gate = server.NewGate();
