@@ -50,6 +50,13 @@ TEST_F(ToolsTest, OnAndroidTheToolsAreCallsOfTheActivity) {
   java->answers.erase("getPackageManager");
   EXPECT_EQ(ToolSDK::GetInstance().GetVersionCode(), 0);
   ExpectError("no Java object for getPackageInfo");
+  for (const auto& [answer, status] : {std::pair("3", TovinADStatus::LOADED),
+                                       {"7", TovinADStatus::UNLOAD},
+                                       {"-1", TovinADStatus::UNLOAD},
+                                       {"x", TovinADStatus::UNLOAD}}) {
+    java->Returns("callPluginFuncWithReturn", answer);
+    EXPECT_EQ(ToolSDK::GetInstance().GetADStatus("ad"), status) << answer;
+  }
 
   EXPECT_EQ(Value(java->Calls("callPluginFunc").at(0)).ToText(),
             "com.tovin.weftsdk.plugin.TovinVyrAudio,startRecordVideo,host,3,5");
