@@ -86,6 +86,17 @@ TEST_F(ToolsTest, TheDesktopAnswersTheNotchLaterAndUploadsARecordingOnce) {
   EXPECT_EQ(server.Requests().size(), 1);
 }
 
+TEST_F(ToolsTest, TheDesktopOpensOnlyAnAddressInTheBrowser) {
+  TovinSDKCache::tovin_token = "SECRET";
+  for (const char* address : {"--help", "http://a/b"}) {
+    const auto page = New<WebViewManager::Config::Builder>()->SetUrl(address)->Build();
+    ToolSDK::GetInstance().ShowWebview(*page)->Create();
+  }
+  ExpectError("Refusing to open the address \"--help\"");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("Open in the browser: http://a/b"));
+  EXPECT_THAT(ConsoleText(), testing::Not(testing::HasSubstr("SECRET")));
+}
+
 TEST_F(ToolsTest, AnalyticsCheckNamesCleanPropertiesAndTrackAPatchOnce) {
   TovinSDKImpl::Instance().SetTovinSDK(New<TovinSDKDefault>());
   ToolSDK::GetInstance().SetTallyoConfig("app", "server", false);
