@@ -365,6 +365,34 @@ TEST_F(SdkTest, AServerListKeepsItsAnswerWhenALaterOneFails) {
                                  R"("role_info_list":[],"recent_login_server_list":{}})"));
 }
 
+TEST_F(SdkTest, RecentRolesKeepTheRolesOfTheirOwnRequest) {
+  StartAndLogIn();
+  const auto lately = [](const char* role) {
+    return Ok(fmt::format(R"({{"first_server_id":"1","recent_login_server_list":["1"],)"
+                          R"("role_info_list":[{{"server_id":"1","id":"{}"}}]}})",
+                          role));
+  };
+  const kit::Gate gate = server.NewGate();
+  server.Inject(Api("server"), {.stall = gate});
+  server.Serve(Api("server"), Ok(R"({"server_list":[{"server_id":"1"}]})"));
+  server.Serve("/roles/role/lately", lately("a"));
+  const auto servers = New<ServerInfoHandler>();
+  servers->GetRecentServerAndRole();
+  ASSERT_TRUE(StepUntil([&] { return !server.Requests(Api("server")).empty(); }));
+
+  server.Serve("/roles/role/lately", lately("b"));
+  servers->GetRecentServerAndRole();
+  const auto answer = [](const char* role) {
+    return Result(2301, fmt::format(R"({{"server_list":[{{"server_id":"1"}}],)"
+                                    R"("role_info_list":[{{"server_id":"1","id":"{}"}}],)"
+                                    R"("recent_login_server_list":["1"]}})",
+                                    role));
+  };
+  EXPECT_EQ(Next(), answer("b"));
+  gate.Open();
+  EXPECT_EQ(Next(), answer("a"));
+}
+
 TEST_F(SdkTest, ALateRoleCountIsNotCachedUnderAnotherRequestsIds) {
   StartAndLogIn();
   const kit::Gate gate = server.NewGate();
