@@ -8,6 +8,7 @@
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
 #include "kit/scripted_publisher.h"
+#include "sdk/account/vyr_sdk.h"
 #include "sdk/bridge/sdk_interface_callback.h"
 #include "sdk/channels/default_channel.h"
 #include "sdk/tovin_sdk.h"
@@ -461,6 +462,36 @@ TEST_F(SdkTest, WhatTheChannelDoesNotSupportIsDoneByTheSdk) {
   EXPECT_EQ(Next(), Keyed(141, "EXIT_SUC"));
   EXPECT_TRUE(Application::IsQuitRequested());
   ExpectError("no method");
+}
+
+TEST_F(SdkTest, TheDefaultChannelAnswersWhatNeedsNoServer) {
+  Start();
+  const auto channel = New<TovinSDKDefault>();
+  channel->ExtendFunc("此处是扩展方法名", Json::Object());
+  EXPECT_EQ(Next(), Result(151, "此处是该扩展方法的模拟返回值"));
+  channel->ExtendFunc("share", Json::Object({{"n", "1"}}));
+  EXPECT_EQ(Next(), Result(151, R"(调用扩展方法【share】成功，参数列表：{"n":"1"})"));
+  channel->DealProductList(kProducts);
+  EXPECT_EQ(Next(), Result(1501, kProducts));
+
+  const Json purchase = Json::Parse(Purchase("1"));
+  channel->ReportRoleInfoToChannel(
+      *TovinSDKImpl::EncodeRoleInfo(purchase.At("RoleInfo").AsText(), false));
+  EXPECT_EQ(Next(), Result(1601, "提交游戏数据成功！"));
+  EXPECT_THAT(
+      ConsoleText(),
+      HasSubstr("您正在进行数据提交，数据内容：RoleId=r1 RoleLevel=3 RoleName=Ann ServerId=1 "
+                "ServerName=A VipLevel=0 Power=9 CreateRoleTime=1 Extra= MoneyNum=5 "));
+
+  Preferences::SetInt(VyrSDK::kAutoLoginKey, 1);
+  EXPECT_TRUE(channel->Logout());
+  Replay("click RightBtn");
+  EXPECT_TRUE(Preferences::HasKey(VyrSDK::kAutoLoginKey));
+  EXPECT_TRUE(channel->Logout());
+  Replay("click LeftBtn");
+  EXPECT_EQ(Next(), Keyed(161, "LOGOUT_SUC"));
+  EXPECT_TRUE(results.empty()) << "the right button only closes the dialog";
+  EXPECT_FALSE(Preferences::HasKey(VyrSDK::kAutoLoginKey));
 }
 
 TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {
