@@ -1,15 +1,22 @@
 #include "app/game_app.h"
 
 #include "app/escape_manager.h"
+#include "app/game_step_controller.h"
 #include "app/lua_wrap_preloader.h"
+#include "app/remote_lua_load_processer.h"
+#include "app/remote_res_loading_processer.h"
 #include "app/sdk_manager.h"
 #include "base/json.h"
+#include "devtools/settings/runtime_debug_processer.h"
+#include "devtools/settings/runtime_debug_settings.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
+#include "engine/scene/game_time.h"
 #include "presentation/audio/audio_manager.h"
 #include "presentation/timeline/x_director.h"
 #include "reflect/type_builder.h"
@@ -124,6 +131,15 @@ void WriteResourceVersion(LuaTable& table) {
   table.Set("resVersion", version.empty() ? "0.0.0" : version);
 }
 
+void WriteDebugSwitches(LuaTable& table) {
+  if (!GameApp::isDebug) return;
+  using devtools::GameRuntimeDebugSettings;
+  if (const auto debug = devtools::RuntimeDebugSettings::GetSetting<GameRuntimeDebugSettings>()) {
+    table.Set("IsLuaProfiler", debug->LuaProfilerEnable);
+  }
+  table.Set("ShowDebug", true);
+}
+
 }  // namespace
 
 void GameApp::Init() {
@@ -139,6 +155,11 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+  list.push_back(New<devtools::RuntimeDebugProcesser>(Callback<bool()>([] { return isDebug; })));
+  // Remote packages are installed by their own step, and only where the launch record asks.
+  const auto remote = Launcher::GetConfigration<RemotePackageConfigration>();
+  if (remote && remote->Enable) list.push_back(New<RemoteResLoadingProcesser>());
+  list.push_back(New<RemoteLuaLoadProcesser>());
 }
 
 void GameApp::InitLanguage(const Action& completion) {
@@ -173,7 +194,11 @@ void GameApp::InitSDKExtraData(const std::string& extraData) {
 }
 
 void GameApp::InitAfterSdk() {
+  GameStepController::InitDownloadListener();
+  GameStepController::LogEvent(GameStepController::AppStep, {{{"step", Value("-1995")}}});
+  GameStepController::toLoginPageStartTime = Time::RealtimeSinceStartup();
   resources::UiProxy::Start();
+  Screen::SetSleepTimeout(Screen::NeverSleep);
   ui::InputGather::InitSingleton(true);
   using Checker = ui::UIScreenOrientationChecker;
   GameUpdate.Add(Bind(&Checker::Instance(), &Checker::Update));
@@ -184,7 +209,7 @@ void GameApp::InitLuaLaunchConfig(LuaTable& table) {
   WriteGameSwitches(table);
   WriteLanguages(table);
   WriteResourceVersion(table);
-  if (isDebug) table.Set("ShowDebug", true);
+  WriteDebugSwitches(table);
   table.Set("internetReachability", Application::GetReachability());
   table.Set("isWechat", false);
   if (const Json* kind = SDKManager::appInfo.Find("device_type")) table.Set("osType", kind->Text());

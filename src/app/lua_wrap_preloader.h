@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "lua/interpreter.h"
 
 namespace ostrel::app {
@@ -9,6 +12,10 @@ class LuaWrapPreloader {
  public:
   /// The first is made inside this call. It ends silently when the interpreter is disposed.
   static void Start(const Ref<lua::Interpreter>& interpreter);
+
+  /// The full names of the types, in order. An entry that only holds a place, such as a handler
+  /// type, is empty.
+  static std::vector<std::string> TypeNames();
 };
 
 }  // namespace ostrel::app

@@ -201,7 +201,7 @@ struct HttpResponse::Transfer {
     Set(CURLOPT_ERRORBUFFER, errorText);
     Set(CURLOPT_HEADERFUNCTION, &Receive<&Transfer::TakeHeaderLine>);
     Set(CURLOPT_HEADERDATA, this);
-    Set(CURLOPT_WRITEFUNCTION, &Receive<&Transfer::TakeBody>);
+    Set(CURLOPT_WRITEFUNCTION, &ReceiveBody);
     Set(CURLOPT_WRITEDATA, this);
   }
 
@@ -227,9 +227,21 @@ struct HttpResponse::Transfer {
     headersDone = status >= 200 && !redirects;
   }
 
-  bool TakeBody(std::string_view bytes) {
+  static size_t ReceiveBody(char* bytes, size_t, size_t count, void* self) noexcept {
+    return static_cast<Transfer*>(self)->TakeBody({bytes, count});
+  }
+
+  /// Once the reader has this much to catch up on, the library stops reading the connection until
+  /// it has: a fast server would otherwise fill the memory with what the reader has not taken.
+  static constexpr size_t kMostBuffered = 8 * kBlock;
+
+  size_t TakeBody(std::string_view bytes) {
+    if (body.size() - delivered >= kMostBuffered) {
+      paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     body += bytes;
-    return true;
+    return bytes.size();
   }
 
   /// Moves the exchange on until `ready` holds or it has ended well.
@@ -284,6 +296,10 @@ struct HttpResponse::Transfer {
     if (delivered == body.size()) {
       body.clear();
       delivered = 0;
+      // Hands over what the library held back, at once or in the next steps.
+      if (std::exchange(paused, false) && session) {
+        curl_easy_pause(session->easy.get(), CURLPAUSE_CONT);
+      }
     }
     Await(request.stallTimeout, "the server stopped sending", [&] { return !body.empty(); });
     const std::string_view bytes = std::string_view(body).substr(delivered, limit);
@@ -304,6 +320,7 @@ struct HttpResponse::Transfer {
   bool headersDone = false;
   std::string body;
   size_t delivered = 0;
+  bool paused = false;
   std::optional<Error> failure;
 
   // Last, because the handles point to the members above. Empty once the exchange has ended.

@@ -9,5 +9,6 @@ namespace ostrel::pack {
 
 void AddBuildCommand(CLI::App& tool);
 void AddPatchCommand(CLI::App& tool);
+void AddContentCommand(CLI::App& tool);
 
 }  // namespace ostrel::pack

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   tool.require_subcommand(1);
   pack::AddBuildCommand(tool);
   pack::AddPatchCommand(tool);
+  pack::AddContentCommand(tool);
 
   try {
     // Blueprints and data assets are read to check them and to find their references.

@@ -1,20 +1,27 @@
 #include "app/game_app.h"
+#include "app/game_step_controller.h"
 #include "app/wx_init_load_processer.h"
 #include "base/files.h"
 #include "base/workers.h"
 #include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
+#include "host/pref_store.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "kit/scripted_publisher.h"
 #include "kit/sound.h"
 #include "net/tcp/tcp_connect.h"
 #include "pack/bundle_build.h"
+#include "packages/download/download_manager.h"
+#include "packages/download/http_file_downloader.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/resource_manager.h"
+#include "sdk/tools/analytics.h"
+#include "sdk/tools/tool_sdk.h"
 
 namespace ostrel::app {
 namespace {
@@ -449,6 +456,66 @@ TEST_F(LaunchTest, TheGameHasItsClickSoundTouchEffectAndScreenChecker) {
     local button = Host.Stagehost.StageNode.Find("Launcher/Canvas/Touches")
     Host.OstrelKit.UiUtils.OnClick(button:GetComponent(Host.OstrelButton)))");
   EXPECT_TRUE(StepUntil([] { return kit::MixedLevel() != 0; }, 5));
+}
+
+TEST_F(LaunchTest, TheGameReportsItsLaunchStepAndTheDownloadsThatStopped) {
+  LaunchGame("", R"({"type": "SDKConfigration", "name": "sdk", "channelId": "c9",
+                     "tallyoId": "app", "tallyoDomain": "http://127.0.0.1:1"})");
+  EXPECT_GT(GameStepController::toLoginPageStartTime, 0);
+  EXPECT_EQ(Screen::GetSleepTimeout(), Screen::NeverSleep);
+  kit::HttpTestServer server;
+  server.Serve("/a.bin", "bytes");
+  const auto download = New<packages::HttpFileDownloader>(server.Url("/a.bin"), nullptr);
+  packages::DownloadManager::Add(download);
+  ASSERT_TRUE(StepUntil([&] { return download->IsDone.load(); }));
+  Step();
+  RunLua("Host.GameStepController.PushDownloadInfo()");
+
+  sdk::ToolSDK::GetInstance().TallyoDataFlush();
+  std::vector<std::string> seen;
+  for (const std::string& line : SplitLines(files::ReadText(sdk::AnalyticsRecorder::EventFile()))) {
+    const Json event = Json::Parse(line);
+    const Json& properties = event.At("properties");
+    if (event.At("event").Text() == "app_step" && properties.At("step").Text() == "-1995") {
+      seen.push_back("step " + properties.At("channel_id").Text() + " " +
+                     properties.At("os_type").Text());
+    } else if (event.At("event").Text() == "resource_file_down") {
+      seen.push_back("download " + properties.At("file_name").Text() + " " +
+                     properties.At("down_result").Text());
+    }
+  }
+  EXPECT_THAT(seen,
+              ::testing::ElementsAre("step c9 Windows", "download " + server.Url("/a.bin") + " 1"));
+}
+
+TEST_F(LaunchTest, ADebugLaunchTakesItsScriptsFromTheCodeServerBeforeTheArchive) {
+  kit::HttpTestServer code;
+  const kit::HttpTestServer archive;
+  code.Serve("/", std::string(kPrelude) + "note('from-server')");
+  WriteResource("LuaScripts/Res_crc.txt", "1");
+  // What the developer options stored last time.
+  host::PrefStore::SetString("CodeServer", code.Url("/"));
+  host::PrefStore::SetInt("CodeServerEnable", 1);
+  host::PrefStore::SetString("CodeCDN", archive.Url());
+  host::PrefStore::SetInt("CodeCDNEnable", 1);
+  host::PrefStore::SetInt("LuaProfilerEnable", 1);
+  launcherFields.Set("appName", "GameApp");
+  WriteMain("error('not from the folder')");
+  JavaBridge::Install(New<kit::ScriptedPublisher>(""));
+  Launch(fmt::format(R"({{"type": "GameConfigration", "name": "game", "isForceIsDebug": true}},
+                        {{"type": "SDKConfigration"}},
+                        {{"type": "LocalizationConfigration", "name": "Localization"}}, {})",
+                     kBaseRecords));
+  CompleteSdkStep();
+  Replay("click EnterGame");
+  ASSERT_TRUE(StepUntil(&LuaManager::IsActive, 20));
+  EXPECT_EQ(TakeNotes(), "from-server Init Start");
+  EXPECT_EQ(code.Requests().at(0).target, "/?fileName=Main");
+  EXPECT_TRUE(archive.Requests().empty());
+  RunLua(R"(
+    local config = {}
+    App:InitLuaLaunchConfig(config)
+    assert(config.ShowDebug and config.IsLuaProfiler))");
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "packages/download/speed_limiter.h"
+
+#include <algorithm>
+
+#include "reflect/type_builder.h"
+
+namespace ostrel::packages {
+
+namespace {
+
+bool Holds(const std::vector<Weak<ISpeedRestricted>>& list, const ISpeedRestricted* member) {
+  return std::ranges::any_of(list, [&](const auto& item) { return item.Get() == member; });
+}
+
+void Drop(std::vector<Weak<ISpeedRestricted>>& list, const ISpeedRestricted* member) {
+  std::erase_if(list, [&](const auto& item) { return item.Get() == member || !item; });
+}
+
+}  // namespace
+
+int SpeedLimiter::GetSpeed() const {
+  const std::lock_guard lock(locker);
+  return totalSpeed;
+}
+
+void SpeedLimiter::SetSpeed(int value) {
+  const std::lock_guard lock(locker);
+  totalSpeed = value <= 0 ? kUnlimited : value;
+  everyDefaultQuota = 0;
+}
+
+int SpeedLimiter::GetBufferLength() const {
+  const std::lock_guard lock(locker);
+  return static_cast<int>(std::max<int64_t>(totalSpeed - nowUsedQuota, 0));
+}
+
+Ref<SpeedLimiter> SpeedLimiter::GetSpeedLimit() const {
+  const std::lock_guard lock(locker);
+  return speedLimit;
+}
+
+void SpeedLimiter::SetSpeedLimit(const Ref<SpeedLimiter>& parent) {
+  if (parent.Get() == this) Throw(ErrorKind::Argument, "a limiter cannot be its own parent");
+  Ref<SpeedLimiter> old = GetSpeedLimit();
+  if (old == parent) return;
+  if (old) old->RemoveChild(Ref(this));
+  if (parent) parent->AddChild(Ref(this));
+  const std::lock_guard lock(locker);
+  speedLimit = parent;
+}
+
+int SpeedLimiter::GetStandardQuotaPerSecond() {
+  const std::lock_guard lock(locker);
+  return Share();
+}
+
+int SpeedLimiter::Share() {
+  if (everyDefaultQuota > 0) return everyDefaultQuota;
+  const int count = std::max(static_cast<int>(speedRestrictedList.size()), 1);
+  everyDefaultQuota = totalSpeed / count;
+  return everyDefaultQuota;
+}
+
+bool SpeedLimiter::IsMember(const ISpeedRestricted* member) const {
+  return Holds(speedRestrictedList, member);
+}
+
+void SpeedLimiter::AddSpeedRestricted(const Ref<ISpeedRestricted>& member) {
+  if (!member) Throw(ErrorKind::Argument, "不存在的下载器添加到限速器中");
+  const std::lock_guard lock(locker);
+  if (IsMember(member.Get())) return;
+  speedRestrictedList.emplace_back(member);
+  everyDefaultQuota = 0;
+}
+
+void SpeedLimiter::RemveSpeedRestricted(const Ref<ISpeedRestricted>& member) {
+  if (member.IsEmpty()) Throw(ErrorKind::Argument, "不存在的下载器从限速器中移除");
+  const std::lock_guard lock(locker);
+  if (!IsMember(member.Get())) return;
+  Drop(speedRestrictedList, member.Get());
+  Drop(canTrafficList, member.Get());
+  everyDefaultQuota = 0;
+}
+
+// The lock is taken here too: children are attached on the main thread while grants are made on
+// the download threads.
+bool SpeedLimiter::AddChild(const Ref<SpeedLimiter>& child) {
+  const std::lock_guard lock(locker);
+  if (std::ranges::any_of(children, [&](const auto& c) { return c == child; })) return false;
+  speedRestrictedList.emplace_back(Ref<ISpeedRestricted>(child));
+  children.emplace_back(child);
+  return true;
+}
+
+bool SpeedLimiter::RemoveChild(const Ref<SpeedLimiter>& child) {
+  const std::lock_guard lock(locker);
+  const auto removed = std::erase_if(children, [&](const auto& c) { return c == child; });
+  Drop(speedRestrictedList, child.Get());
+  Drop(canTrafficList, child.Get());
+  return removed > 0;
+}
+
+int SpeedLimiter::GetQuota(const Ref<ISpeedRestricted>& member, int everyMax) {
+  if (!member) Throw(ErrorKind::Argument, "不存在的下载器在获取限速");
+  // The member's own lock is not held here, so it is read before ours is taken.
+  const int bufferLength = member->GetBufferLength();
+  const std::lock_guard lock(locker);
+  if (!IsMember(member.Get())) Throw(ErrorKind::InvalidOperation, "限速器未管理的对象在获取限速");
+  if (!Holds(canTrafficList, member.Get())) {
+    canTrafficList.emplace_back(member);
+    if (!isFirstUseAfterEmpty) return 0;
+  }
+  const int64_t left = totalSpeed - nowUsedQuota;
+  if (left < 1) return 0;
+  const int share = Share();
+  const int want = std::max(std::min(bufferLength, everyMax), 0);
+  const int64_t cap = share == 0 ? 1 : std::min<int64_t>(share, left);
+  int grant = static_cast<int>(std::min<int64_t>(want, cap));
+  if (speedLimit) grant = speedLimit->GetQuota(Ref<ISpeedRestricted>(Ref(this)), grant);
+  nowUsedQuota += grant;
+  return grant;
+}
+
+void SpeedLimiter::Tick(float delay) {
+  std::vector<Ref<SpeedLimiter>> children_;
+  {
+    const std::lock_guard lock(locker);
+    for (const auto& child : children) {
+      if (auto alive = child.Lock()) children_.push_back(std::move(alive));
+    }
+  }
+  for (const auto& child : children_) child->Tick(delay);
+
+  const std::lock_guard lock(locker);
+  useTick += delay;
+  if (useTick < 1) return;
+  if (canTrafficList.size() != speedRestrictedList.size()) {
+    std::vector<Weak<ISpeedRestricted>> admitted;
+    for (const auto& member : speedRestrictedList) {
+      if (member && Holds(canTrafficList, member.Get())) admitted.push_back(member);
+    }
+    canTrafficList = std::move(admitted);
+    isFirstUseAfterEmpty = false;
+  } else {
+    canTrafficList.clear();
+    isFirstUseAfterEmpty = true;
+  }
+  nowUsedQuota = 0;
+  useTick = 0;
+}
+
+int SpeedLimiter::MemberCount() const {
+  const std::lock_guard lock(locker);
+  return static_cast<int>(speedRestrictedList.size());
+}
+
+void SpeedLimiter::Describe(TypeBuilder<SpeedLimiter>& type) {
+  type.Constructor()
+      .Property("Speed", &Self::GetSpeed, &Self::SetSpeed)
+      .Property("BufferLength", &Self::GetBufferLength)
+      .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond);
+}
+
+}  // namespace ostrel::packages

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "reflect/object.h"
+
+namespace ostrel::packages {
+
+class SpeedLimiter;
+
+/// A member of a limiter: a download or a child limiter.
+class ISpeedRestricted {
+ public:
+  virtual ~ISpeedRestricted() = default;
+  /// Bytes per window.
+  virtual int GetSpeed() const = 0;
+  /// The most bytes that the member can take in one grant.
+  virtual int GetBufferLength() const = 0;
+  virtual Ref<SpeedLimiter> GetSpeedLimit() const = 0;
+  virtual void SetSpeedLimit(const Ref<SpeedLimiter>& limiter) = 0;
+};
+
+/// Caps the byte rate of a group of downloads. Limiters form a tree, and every grant is asked of
+/// each limiter up to the root, so it respects all of them. Time goes in windows of one second of
+/// frame time, within which the members share the limiter's bytes.
+///
+/// Grants come from download threads, the windows end on the main thread. Locks are taken from
+/// the leaf to the root, never the other way.
+class SpeedLimiter : public Object, public ISpeedRestricted {
+  OSTREL_CLASS(SpeedLimiter, Object, "Ostrel.Download")
+
+ public:
+  static constexpr int kUnlimited = std::numeric_limits<int32_t>::max();
+
+  SpeedLimiter() = default;
+
+  /// kUnlimited means no limit.
+  int GetSpeed() const override;
+  /// 0 or below sets it back to unlimited.
+  void SetSpeed(int value);
+  /// What is left of this window.
+  int GetBufferLength() const override;
+  /// The parent.
+  Ref<SpeedLimiter> GetSpeedLimit() const override;
+  /// Leaves the old parent and joins the new one; none detaches.
+  void SetSpeedLimit(const Ref<SpeedLimiter>& parent) override;
+
+  /// One member's share of a window; at least 0.
+  int GetStandardQuotaPerSecond();
+
+  /// An empty member is an error. Joining twice changes nothing.
+  void AddSpeedRestricted(const Ref<ISpeedRestricted>& member);
+  void RemveSpeedRestricted(const Ref<ISpeedRestricted>& member);
+  bool AddChild(const Ref<SpeedLimiter>& child);
+  bool RemoveChild(const Ref<SpeedLimiter>& child);
+
+  /// Up to `everyMax` bytes for a member; 0 when it must wait. A member that has not yet been
+  /// admitted in this window is admitted and gets 0, unless every member was served in the last.
+  int GetQuota(const Ref<ISpeedRestricted>& member, int everyMax);
+
+  /// Advances the window clock, children first. Main thread, once a frame, for each root.
+  void Tick(float delay);
+
+  /// How many members it has, children included.
+  int MemberCount() const;
+
+ private:
+  int Share();
+  bool IsMember(const ISpeedRestricted* member) const;
+
+  mutable std::recursive_mutex locker;
+  float useTick = 0;
+  int totalSpeed = kUnlimited;
+  std::vector<Weak<ISpeedRestricted>> speedRestrictedList;
+  std::vector<Weak<ISpeedRestricted>> canTrafficList;
+  bool isFirstUseAfterEmpty = false;
+  int64_t nowUsedQuota = 0;
+  int everyDefaultQuota = 0;
+  Ref<SpeedLimiter> speedLimit;
+  std::vector<Weak<SpeedLimiter>> children;
+};
+
+}  // namespace ostrel::packages

@@ -1,0 +1,159 @@
+#include "base/files.h"
+#include "flow_fixture.h"
+#include "packages/queues/download_queue.h"
+#include "packages/queues/download_queue_manager.h"
+
+namespace ostrel::packages {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST_F(FlowTest, TwoRequestersShareOneTransferAndOneFlag) {
+  const auto package = AddPackage("a.ab", Bytes(5000));
+  Initialize();
+  auto first = Proxy(package);
+  auto second = Proxy(package, SilentQueue());
+  auto one = New<RecordingReceiver>();
+  auto two = New<RecordingReceiver>();
+  first->AddReceiver(one);
+  second->AddReceiver(two);
+  first->Start();
+  second->Start();
+  ASSERT_TRUE(StepUntil([&] { return one->Has("stop") && two->Has("stop"); }));
+
+  EXPECT_EQ(server.Requests("/cdn/a.ab").size(), 1u);
+  EXPECT_THAT(one->Events(), ElementsAre("start", "success", "stop"));
+  // The second joined a transfer that had started already.
+  EXPECT_THAT(two->Events(), ElementsAre("success", "stop"));
+  EXPECT_EQ(files::ReadBytes(CachePath("a.ab")), Bytes(5000));
+  EXPECT_THAT(manager->DownloadedIds(), ElementsAre(package->GetId()));
+  EXPECT_EQ(first->GetProgress(), 1.0f);
+
+  // A success is not downloaded again by the same requester.
+  first->Start();
+  Step(3);
+  EXPECT_EQ(server.Requests("/cdn/a.ab").size(), 1u);
+  Step();
+  EXPECT_EQ(manager->GetQueueManager()->DownloadHandlerCount(), 0u);
+}
+
+TEST_F(FlowTest, ACachedPackageCompletesInsideItsStart) {
+  const auto package = AddPackage("a.ab", Bytes(10));
+  Initialize();
+  manager->TryAddDownloadedFlag(package->GetId());
+  auto proxy = Proxy(package);
+  auto receiver = New<RecordingReceiver>();
+  proxy->AddReceiver(receiver);
+  proxy->Start();
+  EXPECT_THAT(receiver->Events(), ElementsAre("start", "success", "stop"));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(manager->GetQueueManager()->HasFileDownloading());
+}
+
+TEST_F(FlowTest, ABadChecksumIsDownloadedFourTimesAndThenFails) {
+  const auto package = AddPackage("a.ab", Bytes(100));
+  package->Crc ^= 1;
+  Initialize();
+  auto proxy = Proxy(package);
+  auto receiver = New<RecordingReceiver>();
+  proxy->AddReceiver(receiver);
+  proxy->Start();
+  ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+  EXPECT_EQ(server.Requests("/cdn/a.ab").size(), 4u);
+  EXPECT_EQ(receiver->code, 90);
+  EXPECT_EQ(receiver->message, "crc validate failed");
+  EXPECT_FALSE(files::Exists(CachePath("a.ab")));
+  EXPECT_TRUE(manager->DownloadedIds().empty());
+
+  // A failed requester may start again.
+  package->Crc ^= 1;
+  proxy->Start();
+  ASSERT_TRUE(StepUntil([&] { return receiver->Has("success"); }));
+}
+
+TEST_F(FlowTest, APackedPackageUnpacksThroughATemporaryFolder) {
+  const auto package = AddPacked("a/b.bytes", {{"x/one.ab", "one"}, {"two.ab", "second"}});
+  Initialize();
+  manager->PackagePacker = New<PackageDefaultPacker>();
+  auto proxy = Proxy(package);
+  auto receiver = New<RecordingReceiver>();
+  proxy->AddReceiver(receiver);
+  proxy->Start();
+  ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+  EXPECT_THAT(receiver->Events(), ElementsAre("start", "success", "stop"));
+  EXPECT_EQ(files::ReadBytes(CachePath("x/one.ab")), "one");
+  EXPECT_EQ(files::ReadBytes(CachePath("two.ab")), "second");
+  EXPECT_EQ(files::ReadBytes(CachePath("a/b.bytes")), "");
+  EXPECT_FALSE(files::FolderExists(CachePath("a/b_temp")));
+}
+
+TEST_F(FlowTest, UnpackingFailsWithoutAPackerOrWithAnEntryThatLeavesTheCache) {
+  struct Case {
+    const char* entry;
+    bool packer;
+    int32_t code;
+  };
+  for (const Case& c : {Case{"one.ab", false, 120}, Case{"../../outside.ab", true, 81}}) {
+    SCOPED_TRACE(c.entry);
+    config = New<RemoteResConfig>();
+    const auto package = AddPacked(std::string("p") + std::to_string(c.code) + ".bytes",
+                                   {{"fine.ab", "fine"}, {c.entry, "evil"}});
+    manager->InitFromConfig(config, nullptr);
+    manager->PackagePacker = c.packer ? Ref<IPackagePacker>(New<PackageDefaultPacker>()) : nullptr;
+    auto proxy = Proxy(package);
+    auto receiver = New<RecordingReceiver>();
+    proxy->AddReceiver(receiver);
+    proxy->Start();
+    ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+    EXPECT_EQ(receiver->code, c.code);
+    EXPECT_EQ(server.Requests("/cdn/" + package->Path).size(), 4u);
+    EXPECT_FALSE(files::Exists(dataFolder.Path("outside.ab")));
+    EXPECT_FALSE(files::Exists(CachePath("fine.ab")));
+    EXPECT_TRUE(manager->DownloadedIds().empty());
+  }
+}
+
+TEST_F(FlowTest, AFlagThatCannotBeWrittenStillReachesTheRequesters) {
+  const auto package = AddPackage("a.ab", Bytes(10));
+  Initialize();
+  manager->CloseDownloadedFlagStream();
+  files::Delete(CachePath("downloaded_flags.bytes"));
+  files::CreateFolder(CachePath("downloaded_flags.bytes"));
+  auto proxy = Proxy(package);
+  auto receiver = New<RecordingReceiver>();
+  proxy->AddReceiver(receiver);
+  proxy->Start();
+  ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+  EXPECT_THAT(receiver->Events(), ElementsAre("start", "success", "stop"));
+  EXPECT_FALSE(TakeErrors().empty());
+}
+
+}  // namespace
+}  // namespace ostrel::packages
+
+namespace ostrel::packages {
+namespace {
+
+TEST_F(FlowTest, AScriptsTableHearsOfADownloadOnTheMainThread) {
+  AddPackage("a.ab", Bytes(3000));
+  Initialize();
+  RunLua(R"(
+    local manager = Host.PackageManager.Instance
+    local proxy = Host.PackageDownloadHandlerProxy(manager:GetPackageByPath("a.ab"))
+    local seen = {}
+    local function note(word) return function() seen[#seen + 1] = word end end
+    proxy:AddReceiver({OnStart = note("start"), OnStop = note("stop"), OnPause = note("pause"),
+      OnResume = note("resume"), OnFailed = note("failed"), OnSuccess = note("success"),
+      OnProgressChanged = function() end, OnReceiveData = function() end})
+    proxy:Start()
+    assertEqual(proxy.State, Host.DownloadState.Downloading)
+    waitUntil(function() return seen[#seen] == "stop" end)
+    assertEqual(table.concat(seen, ","), "start,success,stop")
+    assertEqual(proxy.Progress, 1.0)
+    assertEqual(proxy.DownloadedLength, 3000)
+  )");
+}
+
+}  // namespace
+}  // namespace ostrel::packages

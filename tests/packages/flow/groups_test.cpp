@@ -1,0 +1,187 @@
+#include "base/files.h"
+#include "flow_fixture.h"
+#include "packages/groups/package_group.h"
+#include "packages/queues/download_queue_manager.h"
+
+namespace ostrel::packages {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> RequestedPaths(const kit::HttpTestServer& server) {
+  std::vector<std::string> paths;
+  for (const auto& request : server.Requests()) paths.push_back(request.path);
+  return paths;
+}
+
+TEST_F(FlowTest, ASortedGroupStartsTheHighestPriorityFirstOnePerFrame) {
+  const auto gate = server.NewGate();
+  std::vector<Ref<PackageInfo>> packages;
+  for (int priority : {1, 5, 3, 4}) {
+    const auto path = "p" + std::to_string(priority) + ".ab";
+    packages.push_back(AddPackage(path, Bytes(50), priority));
+    server.Inject("/cdn/" + path, {.stall = gate});
+  }
+  Initialize();
+  auto group = New<PackageGroup>("sorted");
+  group->SortPriority = true;
+  group->AddDownloadFiles(packages);
+  std::vector<DownloadState> states;
+  group->OnStateChanged = [&](DownloadState state) { states.push_back(state); };
+  int completed = 0;
+  group->OnCompleted = [&] { ++completed; };
+  group->Start();
+  for (int started = 1; started <= 3; ++started) {
+    Step();
+    ASSERT_TRUE(gate.AwaitArrivals(started));
+  }
+  // At most three in flight.
+  Step(3);
+  EXPECT_EQ(gate.Arrivals(), 3);
+  EXPECT_THAT(RequestedPaths(server), ElementsAre("/cdn/p5.ab", "/cdn/p4.ab", "/cdn/p3.ab"));
+  EXPECT_FLOAT_EQ(group->GetProgress(), 0.0f);
+  gate.Open();
+  ASSERT_TRUE(StepUntil([&] { return completed == 1; }));
+  EXPECT_EQ(RequestedPaths(server).back(), "/cdn/p1.ab");
+  EXPECT_THAT(states, ElementsAre(DownloadState::Downloading, DownloadState::Stoped,
+                                  DownloadState::Completed));
+  EXPECT_EQ(group->GetDownloadedCount(), 4);
+  EXPECT_FLOAT_EQ(group->GetProgress(), 1.0f);
+}
+
+TEST_F(FlowTest, AGroupInTheCacheCompletesAtOnceAndSoDoItsChildren) {
+  const auto a = AddPackage("a.ab", Bytes(10));
+  const auto b = AddPackage("b.ab", Bytes(20));
+  Initialize();
+  manager->TryAddDownloadedFlag(a->GetId());
+  manager->TryAddDownloadedFlag(b->GetId());
+  auto root = New<PackageGroup>("root");
+  auto child = New<PackageGroup>("child");
+  root->AddDownloadFile(a);
+  child->AddDownloadFile(b);
+  root->AddGroup(child);
+  EXPECT_FALSE(root->GetGroupByPath("child"));
+  auto grandchild = New<PackageGroup>("leaf");
+  child->AddGroup(grandchild);
+  EXPECT_EQ(root->GetGroupByPath("child/leaf"), grandchild);
+  EXPECT_FALSE(root->GetGroupByPath("/child/leaf"));
+
+  std::vector<std::string> calls;
+  root->OnSpeedChanged = [&](int32_t speed) { calls.push_back("speed " + std::to_string(speed)); };
+  root->OnCompleted = [&] { calls.push_back("root"); };
+  child->OnCompleted = [&] { calls.push_back("child"); };
+  root->Start();
+  EXPECT_THAT(calls, ElementsAre("speed 0", "root", "child"));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(root->GetTotalLength(), 30);
+  EXPECT_EQ(root->GetDownloadedLength(), 30);
+}
+
+TEST_F(FlowTest, AFailingPackageIsRetriedBehindTheOthersOrStopsTheGroup) {
+  const auto bad = AddPackage("bad.ab", Bytes(10));
+  const auto good = AddPackage("good.ab", Bytes(10));
+  server.Inject("/cdn/bad.ab", {.status = 500}, 2);
+  Initialize();
+
+  auto group = New<PackageGroup>("retrying");
+  group->AddDownloadFiles(std::vector<std::string>{"bad.ab", "good.ab"});
+  group->AddDownloadFile("missing.ab");
+  ExpectError("未找到package信息:missing.ab");
+  std::vector<std::string> errors;
+  group->OnError = [&](int32_t code, const std::string&, const std::string& path,
+                       const std::string& url) {
+    errors.push_back(std::to_string(code) + " " + path + " " + (url.ends_with(path) ? "url" : url));
+  };
+  bool completed = false;
+  group->OnCompleted = [&] { completed = true; };
+  group->Start();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
+  EXPECT_THAT(errors, ElementsAre("10 bad.ab url", "10 bad.ab url"));
+
+  // Confirm stops at the first failure; a new start goes on with what is left.
+  const auto worse = AddPackage("worse.ab", Bytes(10));
+  server.Inject("/cdn/worse.ab", {.status = 500});
+  auto strict = New<PackageGroup>("strict");
+  strict->ErrorHandMethod = PackageGroup::DownloadFileErrorHandMethod::Confirm;
+  strict->AddDownloadFile(worse);
+  strict->Start();
+  ASSERT_TRUE(StepUntil([&] { return strict->GetDownloadState() == DownloadState::Stoped; }));
+  bool again = false;
+  strict->OnCompleted = [&] { again = true; };
+  strict->Start();
+  ASSERT_TRUE(StepUntil([&] { return again; }));
+}
+
+TEST_F(FlowTest, APausedGroupPausesItsDownloadsAndResumesThem) {
+  const auto package = AddPackage("a.ab", Bytes(2000));
+  const auto gate = server.NewGate();
+  server.Inject("/cdn/a.ab", {.stall = gate});
+  Initialize();
+  auto group = New<PackageGroup>("pausing");
+  group->AddDownloadFile(package);
+  group->Resume();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::None);
+  bool completed = false;
+  group->OnCompleted = [&] { completed = true; };
+  group->Start();
+  Step();
+  ASSERT_TRUE(gate.AwaitArrivals());
+  group->Pause();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::Paused);
+  const auto handler = manager->GetQueueManager()->FindDownloadHandler(*package);
+  ASSERT_TRUE(handler);
+  EXPECT_TRUE(handler->IsPuased);
+  gate.Open();
+  Step(5);
+  EXPECT_FALSE(completed);
+  group->Resume();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
+  EXPECT_EQ(files::ReadBytes(CachePath("a.ab")), Bytes(2000));
+}
+
+TEST_F(FlowTest, StoppingEverythingMidwayDropsTheRunAndALaterStartBeginsAgain) {
+  const auto package = AddPackage("a.ab", Bytes(2000));
+  const auto gate = server.NewGate();
+  server.Inject("/cdn/a.ab", {.stall = gate});
+  Initialize();
+  auto group = New<PackageGroup>("stopped");
+  group->AddDownloadFile(package);
+  manager->AddGroup(group);
+  bool completed = false;
+  group->OnCompleted = [&] { completed = true; };
+  group->Start();
+  Step();
+  ASSERT_TRUE(gate.AwaitArrivals());
+  manager->StopAll();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::Stoped);
+  EXPECT_FALSE(manager->GetQueueManager()->HasFileDownloading());
+  gate.Open();
+  Step(10);
+  EXPECT_FALSE(completed);
+  group->Start();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
+}
+
+TEST_F(FlowTest, ScriptsDriveAGroup) {
+  AddPackage("a.ab", Bytes(64));
+  AddPackage("b.ab", Bytes(64));
+  Initialize();
+  RunLua(R"(
+    local group = Host.PackageGroup("lua")
+    group:AddDownloadFile("a.ab")
+    group:AddDownloadFile("b.ab")
+    local done = false
+    group.OnCompleted = function() done = true end
+    group:Start()
+    assertEqual(group.DownloadState, Host.DownloadState.Downloading)
+    waitUntil(function() return done end)
+    assertEqual(group.TotalCount, 2)
+    assertEqual(group.DownloadedLength, 128)
+    assertEqual(group.Progress, 1.0)
+    group:Clear(true)
+    assertEqual(group.TotalLength, 0)
+  )");
+}
+
+}  // namespace
+}  // namespace ostrel::packages

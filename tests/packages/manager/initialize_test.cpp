@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+
+#include "base/files.h"
+#include "engine/assets/asset_bundle.h"
+#include "kit/engine_test.h"
+#include "kit/http_test_server.h"
+#include "packages/groups/package_group.h"
+#include "packages/manager/package_manager.h"
+#include "packages/queues/download_queue_manager.h"
+
+namespace ostrel::packages {
+namespace {
+
+using ::testing::HasSubstr;
+
+Ref<RemoteResConfig> Catalogue() {
+  auto config = New<RemoteResConfig>();
+  for (const char* path : {"a.ab", "b.ab"}) {
+    auto package = New<SingleABPackageInfo>();
+    package->Path = path;
+    config->AddRemotePackage(package);
+  }
+  const auto root = config->AddGroup("root");
+  root->AbList = {config->GetRemotePackage(0)};
+  root->AddGroup("child")->AbList = {config->GetRemotePackage(1)};
+  return config;
+}
+
+class InitializeTest : public kit::EngineTest {
+ protected:
+  kit::HttpTestServer server;
+  Weak<PackageManager> manager;
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    manager = PackageManager::Instance();
+    manager->CacheDir = dataFolder.Path("cache");
+    manager->SetRemoteURLRoot(server.Url("/cdn"));
+    manager->Version = "1.2.0";
+  }
+
+  std::optional<bool> Init(std::optional<bool> cache = std::nullopt) {
+    std::optional<bool> result;
+    manager->InitFromHttpConfig([&](bool ok) { result = ok; }, nullptr, cache);
+    EXPECT_TRUE(StepUntil([&] { return result.has_value(); }));
+    return result;
+  }
+};
+
+TEST_F(InitializeTest, FetchesCachesAndBuildsTheGroups) {
+  server.Serve("/cdn/1.2.0/ABConfig.bytes", Catalogue()->ToBytes());
+  EXPECT_EQ(Init(), true);
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("cache/ABConfig1_2_0.bytes")), Catalogue()->ToBytes());
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("cache/version.txt")), "1.2.0");
+  ASSERT_TRUE(manager->GetConfig());
+  EXPECT_TRUE(manager->GetQueueManager());
+  EXPECT_TRUE(manager->GetGroup("root"));
+  EXPECT_TRUE(manager->GetGroup("root")->SortPriority);
+  EXPECT_EQ(manager->GetGroupByPath("root/child"), manager->GetGroup("root")->GetGroup("child"));
+  for (const char* bad : {"", "root", "/root/child", "root/", "none/child", "root/none"}) {
+    EXPECT_FALSE(manager->GetGroupByPath(bad)) << bad;
+  }
+  EXPECT_EQ(manager->GetPackageByPath("b.ab")->GetId(), 1);
+  EXPECT_THAT(manager->GetDebugInfo(), testing::Not(testing::IsEmpty()));
+
+  // The cached copy serves the next launch.
+  server.Reply("/cdn/1.2.0/ABConfig.bytes", {.status = 500});
+  manager->StopAll();
+  EXPECT_EQ(Init(), true);
+  TakeErrors();
+}
+
+TEST_F(InitializeTest, ACachedCopyThatDoesNotParseIsFetchedAgain) {
+  dataFolder.Write("cache/ABConfig1_2_0.bytes", "\x05");
+  server.Serve("/cdn/1.2.0/ABConfig.bytes", Catalogue()->ToBytes());
+  EXPECT_EQ(Init(), true);
+  EXPECT_EQ(server.Requests("/cdn/1.2.0/ABConfig.bytes").size(), 1u);
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("cache/ABConfig1_2_0.bytes")), Catalogue()->ToBytes());
+  TakeErrors();
+  TakeConsole(Console::Level::Warning);
+}
+
+TEST_F(InitializeTest, AFailedOrBadFetchAnswersFalse) {
+  server.Reply("/cdn/1.2.0/ABConfig.bytes", {.status = 404});
+  EXPECT_EQ(Init(), false);
+  ExpectError("访问远程配置失败:ABConfig.bytes");
+  EXPECT_FALSE(manager->GetConfig());
+
+  server.Serve("/cdn/1.2.0/ABConfig.bytes", "not a catalogue");
+  EXPECT_EQ(Init(false), false);
+  ExpectError("访问远程配置失败:ABConfig.bytes");
+  TakeErrors();
+}
+
+TEST_F(InitializeTest, AVersionChangeCleansUpBeforeInitialising) {
+  dataFolder.Write("cache/version.txt", "1.1.0");
+  dataFolder.Write("cache/stale.ab", "x");
+  server.Serve("/cdn/1.2.0/ABConfig.bytes", Catalogue()->ToBytes());
+  int changed = 0;
+  manager->OnVersionChanged = [&] { ++changed; };
+  EXPECT_EQ(Init(), true);
+  EXPECT_EQ(changed, 1);
+  EXPECT_FALSE(files::Exists(dataFolder.Path("cache/stale.ab")));
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("cache/version.txt")), "1.2.0");
+  EXPECT_TRUE(manager->GetGroup("root"));
+}
+
+TEST_F(InitializeTest, TheManifestMustBeABundle) {
+  server.Serve("/cdn/1.2.0/manifest", "plain bytes");
+  std::optional<std::string> failed;
+  bool succeeded = false;
+  manager->RequestVersionConfigAb(
+      "manifest", [&](const Ref<engine::AssetBundle>&) { succeeded = true; },
+      [&](const std::string& error) { failed = error; }, false);
+  ASSERT_TRUE(StepUntil([&] { return failed || succeeded; }));
+  EXPECT_FALSE(succeeded);
+  TakeErrors();
+}
+
+TEST_F(InitializeTest, ClearCacheStopsAndEmptiesTheFolder) {
+  manager->InitFromConfig(Catalogue(), nullptr);
+  EXPECT_TRUE(manager->GetGroup("root"));
+  manager->OnDownloadSuccess(manager->GetPackageByPath("a.ab"));
+  EXPECT_TRUE(manager->IsABDownloaed("a.ab"));
+  manager->ClearCache();
+  EXPECT_FALSE(files::FolderExists(dataFolder.Path("cache")));
+  EXPECT_FALSE(manager->IsABDownloaed("a.ab"));
+  manager->SetSpeedLimit(1000);
+  EXPECT_EQ(manager->GetSpeedLimit(), 1000);
+  EXPECT_THROW(manager->InitFromConfig(nullptr, nullptr), Error);
+}
+
+}  // namespace
+}  // namespace ostrel::packages
