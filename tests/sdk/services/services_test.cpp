@@ -440,6 +440,10 @@ TEST_F(SdkTest, EachOrderPaysForItsOwnPurchaseAndBadOnesAreRefused) {
     TovinSDK::Pay(Purchase(id));
     EXPECT_EQ(Next(), Keyed(122, key)) << id;
   }
+  Json roleAsObject = Json::Parse(Purchase("2"));
+  roleAsObject.Set("RoleInfo", Json::Parse(roleAsObject.At("RoleInfo").AsText()));
+  TovinSDK::Pay(roleAsObject.Dump());
+  EXPECT_EQ(Next(), Keyed(122, "PAY_FAIL_16"));
   ExpectError("FormatError");
 }
 
