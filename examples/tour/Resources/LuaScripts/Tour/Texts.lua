@@ -30,6 +30,7 @@ local words = {
     shop_products = "可购买 %d 件商品", shop_paid = "购买成功", shop_failed = "购买失败：%s",
     lang_title = "第二种语言",
     lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换。",
+    lang_greeting = "你好，旅行者！",
     debug_title = "调试器",
     debug_body = "点击左下角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
       .. "还可以关闭它。",
@@ -69,6 +70,7 @@ local words = {
     lang_title = "A second language",
     lang_body = "The flag at the top right switches the language: the texts, the SDK's language "
       .. "and the pictures that follow the language change together.",
+    lang_greeting = "Hello, traveller!",
     debug_title = "The debugger",
     debug_body = "The button in the corner opens the runtime debugger: its scene browser lists every "
       .. "node, lists the components of the one you pick, and switches it off.",
