@@ -1,5 +1,4 @@
 #include <fmt/format.h>
-
 #include <zlib.h>
 
 #include <fstream>
@@ -128,10 +127,10 @@ TEST_F(Delivery, APackageFromNginxKeepsUpWithCurl) {
                 static_cast<double>(peak - idle) / 1024, 16);
 
   const auto theirs = [&] {
-    ASSERT_EQ(kit::ChildProcess({"curl", "-s", "-o", copies.Path("curl.bytes"),
-                                 nginx.Url("/big.bytes")})
-                  .Wait(),
-              0);
+    ASSERT_EQ(
+        kit::ChildProcess({"curl", "-s", "-o", copies.Path("curl.bytes"), nginx.Url("/big.bytes")})
+            .Wait(),
+        0);
     ASSERT_EQ(CrcOf(copies.Path("curl.bytes")), expected);
   };
   bench::Compare("a 256 MiB package from nginx with its CRC, over curl -o and one CRC pass", 1.3,
@@ -144,8 +143,8 @@ TEST_F(Delivery, ASpeedLimitHoldsOverFiveWindows) {
   const kit::NginxServer nginx(cdn.Path());
   const auto limiter = New<SpeedLimiter>();
   limiter->SetSpeed(kSpeed);
-  auto handler = New<HttpFileDownloader>(nginx.Url("/f.bytes"),
-                                         New<DiskFileSaver>(copies.Path("f.bytes")));
+  auto handler =
+      New<HttpFileDownloader>(nginx.Url("/f.bytes"), New<DiskFileSaver>(copies.Path("f.bytes")));
   handler->SetSpeedLimit(limiter);
   handler->AsyncDownloadTimeout = 600;
   handler->Start();
@@ -167,8 +166,8 @@ TEST_F(Delivery, ASpeedLimitHoldsOverFiveWindows) {
   ASSERT_EQ(atWindowEnds.size(), 7u);
   // The first window holds the connection's set-up; five whole ones follow it.
   const double counted = static_cast<double>(atWindowEnds[6] - atWindowEnds[1]);
-  bench::Report("the bytes of five limited windows over the limit, off by", std::abs(counted / (5.0 * kSpeed) - 1),
-                0.1);
+  bench::Report("the bytes of five limited windows over the limit, off by",
+                std::abs(counted / (5.0 * kSpeed) - 1), 0.1);
   handler->Stop();
 }
 
