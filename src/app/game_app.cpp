@@ -7,10 +7,12 @@
 #include "app/remote_res_loading_processer.h"
 #include "app/sdk_manager.h"
 #include "base/json.h"
+#include "devtools/settings/runtime_debug_processer.h"
 #include "devtools/settings/runtime_debug_settings.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/console.h"
@@ -153,6 +155,7 @@ void GameApp::CreateStartupProcesser(StepList& list) {
   list.push_back(New<AppStartupProcesserBrigge>(&SDKManager::Init));
   list.push_back(New<AppStartupProcesserBrigge>(&InitLanguage));
   list.push_back(New<AppStartupProcesserBrigge>(&InitDebugFlagAndServices));
+  list.push_back(New<devtools::RuntimeDebugProcesser>(Callback<bool()>([] { return isDebug; })));
   // Remote packages are installed by their own step, and only where the launch record asks.
   const auto remote = Launcher::GetConfigration<RemotePackageConfigration>();
   if (remote && remote->Enable) list.push_back(New<RemoteResLoadingProcesser>());
@@ -195,6 +198,7 @@ void GameApp::InitAfterSdk() {
   GameStepController::LogEvent(GameStepController::AppStep, {{{"step", Value("-1995")}}});
   GameStepController::toLoginPageStartTime = Time::RealtimeSinceStartup();
   resources::UiProxy::Start();
+  Screen::SetSleepTimeout(Screen::NeverSleep);
   ui::InputGather::InitSingleton(true);
   using Checker = ui::UIScreenOrientationChecker;
   GameUpdate.Add(Bind(&Checker::Instance(), &Checker::Update));

@@ -50,7 +50,7 @@ std::optional<GameStepController::PropertyMap> AppInfoMap() {
 
 int64_t LocalMillisecondsSince1970() {
   return DateTime::Now().UnixMillisecondsAsUtc() -
-         GameStepController::LOCAL_INITTIME_1970.UnixMillisecondsAsUtc();
+         GameStepController::LOCAL_INITTIME_1970().UnixMillisecondsAsUtc();
 }
 
 void AddCommonProperties(const std::string& step, GameStepController::PropertyMap& args) {
@@ -72,6 +72,11 @@ void Track(const std::string& step, const GameStepController::PropertyMap& args)
 }
 
 }  // namespace
+
+const DateTime& GameStepController::LOCAL_INITTIME_1970() {
+  static const DateTime epoch = DateTime::LocalAt(0);
+  return epoch;
+}
 
 void GameStepController::LogEvent(const std::string& step, std::optional<PropertyMap> args) {
   if (!sdk::SdkInterface::tallyoIsReady) return;
@@ -111,34 +116,45 @@ void GameStepController::OnDownloadStop(const Ref<packages::DownloadHandler>& ha
     map.Set("file_name", Value(handler->Url));
     map.Set("down_result", Value(handler->IsNormalDone ? 1 : 0));
     map.Set("retry_num", Value(handler->LastRetryTimes));
-    const std::lock_guard lock(queueLock);
-    pushList.push_back(std::move(map));
+    Queues& state = State();
+    const std::lock_guard lock(state.queueLock);
+    state.pushList.push_back(std::move(map));
   } catch (const std::exception& error) {
     Console::LogError(std::string("记录文件下载打点信息异常，") + error.what());
   }
 }
 
+GameStepController::Queues& GameStepController::State() {
+  static Queues state;
+  return state;
+}
+
 std::optional<GameStepController::PropertyMap> GameStepController::TakeQueued() {
-  const std::lock_guard lock(queueLock);
-  if (pushList.empty()) return std::nullopt;
-  PropertyMap first = std::move(pushList.front());
-  pushList.pop_front();
+  Queues& state = State();
+  const std::lock_guard lock(state.queueLock);
+  if (state.pushList.empty()) return std::nullopt;
+  PropertyMap first = std::move(state.pushList.front());
+  state.pushList.pop_front();
   return first;
 }
 
 GameStepController::PropertyMap GameStepController::SpawnMap() {
-  const std::lock_guard lock(poolLock);
-  if (pool.empty()) return {};
-  PropertyMap map = std::move(pool.back());
-  pool.pop_back();
+  Queues& state = State();
+  const std::lock_guard lock(state.poolLock);
+  if (state.pool.empty()) return {};
+  PropertyMap map = std::move(state.pool.back());
+  state.pool.pop_back();
   return map;
 }
 
-/// Only the controller's own copies come back here, never a map that a script holds.
+/// Only the controller's own copies come back here, never a map that a script holds. The scripts'
+/// events come back too, so the pool has a limit.
 void GameStepController::RecycleMap(PropertyMap map) {
+  constexpr size_t kPoolLimit = 64;
   map.Clear();
-  const std::lock_guard lock(poolLock);
-  pool.push_back(std::move(map));
+  Queues& state = State();
+  const std::lock_guard lock(state.poolLock);
+  if (state.pool.size() < kPoolLimit) state.pool.push_back(std::move(map));
 }
 
 void GameStepController::Describe(TypeBuilder<GameStepController>& type) {
@@ -147,7 +163,7 @@ void GameStepController::Describe(TypeBuilder<GameStepController>& type) {
       .StaticField("ResourceFileDown", &ResourceFileDown)
       .StaticProperty("appInfo", &AppInfoMap)
       .StaticProperty("LOCAL_INITTIME_1970",
-                      [] { return LOCAL_INITTIME_1970.Format("yyyy-MM-dd HH:mm:ss"); })
+                      [] { return LOCAL_INITTIME_1970().Format("yyyy-MM-dd HH:mm:ss"); })
       .StaticMethod("InitDownloadListener", &InitDownloadListener)
       .StaticMethod("OnDownloadStop", &OnDownloadStop)
       .StaticMethod("LogEvent", &LogEvent)

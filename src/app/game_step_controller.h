@@ -32,7 +32,7 @@ class GameStepController {
   static inline std::string ResourceFileDown = "resource_file_down";
   /// The epoch on the local clock. "record_time" counts from here, so under summer time it is not
   /// Unix time; the analytics rely on it as it is.
-  static inline const DateTime LOCAL_INITTIME_1970 = DateTime::LocalAt(0);
+  static const DateTime& LOCAL_INITTIME_1970();
 
   /// Makes OnDownloadStop the download engine's stop hook, in place of any other.
   static void InitDownloadListener();
@@ -48,15 +48,18 @@ class GameStepController {
   static OptionalText GetAppInfo(const std::string& key);
 
  private:
+  /// The download engine fills `pushList` from its workers.
+  struct Queues {
+    std::mutex queueLock;
+    std::deque<PropertyMap> pushList;
+    std::mutex poolLock;
+    std::vector<PropertyMap> pool;
+  };
+  static Queues& State();
+
   static std::optional<PropertyMap> TakeQueued();
   static PropertyMap SpawnMap();
   static void RecycleMap(PropertyMap map);
-
-  /// The download engine fills it from its workers.
-  static inline std::mutex queueLock;
-  static inline std::deque<PropertyMap> pushList;
-  static inline std::mutex poolLock;
-  static inline std::vector<PropertyMap> pool;
 };
 
 }  // namespace ostrel::app

@@ -12,8 +12,12 @@
 #include "presentation/effects/scene_effects.h"
 #include "presentation/quality/game_perform_switch.h"
 #include "presentation/quality/perform_effect_setting.h"
+#include "presentation/route/uv_move.h"
 #include "presentation/skeleton/bonelace_skeleton.h"
+#include "presentation/sprite/animation_2d.h"
 #include "presentation/timeline/types.h"
+#include "presentation/tween/designer_tweens.h"
+#include "presentation/ui_animation/controllers.h"
 #include "reflect/registry.h"
 #include "ui/types.h"
 
@@ -43,6 +47,15 @@ void RegisterRendering() {
   Register<VirtualCamera, VirtualCameraController, SceneCamera, SimpleSceneCamera, LensFlare>();
 }
 
+void RegisterSpriteAnimation() {
+  using namespace sprite;
+  Register<WrapMode, FilpDirection, AnimationClipEventData, ClipData, SpriteClipData, UVClipData,
+           UVClipData::UVData, ClipPackage>();
+  Register<AnimtionSyncer, MaterialSyncer, RendererSyncer, SpriteRendererSyncer, ImageSyncer,
+           RawImageSyncer>();
+  Register<Animation2D, AnimationManager, RandomPlayFirstFrameAnim2D>();
+}
+
 }  // namespace
 
 void RegisterTypes() {
@@ -50,6 +63,16 @@ void RegisterTypes() {
   RegisterAudio();
   RegisterRendering();
   RegisterTimelines();
+  RegisterSpriteAnimation();
+  Register<ui_animation::UiAnimationTimerBehaviour, ui_animation::UiAnimationBase,
+           ui_animation::UiAnimationBase::HideType, ui_animation::UiTweenkitType,
+           ui_animation::UiTweenkitData, ui_animation::UiTweenkitAsset, ui_animation::UiTweenkit,
+           ui_animation::UiTweenkitController, ui_animation::UiTimeLineController,
+           ui_animation::UiAnimationDirector, ui_animation::UiAnimationDirector::UiAnimationClip,
+           ui_animation::UiAnimationHelperForLoopList>();
+  Register<UIUVMove, UIUVMerageMove, MoveInfo, UIUVMoveManager, UIUVMoveBridage, TestUV>();
+  Register<UiTweenType, TweenType, UiTween, OstrelTween, UiTweenData, SequenceStruct,
+           UiAnimation>();
   Register<BonelaceSkeleton, BonelaceSkeleton::BonelaceSkeletonRenderType>();
 }
 

@@ -10,14 +10,18 @@
 #include "ui/grid/scroller_arrows.h"
 #include "ui/grid/scroller_parts.h"
 #include "ui/layout/layout_helpers.h"
+#include "ui/list/list_view.h"
+#include "ui/list/list_view_extras.h"
 #include "ui/localization/localization.h"
 #include "ui/localization/material_tool.h"
+#include "ui/meshes/mesh_graphics.h"
 #include "ui/pictures/gray.h"
 #include "ui/pictures/line_render_extend.h"
 #include "ui/pictures/masks.h"
 #include "ui/pictures/pictures.h"
 #include "ui/pointer/listeners.h"
 #include "ui/pointer/pointer_relays.h"
+#include "ui/relays/click_event_listener.h"
 #include "ui/screen/safe_area.h"
 #include "ui/scrolling/item_create_type.h"
 #include "ui/scrolling/scroll_helpers.h"
@@ -25,6 +29,7 @@
 #include "ui/shapes/shape_graphics.h"
 #include "ui/sliders/sliders.h"
 #include "ui/text/types.h"
+#include "ui/toggles/toggles.h"
 #include "ui/touch/touch_input.h"
 
 namespace ostrel::ui {
@@ -59,8 +64,17 @@ void RegisterTypes() {
   Register<OstrelEventHandler, OstrelEventHandler::EventHandlerType, OstrelEventBroadcast>();
   Register<OstrelEventBroadcast::BroadcastHandlerType,
            OstrelEventBroadcast::DelayResetClickState>();
-  Register<EventTriggerListener, ClickEventListener>();
+  Register<EventTriggerListener>();
   Register<OstrelDrag, OstrelDragRotation, OstrelDrop, UIDragEventSender, ImageDrag>();
+  Register<OstrelToggle, OstrelDuplicator, OstrelToggleGroup, OstrelToggleGroup::ListType,
+           LuaportToggleGroup, OstrelDuplicatorElement>();
+  Register<ClickEventListener>();
+  Register<RecoveryType, ListItemArrangeType, ItemCornerEnum, SnapStatus>();
+  Register<ItemBlueprintConfData, LoopListViewItem, LoopListViewInitParam, SnapData,
+           LoopListView>();
+  Register<LuaportLoopListView, LoopListViewPageDot, LoopListViewPageDot::DotShowMethod>();
+  Register<ListViewDragAdapter, DownloadMessageUI>();
+  Register<ArrayImage, GridOutline, GridOutline::Segment, GridOutline::CellState>();
 }
 
 }  // namespace ostrel::ui

@@ -1,5 +1,6 @@
 #include "engine/animation/animation.h"
 
+#include "engine/render/renderer.h"
 #include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 
@@ -47,7 +48,16 @@ void Animation::Sample() {
   }
 }
 
+bool Animation::IsCulled() const {
+  if (cullingType != AnimationCullingType::BasedOnRenderers || !GetNode()) return false;
+  for (const Weak<Renderer>& renderer : GetNode()->GetComponentsInChildren<Renderer>()) {
+    if (renderer && renderer->IsActiveAndEnabled()) return false;
+  }
+  return true;
+}
+
 void Animation::Animate() {
+  if (IsCulled()) return;
   for (const Ref<AnimationState>& state : states_) {
     if (state->enabled) state->time += Time::DeltaTime() * state->speed;
   }
@@ -82,6 +92,7 @@ void Animation::Describe(TypeBuilder<Animation>& type) {
           })
       .Stored()
       .Private()
+      .Field("cullingType", &Self::cullingType)
       .Method("AddClip", &Self::AddClip)
       .Method("GetState", &Self::GetState)
       .Method("Play", &Self::Play)

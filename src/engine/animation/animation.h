@@ -23,11 +23,18 @@ class AnimationState final : public Object {
   float GetLength() const { return clip ? clip->GetLength() : 0; }
 };
 
+/// AlwaysAnimate runs on whatever is seen; BasedOnRenderers stands still while no renderer at or
+/// below its node is enabled.
+enum class AnimationCullingType { AlwaysAnimate, BasedOnRenderers };
+OSTREL_ENUM(AnimationCullingType, "Stagehost", AlwaysAnimate, BasedOnRenderers)
+
 /// Plays clips by name, one at a time. A clip that does not loop stops at its end.
 class Animation final : public Animated {
   OSTREL_CLASS(Animation, Animated, "Stagehost")
 
  public:
+  AnimationCullingType cullingType = AnimationCullingType::AlwaysAnimate;
+
   /// It replaces a clip of that name.
   void AddClip(AnimationClip& clip, const std::string& name);
   Ref<AnimationState> GetState(std::string_view name) const;
@@ -45,6 +52,8 @@ class Animation final : public Animated {
   void Animate() override;
 
  private:
+  bool IsCulled() const;
+
   std::vector<Ref<AnimationState>> states_;
 };
 

@@ -7,7 +7,7 @@
 namespace ostrel::engine {
 
 void RegisterAnimationTypes() {
-  Register<AnimationClip, PropertyCurve, Animation, AnimationState>();
+  Register<AnimationClip, PropertyCurve, Animation, AnimationState, AnimationCullingType>();
   Register<Animator, Animator::UpdateMode, AnimatorController, AnimatorState, AnimatorStateInfo>();
 }
 

@@ -10,6 +10,7 @@ namespace {
 int screenWidth = 1280;
 int screenHeight = 720;
 ScreenOrientation askedFor = ScreenOrientation::AutoRotation;
+int sleepTimeout = Screen::SystemSetting;
 
 bool IsPortrait(ScreenOrientation orientation) {
   return orientation <= ScreenOrientation::PortraitUpsideDown;
@@ -41,8 +42,14 @@ void Screen::SetOrientation(ScreenOrientation orientation) {
   }
 }
 
+int Screen::GetSleepTimeout() { return sleepTimeout; }
+void Screen::SetSleepTimeout(int timeout) { sleepTimeout = timeout; }
+
 void Screen::Describe(TypeBuilder<Screen>& type) {
-  type.StaticProperty("width", &GetWidth)
+  type.Constant("NeverSleep", NeverSleep)
+      .Constant("SystemSetting", SystemSetting)
+      .StaticProperty("sleepTimeout", &GetSleepTimeout, &SetSleepTimeout)
+      .StaticProperty("width", &GetWidth)
       .StaticProperty("height", &GetHeight)
       .StaticProperty("orientation", &GetOrientation, &SetOrientation)
       .StaticMethod("SetResolution", &SetResolution);

@@ -29,6 +29,13 @@ class Screen {
   static ScreenOrientation GetOrientation();
   /// Swaps the sides where the orientation calls for it.
   static void SetOrientation(ScreenOrientation orientation);
+
+  static constexpr int NeverSleep = -1;
+  static constexpr int SystemSetting = -2;
+  /// Seconds without input before the display may dim, or one of the two above. The window keeps
+  /// the display awake only for NeverSleep, and otherwise leaves it to the system.
+  static int GetSleepTimeout();
+  static void SetSleepTimeout(int timeout);
 };
 
 }  // namespace ostrel::engine

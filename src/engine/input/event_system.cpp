@@ -127,11 +127,16 @@ void EventSystem::SetSelected(const Weak<StageNode>& node, const Ref<BaseEventDa
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
   std::vector<RaycastResult> hits;
+  RaycastAll(screenPoint, hits);
+  return hits;
+}
+
+void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) const {
+  hits.clear();
   for (const Weak<GraphicRaycaster>& raycaster : std::vector(Enabled<GraphicRaycaster>())) {
     if (raycaster) raycaster->Raycast(screenPoint, hits);
   }
   std::ranges::stable_sort(hits, std::greater(), &StackingOf);
-  return hits;
 }
 
 bool EventSystem::IsPointerOverNode() const {
@@ -155,7 +160,8 @@ void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
       .Property("currentSelected", &EventSystem::GetCurrentSelected)
       .Method("SetSelected", &EventSystem::SetSelected)
       .Defaults(Value())
-      .Method("RaycastAll", &EventSystem::RaycastAll)
+      .Method("RaycastAll", static_cast<std::vector<RaycastResult> (EventSystem::*)(Vector2) const>(
+                                &EventSystem::RaycastAll))
       .Method("IsPointerOverNode", &EventSystem::IsPointerOverNode);
 }
 

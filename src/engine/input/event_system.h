@@ -48,6 +48,8 @@ class EventSystem final : public UIBehaviour {
 
   /// Every hit, topmost first.
   std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) const;
+  /// The same into a list that the caller keeps, which is emptied first.
+  void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) const;
   /// Whether the mouse, or the first finger, is on a UI element.
   bool IsPointerOverNode() const;
 

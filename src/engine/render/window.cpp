@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/device/screen.h"
@@ -50,7 +51,17 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+/// The video layer keeps the display awake by itself, so the first frame says what is wanted.
+void FollowSleepTimeout() {
+  static std::optional<bool> isKeptAwake;
+  const bool keepAwake = Screen::GetSleepTimeout() == Screen::NeverSleep;
+  if (keepAwake == isKeptAwake) return;
+  isKeptAwake = keepAwake;
+  keepAwake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+}
+
 void FollowScreen() {
+  FollowSleepTimeout();
   if (agreedSize == ScreenSize()) return;
   agreedSize = ScreenSize();
   SDL_SetWindowSize(Surface::Open(), agreedSize.x, agreedSize.y);

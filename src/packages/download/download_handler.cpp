@@ -283,6 +283,8 @@ void DownloadHandler::Begin() {
   }
   isStateHanding = true;
   nextOperate = NextOperate::None;
+  // A handler that the scheduler's stop-all ended may be started again, and then runs normally.
+  forceStop = false;
   {
     ScopeExit handed([this] { isStateHanding = false; });
     Id = DownloadManager::Start(Ref(this));
@@ -418,7 +420,7 @@ void DownloadHandler::RunAttempt(const std::shared_ptr<Attempt>& attempt) {
     while (!attempt->urlHeld) {
       attempt->urlHeld = downloadingUrls().TryHold(Url);
       if (attempt->urlHeld) break;
-      if (state == DownloadState::CancelDownloading || forceStop) {
+      if (state == DownloadState::CancelDownloading || forceStop || attempt->cancel.IsCancelled()) {
         return FinishAttempt(attempt, DownloadResult::Canceled);
       }
       if (!attempt->onPool) {
@@ -668,12 +670,15 @@ void DownloadHandler::WriteData(std::span<const char> buffer, int64_t position, 
 
 bool DownloadHandler::WriteDataWithSpeedLimit(std::span<const char> buffer, int64_t position,
                                               int64_t length) {
-  if (auto attempt = CurrentAttempt()) attempt->wroteData = true;
+  const std::shared_ptr<Attempt> attempt = CurrentAttempt();
+  if (attempt) attempt->wroteData = true;
   saver->Write(buffer, position, length);
   int64_t remaining = length;
   while (remaining > 0) {
     const int quota = GetNowLoadLeng(static_cast<int>(std::min<int64_t>(remaining, INT_MAX)));
+    // Shut down as well: the waits for grants then end at once.
     if (state == DownloadState::CancelDownloading) return false;
+    if (attempt && attempt->cancel.IsCancelled()) return false;
     const int64_t taken = std::min<int64_t>(quota, remaining);
     ReceiveData(taken, false);
     remaining -= taken;

@@ -77,7 +77,6 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
 
   const double timeout = AsyncDownloadTimeout.load();
-  SetAttemptDeadline(timeout);
   const std::string host = HostOf(Url);
   if (!HostSlots::Get().Take(host, cancellation)) return DownloadResult::Canceled;
   struct GiveBack {
@@ -86,8 +85,9 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   } giveBack{host};
 
   try {
-    HttpRequest request{.url = Url, .totalTimeout = timeout > 0 ? timeout : 0};
+    HttpRequest request{.url = Url};
     request.cancellation = cancellation;
+    if (timeout > 0) SetTimeLimits(request, timeout);
     if (startRange >= 1)
       request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
     HttpResponse response(std::move(request));
@@ -115,9 +115,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
       if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
       return DownloadResult::Failed(DownloadErrorCode::DownloadingError, "", false);
     }
-    if (error.Kind() == ErrorKind::Timeout) {
-      return DownloadResult::Failed(DownloadErrorCode::DownloadingError, "", false);
-    }
+    if (error.Kind() == ErrorKind::Timeout) return TimedOut(error);
     if (error.Kind() == ErrorKind::Network) {
       return DownloadResult::Failed(DownloadErrorCode::NetError, FullText(error), false);
     }
@@ -149,6 +147,50 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,
                                                                 int64_t /*startRange*/) {
   return std::nullopt;
+}
+
+void HttpFileDownloader::SetTimeLimits(HttpRequest& request, double seconds) {
+  request.totalTimeout = seconds;
+  SetAttemptDeadline(seconds);
+}
+
+DownloadResult HttpFileDownloader::TimedOut(const Error& /*error*/) {
+  return DownloadResult::Failed(DownloadErrorCode::DownloadingError, "", false);
+}
+
+void HttpFileDownloader2::OnDownloading(int64_t startRange, DownloadCompletion done) {
+  auto info = std::make_shared<RequestInfo>();
+  info->TaskCompletion = std::move(done);
+  info->Request.url = Url;
+  info->Request.cancellation = AttemptCancellation();
+  info->StartRange = startRange;
+  {
+    const std::lock_guard lock(requestLock_);
+    currentRequest = info;
+  }
+  DownloadResult result = Fetch(startRange);
+  info->ContentLength = TotalLength - startRange;
+  info->TaskCompletion(std::move(result));
+}
+
+void HttpFileDownloader2::OnAfterDownloading() {
+  const std::lock_guard lock(requestLock_);
+  currentRequest.reset();
+}
+
+void HttpFileDownloader2::OnCancelDownloading() {
+  HttpFileDownloader::OnCancelDownloading();
+  const std::lock_guard lock(requestLock_);
+  if (currentRequest) currentRequest->Request.cancellation.Cancel();
+}
+
+void HttpFileDownloader2::SetTimeLimits(HttpRequest& request, double seconds) {
+  request.responseTimeout = seconds;
+  request.stallTimeout = seconds;
+}
+
+DownloadResult HttpFileDownloader2::TimedOut(const Error& error) {
+  return DownloadResult::Failed(DownloadErrorCode::NetError, FullText(error), false);
 }
 
 std::optional<DownloadResult> HttpFileDownloader2::CheckResponse(const HttpResponse& response,

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/cancellation.h"
+#include "base/http.h"
 #include "packages/download/download_handler.h"
-
-namespace ostrel::base {
-class HttpResponse;
-}
 
 namespace ostrel::packages {
 
@@ -39,6 +37,10 @@ class HttpFileDownloader : public DownloadHandler {
   /// What the alternatives check of an answer before its body; a failure result, or none.
   virtual std::optional<DownloadResult> CheckResponse(const HttpResponse& response,
                                                       int64_t startRange);
+  /// One limit for the whole attempt, the waits for the limiter included.
+  virtual void SetTimeLimits(HttpRequest& request, double seconds);
+  /// The result of a limit that ran out.
+  virtual DownloadResult TimedOut(const Error& error);
   DownloadResult Fetch(int64_t startRange);
 
  private:
@@ -49,17 +51,36 @@ class HttpFileDownloader : public DownloadHandler {
   std::optional<Cancellation> cancellationTokenSource;
 };
 
-/// An alternative HTTP transport that nothing constructs: it refuses an empty answer and one whose
-/// length differs from what the caller expects.
+/// An alternative HTTP transport that nothing constructs: its limits are for the answer and for
+/// each read instead of the whole attempt, and it refuses an empty answer and one whose length
+/// differs from what the caller expects.
 class HttpFileDownloader2 : public HttpFileDownloader {
   OSTREL_CLASS(HttpFileDownloader2, HttpFileDownloader, "Ostrel.Download")
 
  public:
+  /// The running attempt.
+  struct RequestInfo {
+    DownloadCompletion TaskCompletion;
+    /// Its cancellation aborts the attempt.
+    HttpRequest Request;
+    int64_t StartRange = 0;
+    int64_t ContentLength = -1;
+  };
+
   using HttpFileDownloader::HttpFileDownloader;
 
  protected:
+  void OnDownloading(int64_t startRange, DownloadCompletion done) override;
+  void OnAfterDownloading() override;
+  void OnCancelDownloading() override;
   std::optional<DownloadResult> CheckResponse(const HttpResponse& response,
                                               int64_t startRange) override;
+  void SetTimeLimits(HttpRequest& request, double seconds) override;
+  DownloadResult TimedOut(const Error& error) override;
+
+ private:
+  std::mutex requestLock_;
+  std::shared_ptr<RequestInfo> currentRequest;
 };
 
 /// The same as HttpFileDownloader2.

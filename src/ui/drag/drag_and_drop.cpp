@@ -1,6 +1,8 @@
 #include "ui/drag/drag_and_drop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/log/log.h"
 #include "engine/canvas/canvas.h"
@@ -16,9 +18,10 @@
 namespace ostrel::ui {
 namespace {
 
-std::vector<RaycastResult> RaycastAt(Vector2 position) {
-  const Weak<EventSystem> system = EventSystem::GetCurrent();
-  return system ? system->RaycastAll(position) : std::vector<RaycastResult>{};
+void RaycastAt(Vector2 position, std::vector<RaycastResult>& hits) {
+  hits.clear();
+  if (const Weak<EventSystem> system = EventSystem::GetCurrent())
+    system->RaycastAll(position, hits);
 }
 
 bool IsAnyTouchHeld() {
@@ -104,22 +107,24 @@ void OstrelDrag::DoDrag(PointerEventData& event) {
   drag(targetPostion.x, targetPostion.y, event.delta.x, event.delta.y);
 }
 
+// The list is read through before any handler runs, since a handler may drag or raycast too.
 void OstrelDrag::UpdateHover(PointerEventData& event) {
-  raycastResults = RaycastAt(event.position);
-  const std::vector<RaycastResult> results = std::move(raycastResults);
+  RaycastAt(event.position, raycastResults);
+  const bool isAlone = raycastResults.size() == 1;
+  const auto candidate = std::ranges::find_if(
+      raycastResults, [&](const RaycastResult& hit) { return hit.node != event.pointerDrag; });
+  const std::optional<RaycastResult> hit =
+      candidate == raycastResults.end() ? std::nullopt : std::optional(*candidate);
   raycastResults.clear();
-  if (results.size() == 1 && hoverObj) {
+  if (isAlone && hoverObj) {
     Events::Execute<IPointerExitHandler>(std::exchange(hoverObj, nullptr), event);
   }
-  for (const RaycastResult& hit : results) {
-    if (hit.node == event.pointerDrag) continue;
-    event.pointerCurrentRaycast = hit;
-    if (hit.node == hoverObj) return;
-    if (hoverObj) Events::Execute<IPointerExitHandler>(hoverObj, event);
-    Events::Execute<IPointerEnterHandler>(hit.node, event);
-    hoverObj = hit.node;
-    return;
-  }
+  if (!hit) return;
+  event.pointerCurrentRaycast = *hit;
+  if (hit->node == hoverObj) return;
+  if (hoverObj) Events::Execute<IPointerExitHandler>(hoverObj, event);
+  Events::Execute<IPointerEnterHandler>(hit->node, event);
+  hoverObj = hit->node;
 }
 
 void OstrelDrag::OnEndDrag(PointerEventData& event) {
@@ -137,14 +142,13 @@ void OstrelDrag::DoEndDrag(PointerEventData& event) {
 
 /// To what lies right below this node; the event's current raycast stays as it is.
 void OstrelDrag::PassDropOn(PointerEventData& event) {
-  raycastResults = RaycastAt(event.position);
-  const std::vector<RaycastResult> results = std::move(raycastResults);
-  raycastResults.clear();
-  for (size_t index = 0; index + 1 < results.size(); ++index) {
-    if (results[index].node != GetNode()) continue;
-    Events::Execute<IDropHandler>(results[index + 1].node, event);
-    return;
+  RaycastAt(event.position, raycastResults);
+  Weak<StageNode> below;
+  for (size_t index = 0; index + 1 < raycastResults.size() && !below; ++index) {
+    if (raycastResults[index].node == GetNode()) below = raycastResults[index + 1].node;
   }
+  raycastResults.clear();
+  if (below) Events::Execute<IDropHandler>(below, event);
 }
 
 // A mouse drag counts as a held touch, so only fingers that have all left end a drag here.

@@ -26,38 +26,4 @@ void EventTriggerListener::Describe(TypeBuilder<EventTriggerListener>& type) {
       .Field("onEndDrag", &Self::onEndDrag);
 }
 
-Weak<ClickEventListener> ClickEventListener::Get(const StageNode& node) {
-  return node.GetOrAddComponent<ClickEventListener>();
-}
-
-void ClickEventListener::Call(const NodeHandler& handler) const {
-  if (const auto call = handler) call(GetNode());
-}
-
-void ClickEventListener::OnPointerClick(PointerEventData& event) {
-  Call(event.clickCount == 2 ? doubleClickedHandler : clickedHandler);
-}
-
-void ClickEventListener::OnPointerDown(PointerEventData&) {
-  isPressed = true;
-  Call(onPointerDownHandler);
-}
-
-void ClickEventListener::OnPointerUp(PointerEventData&) {
-  isPressed = false;
-  Call(onPointerUpHandler);
-}
-
-void ClickEventListener::Describe(TypeBuilder<ClickEventListener>& type) {
-  using Self = ClickEventListener;
-  type.StaticMethod("Get", &Get)
-      .Field("clickedHandler", &Self::clickedHandler)
-      .Field("doubleClickedHandler", &Self::doubleClickedHandler)
-      .Field("onPointerDownHandler", &Self::onPointerDownHandler)
-      .Field("onPointerUpHandler", &Self::onPointerUpHandler)
-      .Property("IsPressed", &Self::GetIsPressed)
-      .Method("SetPointerDownHandler", &Self::SetPointerDownHandler)
-      .Method("SetPointerUpHandler", &Self::SetPointerUpHandler);
-}
-
 }  // namespace ostrel::ui

@@ -31,34 +31,4 @@ class EventTriggerListener final : public EventTrigger {
   void Call(const VoidDelegate& callback, BaseEventData& event) const;
 };
 
-/// Tells clicks, double clicks, presses and releases of its node.
-class ClickEventListener final : public Behaviour,
-                                 public IPointerClickHandler,
-                                 public IPointerDownHandler,
-                                 public IPointerUpHandler {
-  OSTREL_CLASS(ClickEventListener, Behaviour, "")
-
- public:
-  using NodeHandler = Callback<void(const Weak<StageNode>& node)>;
-
-  NodeHandler clickedHandler, doubleClickedHandler, onPointerDownHandler, onPointerUpHandler;
-
-  /// Adds one when the node has none.
-  static Weak<ClickEventListener> Get(const StageNode& node);
-
-  bool GetIsPressed() const { return isPressed; }
-  void SetPointerDownHandler(const NodeHandler& handler) { onPointerDownHandler = handler; }
-  void SetPointerUpHandler(const NodeHandler& handler) { onPointerUpHandler = handler; }
-
-  /// The second click of a double click is a double click only.
-  void OnPointerClick(PointerEventData& event) override;
-  void OnPointerDown(PointerEventData& event) override;
-  void OnPointerUp(PointerEventData& event) override;
-
- private:
-  void Call(const NodeHandler& handler) const;
-
-  bool isPressed = false;
-};
-
 }  // namespace ostrel::ui

@@ -1,6 +1,7 @@
 #include "ui/pointer/pointer_relays.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/input/event_system.h"
 #include "reflect/type_builder.h"
@@ -18,9 +19,18 @@ void SwitchBit(int& mask, int type, bool on) {
 
 bool HasBit(int mask, int type) { return (static_cast<uint32_t>(mask) & BitOf(type)) != 0; }
 
-std::vector<RaycastResult> RaycastAt(Vector2 position) {
-  const Weak<EventSystem> system = EventSystem::GetCurrent();
-  return system ? system->RaycastAll(position) : std::vector<RaycastResult>{};
+void RaycastAt(Vector2 position, std::vector<RaycastResult>& hits) {
+  hits.clear();
+  if (const Weak<EventSystem> system = EventSystem::GetCurrent())
+    system->RaycastAll(position, hits);
+}
+
+/// The hit right below this node's own, when there is one.
+std::optional<RaycastResult> Below(const StageNode* own, const std::vector<RaycastResult>& hits) {
+  for (size_t index = 1; index < hits.size(); ++index) {
+    if (hits[index - 1].node.Get() == own) return hits[index];
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,7 +47,7 @@ bool OstrelEventHandler::IsState(EventHandlerType type) const {
 
 bool OstrelEventHandler::IsRayResult() {
   if (!mLastPointerEventData) return false;
-  raycastResults = RaycastAt(mLastPointerEventData->position);
+  RaycastAt(mLastPointerEventData->position, raycastResults);
   const StageNode* own = GetNode().Get();
   const bool isHit = std::ranges::any_of(
       raycastResults, [own](const RaycastResult& hit) { return hit.node.Get() == own; });
@@ -167,27 +177,25 @@ bool OstrelEventBroadcast::IsState(BroadcastHandlerType type) const {
   return HasBit(handlerState, static_cast<int>(type));
 }
 
-// The node below may pass the event on again, and raycast: the target is copied out first.
+// The node below may pass the event on again, and raycast: nothing is walked while it runs.
 template <class Handler>
 void OstrelEventBroadcast::PassOn(const std::vector<RaycastResult>& results,
                                   PointerEventData& event) const {
-  const StageNode* own = GetNode().Get();
-  for (size_t index = 1; index < results.size(); ++index) {
-    if (results[index - 1].node.Get() != own) continue;
-    const RaycastResult below = results[index];
-    event.pointerCurrentRaycast = below;
-    Events::Execute<Handler>(below.node, event);
-    return;
-  }
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), results);
+  if (!below) return;
+  event.pointerCurrentRaycast = *below;
+  Events::Execute<Handler>(below->node, event);
 }
 
 template <class Handler>
 void OstrelEventBroadcast::PassOnHere(BroadcastHandlerType type, PointerEventData& event) {
   if (!IsState(type)) return;
-  raycastResults = RaycastAt(event.position);
-  const std::vector<RaycastResult> results = std::move(raycastResults);
+  RaycastAt(event.position, raycastResults);
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), raycastResults);
   raycastResults.clear();
-  PassOn<Handler>(results, event);
+  if (!below) return;
+  event.pointerCurrentRaycast = *below;
+  Events::Execute<Handler>(below->node, event);
 }
 
 using Broadcast = OstrelEventBroadcast::BroadcastHandlerType;
@@ -214,19 +222,18 @@ void OstrelEventBroadcast::OnInitializePotentialDrag(PointerEventData& event) {
 }
 void OstrelEventBroadcast::OnBeginDrag(PointerEventData& event) {
   if (!IsState(Broadcast::BeginDragHandler)) return;
-  dragResults = RaycastAt(event.position);
-  const std::vector<RaycastResult> results = dragResults;
-  PassOn<IBeginDragHandler>(results, event);
+  RaycastAt(event.position, dragResults);
+  PassOn<IBeginDragHandler>(dragResults, event);
 }
 void OstrelEventBroadcast::OnDrag(PointerEventData& event) {
-  if (!IsState(Broadcast::DragHandler)) return;
-  const std::vector<RaycastResult> results = dragResults;
-  PassOn<IDragHandler>(results, event);
+  if (IsState(Broadcast::DragHandler)) PassOn<IDragHandler>(dragResults, event);
 }
 void OstrelEventBroadcast::OnEndDrag(PointerEventData& event) {
-  const std::vector<RaycastResult> results = std::move(dragResults);
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), dragResults);
   dragResults.clear();
-  if (IsState(Broadcast::EndDragHandler)) PassOn<IEndDragHandler>(results, event);
+  if (!below || !IsState(Broadcast::EndDragHandler)) return;
+  event.pointerCurrentRaycast = *below;
+  Events::Execute<IEndDragHandler>(below->node, event);
 }
 void OstrelEventBroadcast::OnDrop(PointerEventData& event) {
   PassOnHere<IDropHandler>(Broadcast::DropHandler, event);

@@ -3,12 +3,13 @@
 #include "app/wx_init_load_processer.h"
 #include "base/files.h"
 #include "base/workers.h"
-#include "devtools/settings/runtime_debug_settings.h"
 #include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
+#include "engine/device/screen.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
+#include "host/pref_store.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "kit/scripted_publisher.h"
@@ -461,6 +462,7 @@ TEST_F(LaunchTest, TheGameReportsItsLaunchStepAndTheDownloadsThatStopped) {
   LaunchGame("", R"({"type": "SDKConfigration", "name": "sdk", "channelId": "c9",
                      "tallyoId": "app", "tallyoDomain": "http://127.0.0.1:1"})");
   EXPECT_GT(GameStepController::toLoginPageStartTime, 0);
+  EXPECT_EQ(Screen::GetSleepTimeout(), Screen::NeverSleep);
   kit::HttpTestServer server;
   server.Serve("/a.bin", "bytes");
   const auto download = New<packages::HttpFileDownloader>(server.Url("/a.bin"), nullptr);
@@ -491,14 +493,22 @@ TEST_F(LaunchTest, ADebugLaunchTakesItsScriptsFromTheCodeServerBeforeTheArchive)
   const kit::HttpTestServer archive;
   code.Serve("/", std::string(kPrelude) + "note('from-server')");
   WriteResource("LuaScripts/Res_crc.txt", "1");
-  const auto settings = New<devtools::GameRuntimeDebugSettings>();
-  settings->CodeServerEnable = settings->CodeCDNEnable = true;
-  settings->CodeServer = code.Url("/");
-  settings->CodeCDN = archive.Url();
-  settings->LuaProfilerEnable = true;
-  devtools::RuntimeDebugSettings::AddSetting(settings);
-  LaunchGame("error('not from the folder')",
-             R"({"type": "GameConfigration", "name": "game", "isForceIsDebug": true})");
+  // What the developer options stored last time.
+  host::PrefStore::SetString("CodeServer", code.Url("/"));
+  host::PrefStore::SetInt("CodeServerEnable", 1);
+  host::PrefStore::SetString("CodeCDN", archive.Url());
+  host::PrefStore::SetInt("CodeCDNEnable", 1);
+  host::PrefStore::SetInt("LuaProfilerEnable", 1);
+  launcherFields.Set("appName", "GameApp");
+  WriteMain("error('not from the folder')");
+  JavaBridge::Install(New<kit::ScriptedPublisher>(""));
+  Launch(fmt::format(R"({{"type": "GameConfigration", "name": "game", "isForceIsDebug": true}},
+                        {{"type": "SDKConfigration"}},
+                        {{"type": "LocalizationConfigration", "name": "Localization"}}, {})",
+                     kBaseRecords));
+  CompleteSdkStep();
+  Replay("click EnterGame");
+  ASSERT_TRUE(StepUntil(&LuaManager::IsActive, 20));
   EXPECT_EQ(TakeNotes(), "from-server Init Start");
   EXPECT_EQ(code.Requests().at(0).target, "/?fileName=Main");
   EXPECT_TRUE(archive.Requests().empty());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <mutex>
 #include <random>
 
@@ -12,6 +13,7 @@
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "packages/download/async_operation_awaiter.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
 #include "packages/download/stagehost_web_request_downloader.h"
@@ -63,6 +65,27 @@ class Recorder final : public Object, public IDownloadHandlerReceiver {
 };
 
 void Recorder::Describe(TypeBuilder<Recorder>& /*type*/) {}
+
+/// A coroutine that nobody waits for.
+struct Detached {
+  struct promise_type {
+    Detached get_return_object() { return {}; }
+    std::suspend_never initial_suspend() { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+};
+
+Detached HopToTheMainThread(std::atomic<int>& where) {
+  co_await DownloadManager::WaitForMainThread();
+  where = MainThread::IsCurrent() ? 1 : 2;
+}
+
+Detached AwaitRequest(Ref<engine::WebRequest> request, std::string& body) {
+  co_await AsyncOperationExtensions::GetAwaiter(request);
+  body = request->GetData();
+}
 
 /// A sink whose disk is full.
 class FullDisk final : public DownloadFileSaver {
@@ -330,6 +353,94 @@ TEST_F(Transfers, PauseResumeAndStopActOnARunningAttempt) {
   EXPECT_EQ(DownloadManager::DownloadingCount() + DownloadManager::PausedCount(), 0);
 }
 
+TEST_F(Transfers, OperationsDuringAPauseInProgressRunAfterIt) {
+  const auto stalled = [&](const std::string& path) {
+    const kit::Gate gate = server.NewGate();
+    server.Serve(path, RandomBytes(10000));
+    server.Inject(path, {.stall = gate, .stallAfter = 100});
+    auto handler = Download(path);
+    handler->Start();
+    EXPECT_TRUE(StepUntil([&] { return handler->GetDownloadedLength() >= 100; }));
+    handler->Pause();
+    EXPECT_EQ(handler->GetState(), State::CancelDownloading);
+    return std::pair(handler, gate);
+  };
+  // A stop replaces the parked pause.
+  auto [stopped, gate1] = stalled("/stop");
+  stopped->Stop();
+  EXPECT_TRUE(StepUntil([&] { return stopped->GetState() == State::Stoped; }));
+  EXPECT_THAT(recorder->events, ElementsAre("start", "pause", "stop"));
+  gate1.Open();
+
+  // A start goes on downloading without passing through Paused.
+  recorder->events.clear();
+  auto [started, gate2] = stalled("/start");
+  started->Start();
+  gate2.Open();
+  Finish(started);
+  EXPECT_TRUE(started->IsSuccessed);
+  EXPECT_THAT(recorder->events, ElementsAre("start", "pause", "success", "stop"));
+
+  // A pause during a retry wait drops the retry until a resume.
+  recorder->events.clear();
+  server.Reply("/later", {.status = 503});
+  auto later = Download("/later");
+  later->RetryDelay = 100;
+  later->Start();
+  ASSERT_TRUE(StepUntil([&] { return later->GetRetryDelay() > 0; }));
+  later->Pause();
+  EXPECT_EQ(later->GetState(), State::Paused);
+  server.Serve("/later", "now");
+  later->Resume();
+  Finish(later);
+  EXPECT_TRUE(later->IsSuccessed);
+  EXPECT_EQ(server.Requests("/later").size(), 2u);
+}
+
+// Controls at random moments, with broken transfers among them, and every file still comes out
+// whole.
+TEST_F(Transfers, RandomControlsNeverSpoilAFile) {
+  std::mt19937 random(11);
+  const std::string body = RandomBytes(300000);
+  for (int i = 0; i < 4; ++i) server.Serve(fmt::format("/s{}", i), body);
+  server.Inject("/s*", {.truncateAfter = 150000}, 5);
+  server.Inject("/s*", {.resetAfter = 50000}, 5);
+  DownloadManager::GetSpeedLimit()->SetSpeed(3 * 1048576);
+  std::vector<Ref<HttpFileDownloader>> handlers;
+  for (int i = 0; i < 12; ++i) {
+    handlers.push_back(Download(fmt::format("/s{}", i % 4),
+                                New<DiskFileSaver>(folder.Path(fmt::format("out/{}", i)))));
+    handlers.back()->RetryTimes = 1000;
+    handlers.back()->Start();
+  }
+  int frames = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    auto& handler = handlers[random() % handlers.size()];
+    switch (random() % 4) {
+      case 0:
+        handler->Pause();
+        break;
+      case 1:
+        handler->Resume();
+        break;
+      case 2:
+        handler->Stop();
+        break;
+      default:
+        handler->Start();
+        break;
+    }
+    return ++frames == 90;
+  }));
+  for (const auto& handler : handlers) handler->Start();
+  ASSERT_TRUE(StepUntil([&] {
+    return std::ranges::all_of(handlers, [](const auto& handler) {
+      return handler->GetState() == State::Stoped && handler->IsSuccessed;
+    });
+  }));
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(Saved(fmt::format("/{}", i)) == body) << i;
+}
+
 TEST_F(Transfers, APauseBeforeTheStartIsDroppedByIt) {
   server.Serve("/f", "body");
   auto handler = Download("/f");
@@ -421,6 +532,11 @@ TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {
   EXPECT_FALSE(ranFromPool);
   Step();
   EXPECT_TRUE(ranFromPool);
+  std::atomic<int> where{0};
+  std::thread([&] { HopToTheMainThread(where); }).join();
+  EXPECT_EQ(where, 0);
+  Step();
+  EXPECT_EQ(where, 1);
 
   // Destroying the driver stops everything, and tells no one of a result.
   recorder->events.clear();
@@ -447,6 +563,33 @@ TEST_F(Transfers, ResumesFromARealServer) {
   Finish(handler);
   EXPECT_TRUE(handler->IsSuccessed) << handler->ErrorMessage;
   EXPECT_TRUE(Saved("/a.bytes") == body);
+}
+
+TEST_F(Transfers, TheAlternativeTransportRefusesEmptyAndUnexpectedLengths) {
+  server.Serve("/empty", "");
+  server.Serve("/f", "twelve bytes");
+  struct Case {
+    std::string path;
+    std::optional<int64_t> expected;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"/empty", std::nullopt, "网络返回数据长度为0:" + server.Url("/empty")},
+      {"/f", 5, "请求数据长度跟实际长度不相符:[5,12]\n" + server.Url("/f")},
+      {"/f", 12, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto handler = New<HttpFileDownloader3>(server.Url(c.path),
+                                            New<DiskFileSaver>(folder.Path("out" + c.path)));
+    handler->RetryTimes = 0;
+    handler->ExpectTotalLength = c.expected;
+    handler->Start();
+    Finish(handler);
+    EXPECT_EQ(handler->IsSuccessed, c.message.empty());
+    EXPECT_EQ(handler->ErrorMessage, c.message);
+  }
+  EXPECT_EQ(Saved("/f"), "twelve bytes");
 }
 
 TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
@@ -481,6 +624,18 @@ TEST_F(Transfers, TheEngineRequestWritesWholeBodiesOnTheMainThread) {
   EXPECT_EQ(full->ErrorCode, DownloadErrorCode::WriteDiskDataException);
   EXPECT_THAT(full->ErrorMessage, HasSubstr("写入本地数据异常:"));
   EXPECT_EQ(full->LastRetryTimes, 1);
+}
+
+TEST_F(Transfers, ACoroutineAwaitsAnEngineRequest) {
+  server.Serve("/f", "awaited");
+  std::string body;
+  const auto request = engine::WebRequest::Get(server.Url("/f"));
+  AwaitRequest(request, body);
+  EXPECT_EQ(body, "");
+  ASSERT_TRUE(StepUntil([&] { return !body.empty(); }));
+  EXPECT_EQ(body, "awaited");
+  AwaitRequest(request, body = "");  // a completed one goes on at once
+  EXPECT_EQ(body, "awaited");
 }
 
 TEST_F(Transfers, TheEngineRequestCanBeStoppedAndCanKeepABundle) {
@@ -528,6 +683,56 @@ TEST_F(Transfers, AScriptDownloadsAFileAndQuitsInTheMiddleOfAnother) {
   )");
   EXPECT_EQ(files::ReadBytes(folder.Path("a")), "from a script");
   // The test ends here with the second download in the middle of its body.
+}
+
+/// Starts itself again as a game that downloads on and on, and kills that at random moments.
+class KilledDownloads : public Transfers {
+ protected:
+  static constexpr size_t kSize = 6000000;
+
+  void DownloadUntilKilled() {
+    const std::string body = RandomBytes(kSize);
+    const std::string target = path::Combine(std::getenv("DL_FOLDER"), "a.bytes");
+    DownloadManager::GetSpeedLimit()->SetSpeed(6000000);
+    for (;;) {
+      // A file under its final name is always whole, and the part never grows past it.
+      if (files::Exists(target)) {
+        ASSERT_TRUE(files::ReadBytes(target) == body);
+        files::Delete(target);
+      }
+      if (files::Exists(target + ".cache")) ASSERT_LE(files::Size(target + ".cache"), kSize);
+      Console::Log("checked");
+      auto handler =
+          New<HttpFileDownloader>(std::string(serverUrl) + "/a.bytes", New<DiskFileSaver>(target));
+      handler->SetInterruptRecovery(true);
+      handler->ExpectTotalLength = kSize;
+      handler->Start();
+      ASSERT_TRUE(StepUntil([&] { return handler->IsDone.load(); }));
+      ASSERT_TRUE(handler->IsSuccessed) << handler->ErrorMessage;
+    }
+  }
+
+  const char* const serverUrl = std::getenv("DL_SERVER");
+};
+
+TEST_F(KilledDownloads, EveryLaunchFindsAWholeFileOrAPart) {
+  if (serverUrl) return DownloadUntilKilled();
+  server.Serve("/a.bytes", RandomBytes(kSize));
+  std::mt19937 random(3);
+  for (int launch = 0; launch < 40; ++launch) {
+    kit::ChildProcess game({"env", "DL_SERVER=" + server.Url(), "DL_FOLDER=" + folder.Path("data"),
+                            fmt::format("/proc/{}/exe", getpid()),
+                            "--gtest_filter=KilledDownloads.EveryLaunchFindsAWholeFileOrAPart"});
+    ASSERT_TRUE(game.WaitForText("checked")) << game.Output();
+    usleep(random() % 500000);
+    game.Signal(SIGKILL);
+    ASSERT_EQ(game.Wait(), 128 + SIGKILL) << game.Output() << game.Errors();
+  }
+  // Some launches resumed a part that an earlier one had left.
+  size_t resumed = 0;
+  for (const auto& request : server.Requests("/a.bytes"))
+    resumed += request.Header("Range").has_value();
+  EXPECT_GT(resumed, 0u);
 }
 
 }  // namespace

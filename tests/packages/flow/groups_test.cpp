@@ -1,5 +1,7 @@
+#include "base/files.h"
 #include "flow_fixture.h"
 #include "packages/groups/package_group.h"
+#include "packages/queues/download_queue_manager.h"
 
 namespace ostrel::packages {
 namespace {
@@ -108,6 +110,56 @@ TEST_F(FlowTest, AFailingPackageIsRetriedBehindTheOthersOrStopsTheGroup) {
   strict->OnCompleted = [&] { again = true; };
   strict->Start();
   ASSERT_TRUE(StepUntil([&] { return again; }));
+}
+
+TEST_F(FlowTest, APausedGroupPausesItsDownloadsAndResumesThem) {
+  const auto package = AddPackage("a.ab", Bytes(2000));
+  const auto gate = server.NewGate();
+  server.Inject("/cdn/a.ab", {.stall = gate});
+  Initialize();
+  auto group = New<PackageGroup>("pausing");
+  group->AddDownloadFile(package);
+  group->Resume();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::None);
+  bool completed = false;
+  group->OnCompleted = [&] { completed = true; };
+  group->Start();
+  Step();
+  ASSERT_TRUE(gate.AwaitArrivals());
+  group->Pause();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::Paused);
+  const auto handler = manager->GetQueueManager()->FindDownloadHandler(*package);
+  ASSERT_TRUE(handler);
+  EXPECT_TRUE(handler->IsPuased);
+  gate.Open();
+  Step(5);
+  EXPECT_FALSE(completed);
+  group->Resume();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
+  EXPECT_EQ(files::ReadBytes(CachePath("a.ab")), Bytes(2000));
+}
+
+TEST_F(FlowTest, StoppingEverythingMidwayDropsTheRunAndALaterStartBeginsAgain) {
+  const auto package = AddPackage("a.ab", Bytes(2000));
+  const auto gate = server.NewGate();
+  server.Inject("/cdn/a.ab", {.stall = gate});
+  Initialize();
+  auto group = New<PackageGroup>("stopped");
+  group->AddDownloadFile(package);
+  manager->AddGroup(group);
+  bool completed = false;
+  group->OnCompleted = [&] { completed = true; };
+  group->Start();
+  Step();
+  ASSERT_TRUE(gate.AwaitArrivals());
+  manager->StopAll();
+  EXPECT_EQ(group->GetDownloadState(), DownloadState::Stoped);
+  EXPECT_FALSE(manager->GetQueueManager()->HasFileDownloading());
+  gate.Open();
+  Step(10);
+  EXPECT_FALSE(completed);
+  group->Start();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
 }
 
 TEST_F(FlowTest, ScriptsDriveAGroup) {

@@ -4,6 +4,7 @@
 #include "kit/canvas_test.h"
 #include "ui/buttons/buttons.h"
 #include "ui/pointer/listeners.h"
+#include "ui/relays/click_event_listener.h"
 
 namespace ostrel::ui {
 namespace {

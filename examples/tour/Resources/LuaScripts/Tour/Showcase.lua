@@ -26,6 +26,14 @@ function Showcase.Enter(page, tour, finish)
     view = UI.Bind(node)
     AddToggle("show_outline", "OutlineToggle", function(on) view.sample.BOutLine = on end)
     AddToggle("show_gradient", "GradientToggle", function(on) view.sample.BGradient = on end)
+    -- A list view makes only the rows in and near its view, however long the list.
+    local rows = {}
+    function rows:AddItem(index, node)
+      node.transform:Find("Label"):GetComponent(Host.Stagehost.Text).text =
+        Texts.Get("show_row", index + 1)
+    end
+    view.rows:Bind(rows)
+    view.rows:InitListView(100000, false)
   end)
 end
 

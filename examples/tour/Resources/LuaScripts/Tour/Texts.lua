@@ -18,8 +18,9 @@ local words = {
     net_failed = "连接失败",
     show_title = "富文本与控件",
     show_body = "[u=link:story c=#FFFFD27A]点击这个链接[/u]，[s]原价 100[/s] 现价 80 金币。"
-      .. "开关控制下面的效果。",
+      .. "开关控制文字的效果，右边的列表有十万行。",
     show_outline = "描边", show_gradient = "渐变", show_link = "链接：%s",
+    show_row = "第 %d 行，共 100000 行",
     motion_title = "时间轴、帧动画与音乐",
     motion_body = "时间轴让标题弹出，星星按帧转动，背景音乐在两首曲子之间交叉淡入淡出。",
     motion_switch = "换一首曲子", motion_now = "正在播放：%s",
@@ -50,8 +51,9 @@ local words = {
     net_echo = "Echo #%d: %s", net_failed = "The connection failed",
     show_title = "Rich text and controls",
     show_body = "[u=link:story c=#FFFFD27A]Click this link[/u]: [s]100[/s] 80 gold. "
-      .. "The toggles switch the effects below.",
+      .. "The toggles switch the text's effects; the list has 100,000 rows.",
     show_outline = "Outline", show_gradient = "Gradient", show_link = "Link: %s",
+    show_row = "Row %d of 100,000",
     motion_title = "Timeline, sprite clip and music",
     motion_body = "A timeline pops the title, the star turns frame by frame, and the music "
       .. "cross-fades between two tunes.",

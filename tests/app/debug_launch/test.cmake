@@ -1,0 +1,2 @@
+# It runs the player.
+add_dependencies(${program} ostrel_programs)

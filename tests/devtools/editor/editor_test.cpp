@@ -1,0 +1,113 @@
+#include "devtools/editor/content_utils.h"
+#include "kit/engine_test.h"
+#include "reflect/registry.h"
+#include "reflect/type_builder.h"
+
+namespace ostrel::devtools {
+namespace {
+
+/// A part whose `load` refuses some values when written.
+class Part : public Object {
+  OSTREL_CLASS(Part, Object, "")
+
+ public:
+  float load = 1;
+  std::string tag = "a";
+  std::vector<std::string> writes;
+
+  float GetLimit() const { return limit_; }
+  void SetLimit(float limit) {
+    writes.push_back("limit");
+    if (limit > 100) Throw(ErrorKind::Argument, "too much");
+    limit_ = limit;
+  }
+
+ private:
+  float limit_ = 5;
+};
+
+void Part::Describe(TypeBuilder<Part>& type) {
+  type.Field("load", &Self::load)
+      .Field("tag", &Self::tag)
+      .Property("limit", &Self::GetLimit, &Self::SetLimit);
+}
+
+/// Two setters that claim the same member; the first registered serves.
+class FirstLoadSet final : public BaseCustomSet {
+  OSTREL_CLASS(FirstLoadSet, BaseCustomSet, "")
+
+ public:
+  static inline int calls = 0;
+  void OnSetChild(ObjectData& target, const std::string& name, const Value& value) override {
+    ++calls;
+    BaseCustomSet::OnSetChild(target, name, value);
+  }
+};
+
+class SecondLoadSet final : public BaseCustomSet {
+  OSTREL_CLASS(SecondLoadSet, BaseCustomSet, "")
+};
+
+void FirstLoadSet::Describe(TypeBuilder<FirstLoadSet>& type) {
+  type.Attribute(New<CustomSetAttr>(&TypeOf<Part>(), "load")).Constructor<>();
+}
+
+void SecondLoadSet::Describe(TypeBuilder<SecondLoadSet>& type) {
+  type.Attribute(New<CustomSetAttr>(&TypeOf<Part>(), "load")).Constructor<>();
+}
+
+class EditorTest : public kit::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Register<Part, FirstLoadSet, SecondLoadSet>();
+  }
+
+  /// The draw of a member of the part's tree.
+  static Ref<BaseDraw> Member(const Ref<BaseDraw>& root, std::string_view name) {
+    for (const Ref<BaseDraw>& child : root->childs) {
+      if (child->GetName() == name) return child;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(EditorTest, TheFirstSetterClassServesAndIsMadeOnce) {
+  const Ref<BaseCustomSet> setter = CustomSetManager::Get(TypeOf<Part>(), "load");
+  EXPECT_EQ(&setter->GetType(), &TypeOf<FirstLoadSet>());
+  EXPECT_EQ(CustomSetManager::Get(TypeOf<Part>(), "load"), setter);
+  const Ref<BaseCustomSet> plain = CustomSetManager::Get(TypeOf<Part>(), "tag");
+  EXPECT_EQ(&plain->GetType(), &TypeOf<BaseCustomSet>());
+  EXPECT_EQ(&CustomSetManager::Get(TypeOf<RectTransform>(), "anchoredPosition")->GetType(),
+            &TypeOf<CustomeRectTransromSet>());
+}
+
+TEST_F(EditorTest, AnEditRewritesItsSiblingsAndAFailedWriteIsLoggedAndPassed) {
+  const Ref<Part> part = New<Part>();
+  const auto box = New<ValueBox>(Value::OfObject(part.Get()));
+  const auto self = New<ObjectData>(box, box, "Part");
+  const Ref<BaseDraw> root = New<VerticalLayoutDraw>();
+  root->Init(nullptr, self);
+  ContentUtils::CreateDrawData(root, self);
+  ASSERT_TRUE(Member(root, "limit"));
+  FirstLoadSet::calls = 0;
+  part->writes.clear();
+
+  Member(root, "tag")->SetValue(Value(std::string("b")));
+  EXPECT_EQ(part->tag, "b");
+  // Every sibling is written again, the custom setter for `load` among them.
+  EXPECT_EQ(FirstLoadSet::calls, 1);
+  EXPECT_EQ(part->writes, std::vector<std::string>{"limit"});
+
+  Member(root, "limit")->SetValue(Value(500.0f));
+  ExpectError("too much");
+  EXPECT_EQ(part->GetLimit(), 5);
+  EXPECT_EQ(FirstLoadSet::calls, 2);
+
+  // A name that the owner lacks is written nowhere.
+  self->SetChildData("nothing", Value(1));
+  EXPECT_EQ(part->tag, "b");
+}
+
+}  // namespace
+}  // namespace ostrel::devtools
