@@ -30,6 +30,9 @@ function Tour.CallSdk(name, ...) sdk:CallSdkInterface(name, {...}) end
 
 local function ShowChapter(number)
   if current and current.Leave then current.Leave() end
+  -- Lua does not see how much a host object weighs, so the screens that went are collected
+  -- here, where a pause does not show, rather than whenever Lua's own memory has doubled.
+  collectgarbage()
   Texts.Forget()
   index, current = number, chapters[number]
   page.next.node:SetActive(false)
