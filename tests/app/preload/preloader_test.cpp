@@ -31,7 +31,8 @@ TEST_F(PreloaderTest, EveryNamedTypeIsReachableFromLua) {
   std::string missing;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    if (!IsReachable(name)) missing += name + " ";
+    // The preloader makes a wrapper by the same name.
+    if (!IsReachable(name) || !Lua()->PrepareType(name)) missing += name + " ";
   }
   EXPECT_EQ(missing, "");
 }
