@@ -1,5 +1,6 @@
 #include "base/deflate.h"
 #include "base/files.h"
+#include "devtools/debugger/debugger_panel.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
 #include "devtools/tools/simple_console.h"
@@ -9,8 +10,11 @@
 #include "engine/device/application.h"
 #include "engine/input/event_data.h"
 #include "kit/engine_test.h"
+#include "kit/launcher_test.h"
+#include "packages/silent/silent_downloader.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
+#include "resources/resource_manager.h"
 
 namespace ostrel::devtools {
 namespace {
@@ -140,6 +144,42 @@ TEST_F(ToolsTest, TheSimpleConsoleOpensItsWindowAndDrivesTheBackgroundDownload) 
   console->OnPointerClick(*event);
   console->OnPointerClick(*event);
   EXPECT_FALSE(console->window->GetActiveSelf());
+}
+
+/// A launch whose remote packages are active, so that the background download answers.
+class DownloadConsoleTest : public kit::LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    resources::ResourceManager::IS_BUNDLE = true;
+    Launch(R"({"type": "RemotePackageConfigration", "name": "remote", "Enable": true})");
+    // Without a catalogue it finds nothing to fetch, but it knows that packages are remote.
+    packages::SilentDownloader::TryDownload();
+    ExpectError("root_group");
+    ExpectError("AB列表信息为空");
+    packages::SilentDownloader::OnPauseAction = [this] { calls.push_back("pause"); };
+    packages::SilentDownloader::OnResumeAction = [this] { calls.push_back("resume"); };
+  }
+  void TearDown() override {
+    packages::SilentDownloader::OnPauseAction = nullptr;
+    packages::SilentDownloader::OnResumeAction = nullptr;
+    packages::SilentDownloader::Resume();
+    resources::ResourceManager::IS_BUNDLE = false;
+    LauncherTest::TearDown();
+  }
+
+  std::vector<std::string> calls;
+};
+
+TEST_F(DownloadConsoleTest, TheConsoleButtonsPauseAndResumeTheBackgroundDownload) {
+  const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/SimpleConsole");
+  const auto console = Instantiate(*blueprint)->GetComponentInChildren<SimpleConsole>();
+  console->PauseDown();
+  console->StartDown();
+  Spawn(R"({"name": "Tab"})")->AddComponent<SilentDownloaderConsole>()->PauseDown();
+  EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume", "pause"}));
+  EXPECT_THAT(ConsoleText(),
+              ::testing::HasSubstr("暂停\n静默暂停下载\n开始\n静默恢复下载\n暂停\n静默暂停下载"));
 }
 
 }  // namespace
