@@ -56,11 +56,31 @@ void SecondLoadSet::Describe(TypeBuilder<SecondLoadSet>& type) {
   type.Attribute(New<CustomSetAttr>(&TypeOf<Part>(), "load")).Constructor<>();
 }
 
+/// A nested value named like one of its own members, and a property that stops being readable.
+class Holder : public Object {
+  OSTREL_CLASS(Holder, Object, "")
+
+ public:
+  Vector2 x = {1, 2};
+  bool isBroken = false;
+  std::vector<float> writes;
+
+  float GetFragile() const {
+    if (isBroken) Throw(ErrorKind::InvalidOperation, "no reading now");
+    return 3;
+  }
+  void SetFragile(float value) { writes.push_back(value); }
+};
+
+void Holder::Describe(TypeBuilder<Holder>& type) {
+  type.Field("x", &Self::x).Property("fragile", &Self::GetFragile, &Self::SetFragile);
+}
+
 class EditorTest : public kit::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Register<Part, FirstLoadSet, SecondLoadSet>();
+    Register<Part, FirstLoadSet, SecondLoadSet, Holder>();
   }
 
   /// The draw of a member of the part's tree.
@@ -107,6 +127,26 @@ TEST_F(EditorTest, AnEditRewritesItsSiblingsAndAFailedWriteIsLoggedAndPassed) {
   // A name that the owner lacks is written nowhere.
   self->SetChildData("nothing", Value(1));
   EXPECT_EQ(part->tag, "b");
+}
+
+TEST_F(EditorTest, TheWriteBackPassesOverCaptionsAndMembersThatCannotBeRead) {
+  const Ref<Holder> holder = New<Holder>();
+  const auto box = New<ValueBox>(Value::OfObject(holder.Get()));
+  const auto self = New<ObjectData>(box, box, "Holder");
+  const Ref<BaseDraw> root = New<VerticalLayoutDraw>();
+  root->Init(nullptr, self);
+  ContentUtils::CreateDrawData(root, self);
+  const Ref<BaseDraw> nested = Member(root, "x");
+  ASSERT_TRUE(nested);
+  // The caption, then the two coordinates.
+  ASSERT_EQ(nested->childs.size(), 3u);
+  holder->isBroken = true;
+
+  // The caption's whole value is not written into the coordinate of its name, and the property
+  // that cannot be read now is not overwritten with nothing.
+  Member(nested, "y")->SetValue(Value(9.0f));
+  EXPECT_EQ(holder->x, (Vector2{1, 9}));
+  EXPECT_TRUE(holder->writes.empty());
 }
 
 }  // namespace
