@@ -76,11 +76,43 @@ void Holder::Describe(TypeBuilder<Holder>& type) {
   type.Field("x", &Self::x).Property("fragile", &Self::GetFragile, &Self::SetFragile);
 }
 
+/// Marked classes that refer to each other, and an unmarked one.
+class Linked : public Object {
+  OSTREL_CLASS(Linked, Object, "")
+};
+
+class Axle;
+
+class Wheel final : public Linked {
+  OSTREL_CLASS(Wheel, Linked, "")
+
+ public:
+  float size = 1;
+  Ref<Axle> axle;
+  Ref<Part> spare = New<Part>();
+};
+
+class Axle final : public Linked {
+  OSTREL_CLASS(Axle, Linked, "")
+
+ public:
+  float length = 2;
+  Ref<Wheel> wheel;
+};
+
+void Linked::Describe(TypeBuilder<Linked>& type) { type.Attribute(New<SerializableAttr>()); }
+void Wheel::Describe(TypeBuilder<Wheel>& type) {
+  type.Field("size", &Self::size).Field("axle", &Self::axle).Field("spare", &Self::spare);
+}
+void Axle::Describe(TypeBuilder<Axle>& type) {
+  type.Field("length", &Self::length).Field("wheel", &Self::wheel);
+}
+
 class EditorTest : public kit::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Register<Part, FirstLoadSet, SecondLoadSet, Holder>();
+    Register<Part, FirstLoadSet, SecondLoadSet, Holder, Linked, Wheel, Axle>();
   }
 
   /// The draw of a member of the part's tree.
@@ -127,6 +159,31 @@ TEST_F(EditorTest, AnEditRewritesItsSiblingsAndAFailedWriteIsLoggedAndPassed) {
   // A name that the owner lacks is written nowhere.
   self->SetChildData("nothing", Value(1));
   EXPECT_EQ(part->tag, "b");
+}
+
+TEST_F(EditorTest, MarkedObjectsOpenInPlaceAndALoopBackToAnOwnerEnds) {
+  const Ref<Wheel> wheel = New<Wheel>();
+  wheel->axle = New<Axle>();
+  wheel->axle->wheel = wheel;
+  const auto box = New<ValueBox>(Value::OfObject(wheel.Get()));
+  const auto self = New<ObjectData>(box, box, "Wheel");
+  const Ref<BaseDraw> root = New<VerticalLayoutDraw>();
+  root->Init(nullptr, self);
+  ContentUtils::CreateDrawData(root, self);
+
+  // The axle opens with its caption and its length; its way back to the wheel is left out.
+  const Ref<BaseDraw> axle = Member(root, "axle");
+  ASSERT_TRUE(axle);
+  EXPECT_EQ(&axle->GetType(), &TypeOf<HorizontalLayoutDraw>());
+  ASSERT_EQ(axle->childs.size(), 2u);
+  EXPECT_EQ(&axle->childs[0]->GetType(), &TypeOf<LableDraw>());
+  EXPECT_FALSE(Member(axle, "wheel"));
+  EXPECT_EQ(&Member(root, "spare")->GetType(), &TypeOf<DefaultToStringDraw>());
+
+  Member(axle, "length")->SetValue(Value(4.0f));
+  EXPECT_EQ(wheel->axle->length, 4);
+  EXPECT_EQ(wheel->axle->wheel, wheel);
+  wheel->axle->wheel = nullptr;
 }
 
 TEST_F(EditorTest, TheWriteBackPassesOverCaptionsAndMembersThatCannotBeRead) {
