@@ -1,12 +1,12 @@
 #include "base/deflate.h"
 #include "base/files.h"
-#include "devtools/debugger/debugger_panel.h"
 #include "devtools/tools/editor_attributes.h"
 #include "devtools/tools/perform_debug_tool.h"
 #include "devtools/tools/simple_console.h"
 #include "devtools/tools/write_log.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
+#include "engine/canvas/widgets/selectable.h"
 #include "engine/device/application.h"
 #include "engine/input/event_data.h"
 #include "kit/engine_test.h"
@@ -172,11 +172,17 @@ class DownloadConsoleTest : public kit::LauncherTest {
 };
 
 TEST_F(DownloadConsoleTest, TheConsoleButtonsPauseAndResumeTheBackgroundDownload) {
-  const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/SimpleConsole");
-  const auto console = Instantiate(*blueprint)->GetComponentInChildren<SimpleConsole>();
-  console->PauseDown();
-  console->StartDown();
-  Spawn(R"({"name": "Tab"})")->AddComponent<SilentDownloaderConsole>()->PauseDown();
+  // The buttons of both consoles, as their templates bind them.
+  const auto press = [](std::string_view blueprintPath, std::string_view buttonPath) {
+    const auto blueprint = Resources::Load<StageNode>(blueprintPath);
+    const auto copy = Instantiate(*blueprint);
+    const auto button = copy->GetTransform()->Find(buttonPath);
+    ASSERT_TRUE(button) << buttonPath;
+    button->GetNode()->GetComponent<Button>()->onClick();
+  };
+  press("Launcher/DebugUi/SimpleConsole", "Window/Pause");
+  press("Launcher/DebugUi/SimpleConsole", "Window/Start");
+  press("SilentDownloaderConsole", "Pause");
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume", "pause"}));
   EXPECT_THAT(ConsoleText(),
               ::testing::HasSubstr("暂停\n静默暂停下载\n开始\n静默恢复下载\n暂停\n静默暂停下载"));
