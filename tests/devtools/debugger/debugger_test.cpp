@@ -195,10 +195,11 @@ TEST_F(DebuggerTest, ALandscapeScreenWithoutItsLayoutUsesTheVerticalOne) {
   EXPECT_TRUE(shell->isHorizontal);
   EXPECT_EQ(shell->currentLayoutElements, shell->horizontalLayoutElements);
 
-  const auto parked = Spawn(R"({"name": "Parked", "active": false})",
-                            StageNode::Find("Canvas")->GetTransform());
+  const auto parked =
+      Spawn(R"({"name": "Parked", "active": false})", StageNode::Find("Canvas")->GetTransform());
   const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/RuntimeDebuger");
-  const auto other = Instantiate(*blueprint, parked->GetTransform())->GetComponent<RuntimeDebuger>();
+  const auto other =
+      Instantiate(*blueprint, parked->GetTransform())->GetComponent<RuntimeDebuger>();
   StageObject::DestroyImmediate(other->horizontalLayoutElements->GetNode());
   parked->SetActive(true);
   EXPECT_FALSE(other->isHorizontal);
