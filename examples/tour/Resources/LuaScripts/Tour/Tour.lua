@@ -15,6 +15,7 @@ local chapters = {
   (require "LuaScripts/Tour/Network"),
   (require "LuaScripts/Tour/Showcase"),
   (require "LuaScripts/Tour/Motion"),
+  (require "LuaScripts/Tour/Packages"),
   (require "LuaScripts/Tour/Shop"),
   (require "LuaScripts/Tour/Language"),
   (require "LuaScripts/Tour/Debugger"),
@@ -88,7 +89,7 @@ end
 function Tour.ShowPage()
   page.node:SetActive(true)
   if Soak.IsOn() then
-    Soak.Start(ShowChapter, function() chapters[7].OpenDialog(page, Tour) end, SwitchLanguage)
+    Soak.Start(ShowChapter, function() chapters[8].OpenDialog(page, Tour) end, SwitchLanguage)
   end
 end
 
