@@ -514,6 +514,22 @@ TEST_F(SnappingTest, BringsTheNearestItemToTheMiddleAndMovesTheDots) {
             Vector3{});
 }
 
+// The snapped place is set before the handler hears of it, so that a jump the handler makes stands.
+TEST_F(SnappingTest, AJumpMadeWhenASnapFinishesStands) {
+  RunLua(R"(
+    list.onSnapItemFinished = function(_, item)
+      if finishedAt == nil then
+        finishedAt = item.ItemIndex
+        list:MovePanelToItemIndex(50, 0)
+      end
+    end)");
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("finishedAt ~= nil").As<bool>(); }, 10));
+  EXPECT_EQ(EvalLua("finishedAt").As<int>(), 3);
+  const auto item = list->GetShownItemByItemIndex(50);
+  ASSERT_TRUE(item);
+  EXPECT_NEAR(list->GetItemCornerPosInViewPort(item, ItemCornerEnum::LeftTop).x, 0, 0.01);
+}
+
 TEST_F(SnappingTest, OneItemPerSwipeEndsTheDragAndScrollsAgainWithShortContent) {
   list->snapOneWhenDrag = true;
   ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 0; }, 10));
