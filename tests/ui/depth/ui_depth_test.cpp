@@ -1,7 +1,8 @@
+#include "ui/depth/ui_depth.h"
+
 #include "engine/canvas/canvas.h"
 #include "engine/render/renderer.h"
 #include "kit/engine_test.h"
-#include "ui/depth/ui_depth.h"
 
 namespace ostrel::ui {
 namespace {
