@@ -86,12 +86,6 @@ void OstrelButton::OnSubmit(BaseEventData& event) {
   Button::OnSubmit(event);
 }
 
-void OstrelButton::OnDestroy() {
-  Button::OnDestroy();
-  onClick.Clear();
-  mOnDisableClick.Clear();
-}
-
 void OstrelButton::OnClickHandle() {
   if (OnGlobalClick) OnGlobalClick(GetName_());
   if (!IsActive() || realDisable) return;
@@ -215,11 +209,6 @@ void OstrelRepeatButton::Clear() {
 void OstrelRepeatButton::OnEnable() {
   OstrelButton::OnEnable();
   Clear();
-}
-
-void OstrelRepeatButton::OnDestroy() {
-  OstrelButton::OnDestroy();
-  mOnLongClickUp.Clear();
 }
 
 void OstrelRepeatButton::OnPointerDown(PointerEventData& event) {

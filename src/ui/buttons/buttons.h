@@ -87,8 +87,6 @@ class OstrelButton : public Button {
   void OnSubmit(BaseEventData& event) override;
 
  protected:
-  /// Lets go of the listeners, and with them what their scripts hold.
-  void OnDestroy() override;
   virtual void OnClickHandle();
   virtual void OnDisableClickInvoke() { mOnDisableClick(); }
 
@@ -149,7 +147,6 @@ class OstrelRepeatButton : public OstrelButton {
 
  protected:
   void OnEnable() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:

@@ -113,7 +113,6 @@ void UITouchPinch::Start() {
 void UITouchPinch::OnDestroy() {
   Gestures::OnPinch().Remove(Bind(this, &Self::OnPinch));
   Gestures::OnPinchEnd().Remove(Bind(this, &Self::OnPinchEnd));
-  ClearPointFunction();
 }
 
 void UITouchPinch::OnPinch(Gesture gesture) {
