@@ -1,5 +1,7 @@
 #include "base/files.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_utility.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/widgets/dropdown.h"
 #include "engine/canvas/widgets/input_field.h"
@@ -164,6 +166,28 @@ TEST_F(WidgetsTest, TogglesSlidersAndDropdownsTakeTheirValuesFromThePointer) {
   EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 2);
   The<Dropdown>("Level")->SetOptions({"Only"});
   EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 0);
+}
+
+TEST_F(WidgetsTest, ADropdownListThatTheScreenCannotHoldScrolls) {
+  std::vector<std::string> options;
+  for (int i = 0; i < 40; ++i) options.push_back("Level " + std::to_string(i));
+  The<Dropdown>("Level")->SetOptions(options);
+
+  // What shows of the list is on the screen, and its first row can be chosen.
+  Replay("click Level\nuntil Viewport");
+  const RectTransform& root =
+      *The<Dropdown>("Level")->GetComponentInParent<Canvas>()->GetRootCanvas()->GetRectTransform();
+  const Rect shown = RectUtility::BoundsIn(root, *The<RectTransform>("Viewport"));
+  EXPECT_GE(shown.y, root.GetRect().y - 0.5f);
+  EXPECT_LE(shown.YMax(), root.GetRect().YMax() + 0.5f);
+  Replay("click \"Item 0\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 0);
+
+  Replay("click Level\nwheel Viewport -60\nwait 2\nclick \"Item 39\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 39);
+  // It opens again with the chosen row in view.
+  Replay("click Level\nuntil Viewport\nclick \"Item 39\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 39);
 }
 
 TEST_F(WidgetsTest, AScrollRectStretchesAtItsEdgeAndFollowsTheWheelAndItsBar) {
