@@ -135,6 +135,23 @@ TEST_F(WidgetsTest, AnInputFieldEditsByWholeCharactersWithinItsRules) {
   EXPECT_EQ(field->textComponent->GetText(), "**");
 }
 
+TEST_F(WidgetsTest, AnInputFieldShowsWhatTheInputMethodHoldsAtItsCaret) {
+  const Weak<InputField> field = The<InputField>("Name");
+  Replay("click Name\ntext ab\nkey LeftArrow");
+  InputFeed::Composition("ni");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "anib");
+  EXPECT_EQ(field->GetText(), "ab");
+
+  InputFeed::Text("你");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "a你b");
+  // An ended edit shows only the text.
+  InputFeed::Composition("hao");
+  Replay("key Return");
+  EXPECT_EQ(field->textComponent->GetText(), "a你b");
+}
+
 TEST_F(WidgetsTest, ALongLineScrollsToItsCaret) {
   Replay("click Name\ntext " + std::string(200, 'm') + "end");
   const std::string shown = The<InputField>("Name")->textComponent->GetText();
