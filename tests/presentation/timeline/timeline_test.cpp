@@ -160,6 +160,21 @@ TEST_F(TimelineTest, ManagerLoadsReportsAndCleansUp) {
   ExpectError("[TimelineManager]: ClipletDirector is not exist(Bare).");
 }
 
+TEST_F(TimelineTest, AListenerWithoutAHandlerRaisesAndTheDirectorStaysRegistered) {
+  RunLua(R"(
+    local own = spawn(mover("Own", 1)):GetComponent("ClipletDirector")
+    Manager.SetLuaTable({})
+    assertError(function() Manager.Play(own) end, "no such function OnPlayed")
+    Manager.SetLuaTable({OnPlayed = function() end})
+    local id = Manager.Play(own)
+    assertError(function() Manager.Pause(id) end, "no such function OnPaused")
+    assertError(function() Manager.Stop(id) end, "no such function OnStopped")
+    assertEqual(Manager.Play(own), id)
+    Manager.SetLuaTable(nil)
+    assert(Manager.Stop(id) and not Manager.Pause(id))
+  )");
+}
+
 TEST_F(TimelineTest, GroupsStartStaggerAndLoseMembers) {
   RunLua(R"(
     local member = {type = "XClipletDirector", PlayOnAwake = true}
