@@ -160,6 +160,18 @@ TEST_F(TimelineTest, ManagerLoadsReportsAndCleansUp) {
   ExpectError("[TimelineManager]: ClipletDirector is not exist(Bare).");
 }
 
+TEST_F(TimelineTest, APathThatHasLoadedPlaysASecondInstance) {
+  WriteBlueprint("Fly.blueprint", "mover('Fly', 1)");
+  RunLua(R"(
+    local first = Manager.Play("Fly")
+    waitUntil(function() return Manager.RootCliplet.childCount == 1 end)
+    local second = Manager.Play("Fly")
+    assertEqual(second, first + 1)
+    waitUntil(function() return Manager.RootCliplet.childCount == 2 end)
+    assert(Manager.Stop(first) and Manager.Pause(second))
+  )");
+}
+
 TEST_F(TimelineTest, AListenerWithoutAHandlerRaisesAndTheDirectorStaysRegistered) {
   RunLua(R"(
     local own = spawn(mover("Own", 1)):GetComponent("ClipletDirector")
