@@ -1,4 +1,5 @@
 #include "kit/launcher_test.h"
+#include "presentation/timeline/timeline_manager.h"
 #include "presentation/timeline/waiting_director.h"
 
 namespace ostrel::presentation {
@@ -185,6 +186,20 @@ TEST_F(TimelineTest, AListenerWithoutAHandlerRaisesAndTheDirectorStaysRegistered
     Manager.SetLuaTable(nil)
     assert(Manager.Stop(id) and not Manager.Pause(id))
   )");
+}
+
+TEST_F(TimelineTest, AListenerOfAClosedLuaHearsNothing) {
+  StartGame();
+  RunLua(R"(
+    own = spawn(mover("Own", 1)):GetComponent("ClipletDirector")
+    Manager.SetLuaTable({OnPlayed = function() end})
+    id = Manager.Play(own)
+  )");
+  const auto director = EvalLua("own").As<Weak<ClipletDirector>>();
+  const int id = EvalLua("id").As<int>();
+  host::LuaManager::Destroy();
+  EXPECT_TRUE(TimelineManager::Stop(id));
+  EXPECT_FALSE(TimelineManager::Pause(director));
 }
 
 TEST_F(TimelineTest, GroupsStartStaggerAndLoseMembers) {
