@@ -84,6 +84,7 @@ TEST_F(RichText, AWrappedLinkIsUnderlinedAndClickedOnBothLines) {
   Click({25, 50});
   text->SetSupportRichText(false);
   Step();
+  EXPECT_TRUE(text->GetHyperlinks().empty());
   Click({25, 50});
   RunLua(R"(assertEqual(table.concat(clicks, ","), "any shop,beside,own shop,beside"))");
 }
