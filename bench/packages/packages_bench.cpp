@@ -1,5 +1,4 @@
 #include <fmt/format.h>
-
 #include <zlib.h>
 
 #include <fstream>

@@ -216,7 +216,7 @@ void TovinSDK::Pay(const std::string& jsonData) {
   purchase->CoinNum = IntegerAt(fields, "CoinNum");
   purchase->CpExtra = fields.At("CpExtra").Text();
   purchase->CpOrderId = fields.At("CpOrderId").Text();
-  purchase->RoleInfo = TovinSDKImpl::EncodeRoleInfo(fields.At("RoleInfo").AsText(), false);
+  purchase->RoleInfo = TovinSDKImpl::EncodeRoleInfo(fields.At("RoleInfo").Text(), false);
   Pay(purchase);
 }
 

@@ -80,13 +80,12 @@ void Application::SetPaused(bool paused) {
 
 void Application::OpenURL(std::string_view address) {
   std::string argument(address);
-  if (address.empty() || address.starts_with('-')) {
-    return Console::LogError("Refusing to open the address \"" + argument + "\".");
-  }
   // The query may hold a token.
-  if (Engine::Settings().headless) {
-    return Console::Log("Open in the browser: " + argument.substr(0, argument.find('?')));
+  const std::string shown = argument.substr(0, argument.find('?'));
+  if (address.empty() || address.starts_with('-')) {
+    return Console::LogError("Refusing to open the address \"" + shown + "\".");
   }
+  if (Engine::Settings().headless) return Console::Log("Open in the browser: " + shown);
   char opener[] = "xdg-open";
   char* arguments[] = {opener, argument.data(), nullptr};
   pid_t child = 0;

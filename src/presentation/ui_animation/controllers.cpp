@@ -356,8 +356,7 @@ void UiAnimationHelperForLoopList::OnLoopListInitBefore(const std::vector<Value>
 }
 
 void UiAnimationHelperForLoopList::OnLoopListInit(const std::vector<Value>&) {
-  if ((_isPlayOnLoopListRefresh || !mIsPlayed) && _listView &&
-      _listView->GetShownItemCount() > 0) {
+  if ((_isPlayOnLoopListRefresh || !mIsPlayed) && _listView && _listView->GetShownItemCount() > 0) {
     mIsPlayed = true;
     Play();
   }

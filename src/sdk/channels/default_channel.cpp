@@ -44,8 +44,6 @@ OptionalText TovinSDKDefault::GetTovinCenterDomain() { ThrowNoDomain("GetTovinCe
 
 OptionalText TovinSDKDefault::GetTovinRoleDomain() { ThrowNoDomain("GetTovinRoleDomain"); }
 
-// The channel has no accounts to log in with, and says so rather than leave the game waiting.
-
 void TovinSDKDefault::InitSDK() {
   using Text = const std::string&;
   constexpr const char* kPid = "6507";

@@ -125,7 +125,10 @@ class ToolsAndroid final : public Object, public ITools {
   void ShowRewardedAD(Text adId) override { Plugin(kAd, "showRewardedAD", {adId}); }
   TovinADStatus GetADStatus(Text adId) override {
     const std::string status = PluginText(kAd, "_getAdStatus", {adId}).value_or("");
-    return static_cast<TovinADStatus>(TryParse<int>(status).value_or(0));
+    const int value = TryParse<int>(status).value_or(0);
+    // A status that the game cannot name counts as a failed query.
+    const bool isKnown = value >= 0 && value <= static_cast<int>(TovinADStatus::EXPIRED);
+    return isKnown ? static_cast<TovinADStatus>(value) : TovinADStatus::UNLOAD;
   }
 
  private:

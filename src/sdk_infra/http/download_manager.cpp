@@ -91,7 +91,10 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     }
     if (const OptionalText fault = Verify(bean)) {
       Log::e(*fault);
-      Guarded([&] { files::Delete(bean.localPath); });
+      Guarded([&] {
+        const auto lock = currTask->Lock();
+        files::Delete(bean.localPath);
+      });
       currTask->ReduceDownloadSize(counted);
       return Retry(bean, *fault);
     }

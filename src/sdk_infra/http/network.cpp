@@ -254,7 +254,12 @@ void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError 
   if (addCommon) AddCommonParam(paramsDic);
   SdkLog::i("request url:" + MaskSecrets(url));
   const Ref<WebRequest> request = New<WebRequest>(url, "POST");
-  if (!Prepare(onError, [&] { request->body = FormOf(paramsDic); })) return;
+  // Every form request ends with the spinner hidden, a refused one too.
+  const auto refuse = [&onError](const std::string& error) {
+    HideLoading();
+    onError(error);
+  };
+  if (!Prepare(refuse, [&] { request->body = FormOf(paramsDic); })) return;
   request->headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   SdkLog::i("request request param:" + MaskSecrets(paramsDic.Dump()));
   if (showLoading) ShowLoading();

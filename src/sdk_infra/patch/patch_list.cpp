@@ -51,10 +51,11 @@ BeansByName ByName(std::vector<DownloadBean> beans) {
   return table;
 }
 
-std::optional<std::string> ReadList(const std::string& file) {
+std::optional<std::string> ReadList(const std::string& file, std::string_view shownAs) {
   try {
     if (files::Exists(file)) return files::ReadText(file);
-    SdkLog::i(file + " is not exist,so do not need download patch");
+    SdkLog::i(fmt::format("{} is not exist,so do not need download patch",
+                          shownAs.empty() ? file : shownAs));
   } catch (const std::exception& error) {
     SdkLog::e(fmt::format("parseListSetting:{}", error.what()));
   }

@@ -25,8 +25,9 @@ std::vector<DownloadBean> ParseList(std::string_view text, ListFormat format,
                                     std::string_view folder, std::string_view baseUrl = {});
 BeansByName ByName(std::vector<DownloadBean> beans);
 
-/// Nothing, and a line in the log, when the file is missing or cannot be read.
-std::optional<std::string> ReadList(const std::string& file);
+/// Nothing, and a line in the log, when the file is missing or cannot be read. The line about a
+/// missing file names it as `shownAs`, or by its path.
+std::optional<std::string> ReadList(const std::string& file, std::string_view shownAs = {});
 
 /// Whether its file is there with exactly its size.
 bool HasItsSize(const DownloadBean& bean);

@@ -8,6 +8,7 @@
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
 #include "kit/scripted_publisher.h"
+#include "sdk/account/vyr_sdk.h"
 #include "sdk/bridge/sdk_interface_callback.h"
 #include "sdk/channels/default_channel.h"
 #include "sdk/tovin_sdk.h"
@@ -347,6 +348,52 @@ TEST_F(SdkTest, RecentRolesKeepOnlyTheServersThatAnswer) {
   EXPECT_EQ(Last(Api("server")).Field("server_id"), "1,2,3,4,5");
 }
 
+TEST_F(SdkTest, AServerListKeepsItsAnswerWhenALaterOneFails) {
+  StartAndLogIn();
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/roles/role/info", {.stall = gate});
+  server.Serve("/roles/role/info", Ok(R"({"role_info_list":[]})"));
+  server.Serve(Api("server_list"), Ok(R"({"server_list":[{"server_id":"1"}],"rnd_num":5})"));
+  const auto servers = New<ServerInfoHandler>();
+  servers->GetServerList(true);
+  ASSERT_TRUE(StepUntil([&] { return !server.Requests("/roles/role/info").empty(); }));
+
+  server.Serve(Api("server_list"), Refusal(0));
+  servers->GetServerList(true);
+  EXPECT_EQ(Next(), Result(1202, "no"));
+  gate.Open();
+  EXPECT_EQ(Next(), Result(1201, R"({"server_list":[{"server_id":"1"}],"rnd_num":5,)"
+                                 R"("role_info_list":[],"recent_login_server_list":{}})"));
+}
+
+TEST_F(SdkTest, RecentRolesKeepTheRolesOfTheirOwnRequest) {
+  StartAndLogIn();
+  const auto lately = [](const char* role) {
+    return Ok(fmt::format(R"({{"first_server_id":"1","recent_login_server_list":["1"],)"
+                          R"("role_info_list":[{{"server_id":"1","id":"{}"}}]}})",
+                          role));
+  };
+  const kit::Gate gate = server.NewGate();
+  server.Inject(Api("server"), {.stall = gate});
+  server.Serve(Api("server"), Ok(R"({"server_list":[{"server_id":"1"}]})"));
+  server.Serve("/roles/role/lately", lately("a"));
+  const auto servers = New<ServerInfoHandler>();
+  servers->GetRecentServerAndRole();
+  ASSERT_TRUE(StepUntil([&] { return !server.Requests(Api("server")).empty(); }));
+
+  server.Serve("/roles/role/lately", lately("b"));
+  servers->GetRecentServerAndRole();
+  const auto answer = [](const char* role) {
+    return Result(2301, fmt::format(R"({{"server_list":[{{"server_id":"1"}}],)"
+                                    R"("role_info_list":[{{"server_id":"1","id":"{}"}}],)"
+                                    R"("recent_login_server_list":["1"]}})",
+                                    role));
+  };
+  EXPECT_EQ(Next(), answer("b"));
+  gate.Open();
+  EXPECT_EQ(Next(), answer("a"));
+}
+
 TEST_F(SdkTest, ALateRoleCountIsNotCachedUnderAnotherRequestsIds) {
   StartAndLogIn();
   const kit::Gate gate = server.NewGate();
@@ -393,6 +440,10 @@ TEST_F(SdkTest, EachOrderPaysForItsOwnPurchaseAndBadOnesAreRefused) {
     TovinSDK::Pay(Purchase(id));
     EXPECT_EQ(Next(), Keyed(122, key)) << id;
   }
+  Json roleAsObject = Json::Parse(Purchase("2"));
+  roleAsObject.Set("RoleInfo", Json::Parse(roleAsObject.At("RoleInfo").AsText()));
+  TovinSDK::Pay(roleAsObject.Dump());
+  EXPECT_EQ(Next(), Keyed(122, "PAY_FAIL_16"));
   ExpectError("FormatError");
 }
 
@@ -415,6 +466,36 @@ TEST_F(SdkTest, WhatTheChannelDoesNotSupportIsDoneByTheSdk) {
   EXPECT_EQ(Next(), Keyed(141, "EXIT_SUC"));
   EXPECT_TRUE(Application::IsQuitRequested());
   ExpectError("no method");
+}
+
+TEST_F(SdkTest, TheDefaultChannelAnswersWhatNeedsNoServer) {
+  Start();
+  const auto channel = New<TovinSDKDefault>();
+  channel->ExtendFunc("此处是扩展方法名", Json::Object());
+  EXPECT_EQ(Next(), Result(151, "此处是该扩展方法的模拟返回值"));
+  channel->ExtendFunc("share", Json::Object({{"n", "1"}}));
+  EXPECT_EQ(Next(), Result(151, R"(调用扩展方法【share】成功，参数列表：{"n":"1"})"));
+  channel->DealProductList(kProducts);
+  EXPECT_EQ(Next(), Result(1501, kProducts));
+
+  const Json purchase = Json::Parse(Purchase("1"));
+  channel->ReportRoleInfoToChannel(
+      *TovinSDKImpl::EncodeRoleInfo(purchase.At("RoleInfo").AsText(), false));
+  EXPECT_EQ(Next(), Result(1601, "提交游戏数据成功！"));
+  EXPECT_THAT(
+      ConsoleText(),
+      HasSubstr("您正在进行数据提交，数据内容：RoleId=r1 RoleLevel=3 RoleName=Ann ServerId=1 "
+                "ServerName=A VipLevel=0 Power=9 CreateRoleTime=1 Extra= MoneyNum=5 "));
+
+  Preferences::SetInt(VyrSDK::kAutoLoginKey, 1);
+  EXPECT_TRUE(channel->Logout());
+  Replay("click RightBtn");
+  EXPECT_TRUE(Preferences::HasKey(VyrSDK::kAutoLoginKey));
+  EXPECT_TRUE(channel->Logout());
+  Replay("click LeftBtn");
+  EXPECT_EQ(Next(), Keyed(161, "LOGOUT_SUC"));
+  EXPECT_TRUE(results.empty()) << "the right button only closes the dialog";
+  EXPECT_FALSE(Preferences::HasKey(VyrSDK::kAutoLoginKey));
 }
 
 TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {

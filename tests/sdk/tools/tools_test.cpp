@@ -50,6 +50,13 @@ TEST_F(ToolsTest, OnAndroidTheToolsAreCallsOfTheActivity) {
   java->answers.erase("getPackageManager");
   EXPECT_EQ(ToolSDK::GetInstance().GetVersionCode(), 0);
   ExpectError("no Java object for getPackageInfo");
+  for (const auto& [answer, status] : {std::pair("3", TovinADStatus::LOADED),
+                                       {"7", TovinADStatus::UNLOAD},
+                                       {"-1", TovinADStatus::UNLOAD},
+                                       {"x", TovinADStatus::UNLOAD}}) {
+    java->Returns("callPluginFuncWithReturn", answer);
+    EXPECT_EQ(ToolSDK::GetInstance().GetADStatus("ad"), status) << answer;
+  }
 
   EXPECT_EQ(Value(java->Calls("callPluginFunc").at(0)).ToText(),
             "com.tovin.weftsdk.plugin.TovinVyrAudio,startRecordVideo,host,3,5");
@@ -77,6 +84,17 @@ TEST_F(ToolsTest, TheDesktopAnswersTheNotchLaterAndUploadsARecordingOnce) {
   tools.CancelRecord();
   StepSeconds(2);
   EXPECT_EQ(server.Requests().size(), 1);
+}
+
+TEST_F(ToolsTest, TheDesktopOpensOnlyAnAddressInTheBrowser) {
+  TovinSDKCache::tovin_token = "SECRET";
+  for (const char* address : {"--help", "http://a/b"}) {
+    const auto page = New<WebViewManager::Config::Builder>()->SetUrl(address)->Build();
+    ToolSDK::GetInstance().ShowWebview(*page)->Create();
+  }
+  ExpectError("Refusing to open the address \"--help\"");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("Open in the browser: http://a/b"));
+  EXPECT_THAT(ConsoleText(), testing::Not(testing::HasSubstr("SECRET")));
 }
 
 TEST_F(ToolsTest, AnalyticsCheckNamesCleanPropertiesAndTrackAPatchOnce) {

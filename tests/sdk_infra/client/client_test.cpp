@@ -56,8 +56,10 @@ TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
   EXPECT_EQ(std::exchange(outcome, {}), "error url is null");
   network->DoGet("file://" + dataFolder.Write("private", "x"), onSuc, onError, false, false);
   EXPECT_THAT(Outcome(), StartsWith("error "));
+  TovinNetwork::ShowLoading();
   network->DoPost(server.Url(), Json::Object({{"a", nullptr}}), onSuc, onError);
   EXPECT_THAT(Outcome(), StartsWith("error "));
+  EXPECT_FALSE(StageNode::Find("TovinLoadingView"));
   ExpectError("has no value");
 
   server.Serve("/list", "a new list");

@@ -18,6 +18,7 @@ namespace ostrel::sdk_infra {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::string ZipOf(const Files& entries) {
@@ -150,6 +151,13 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
   EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
 }
 
+TEST_F(Patch, ABackupThatCannotBeWrittenFailsTheJob) {
+  dataFolder.Write("TovinGamePatch/list-setting-backup/in the way", "x");
+  Publish("7", {{"a", "1"}});
+  EXPECT_EQ(Query(), Needs(1));
+  for (int start = 0; start < 2; ++start) EXPECT_THAT(Start(), ::testing::StartsWith("1103 "));
+}
+
 TEST_F(Patch, AJobRecordsTheVersionOfItsOwnQuery) {
   const kit::Gate gate = server.NewGate();
   server.Inject("/cdn/a", {.stall = gate});
@@ -211,6 +219,9 @@ TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {
 
 TEST_F(Patch, TheFirstFlowWipesOnceAndFollowsChangedDigests) {
   const std::string stale = dataFolder.Write("TovinGamePatch/stale", "x");
+  // Else the zip flow would take the archives that the wipe deleted as unpacked.
+  Preferences::SetString("zip_list_md5", "old");
+  Preferences::SetString("decompressed_files", "|res.zip");
   for (const auto& [version, bytes] : Files{{"7", "one"}, {"8", "two"}}) {
     PublishGameRes(version, {{"a", bytes}, {"same", "1234"}});
     updates->GetHotUpdateInfo(server.Url("/update"));
@@ -220,6 +231,8 @@ TEST_F(Patch, TheFirstFlowWipesOnceAndFollowsChangedDigests) {
     EXPECT_TRUE(HotVersion() == version && Holds({{"a", bytes}, {"same", "1234"}}));
   }
   EXPECT_FALSE(files::Exists(stale));
+  EXPECT_EQ(Preferences::GetString("zip_list_md5") + Preferences::GetString("decompressed_files"),
+            "");
 }
 
 TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
@@ -243,6 +256,33 @@ TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
   EXPECT_EQ(results->all.back().first, 2103);
   updates->ClearCache2();
   EXPECT_FALSE(files::FolderExists(PatchFolder::Path()));
+  seen = results->all.size();
+  updates->StartDownloadGameRes();
+  EXPECT_EQ(Next(), "1903 解析文件异常");
+  EXPECT_THAT(ConsoleText(), HasSubstr("list.setting is not exist,so do not need download patch"));
+}
+
+TEST_F(Patch, ARunningJobKeepsItsFilesAndAnotherIsRefused) {
+  const kit::Gate gate = server.NewGate();
+  PublishGameRes("3", {{"res.zip", ZipOf({{"a", RandomBytes(50000)}})}});
+  server.Inject("/cdn/1.0.0/3/GameRes/res.zip", {.stall = gate, .stallAfter = 100});
+  updates->GetGameResUpdataInfo(server.Url("/update"), "3");
+  Next();
+  updates->StartDownloadGameRes();
+  const std::string partial = PatchFolder::Path() + "res.zip";
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(partial) && files::Size(partial) >= 100; }));
+  // The list's digest is new, yet the running job's files stay.
+  updates->StartDownloadGameRes();
+  EXPECT_TRUE(files::Exists(partial));
+
+  Publish("7", {{"b", "x"}});
+  EXPECT_EQ(Query(), Needs(1));
+  EXPECT_EQ(Start(), "1103 当前已有下载任务，本次下载无效!");
+  gate.Open();
+  EXPECT_EQ(Next(), R"(1901 {"path":"P"})");
+  EXPECT_EQ(Next(), "2102 START_UNZIP");
+  EXPECT_EQ(Next(), R"(2101 {"path":"P"})");
+  EXPECT_EQ(Start(), kDone);
 }
 
 TEST_F(Patch, ResumesFromARealServer) {

@@ -1,4 +1,5 @@
--- A timeline pops the banner; music plays and cross-fades when the tune changes.
+-- A timeline pops the banner, a sprite clip turns the star, and the music cross-fades when the
+-- tune changes.
 local Texts = require "LuaScripts/Tour/Texts"
 local UI = require "LuaScripts/Tour/UI"
 
@@ -18,6 +19,8 @@ function Motion.Enter(page, tour, finish)
   tune = 0
   UI.Load(page.content, "UI/Tour/Motion", function(node)
     view = UI.Bind(node)
+    -- The star is a sprite clip: eight pictures, twelve a second.
+    view.star:Play("StarSpin")
     Play(page)
     UI.Load(view.music, "UI/Tour/Button", function(music)
       music.name = "TuneButton"

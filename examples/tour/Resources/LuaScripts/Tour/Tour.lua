@@ -15,8 +15,10 @@ local chapters = {
   (require "LuaScripts/Tour/Network"),
   (require "LuaScripts/Tour/Showcase"),
   (require "LuaScripts/Tour/Motion"),
+  (require "LuaScripts/Tour/Packages"),
   (require "LuaScripts/Tour/Shop"),
   (require "LuaScripts/Tour/Language"),
+  (require "LuaScripts/Tour/Debugger"),
   (require "LuaScripts/Tour/Finale"),
 }
 local page, current, index, flagPath
@@ -87,7 +89,7 @@ end
 function Tour.ShowPage()
   page.node:SetActive(true)
   if Soak.IsOn() then
-    Soak.Start(ShowChapter, function() chapters[7].OpenDialog(page, Tour) end, SwitchLanguage)
+    Soak.Start(ShowChapter, function() chapters[8].OpenDialog(page, Tour) end, SwitchLanguage)
   end
 end
 
