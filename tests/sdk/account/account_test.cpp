@@ -127,7 +127,6 @@ TEST_F(AccountTest, AChargeOutlivesItsPanelAndPaysTheServersAmount) {
   EXPECT_EQ(heard, (Lines{"用户未登录，充值失败", "o1"}));
 }
 
-
 TEST_F(AccountTest, AWeChatChargeHandsOverTheAppsKeysAndEachEndingHasItsOwnMessage) {
   StageNode::SendMessageTo("vyr_pay_game_object", "payCancel", R"({"orderId":"early"})");
   VyrUser::uid = VyrUser::token = "u";
