@@ -104,6 +104,15 @@ TEST_F(AccountTest, TheResetPanelChecksItsFieldsInOrderAndLeadsBackToTheLogin) {
   EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Login_PwdItem/Input")), "secret1");
 }
 
+TEST_F(AccountTest, TabMovesTheFocusToTheNextFieldAndFromTheLastToTheFirst) {
+  sdk.login();
+  Replay("click Vyr_Login_ResetBt\nuntil Vyr_Reset_ResetBt\nclick Vyr_Reset_PwdItem/Input\n"
+         "key Tab\ntext 1\nkey Tab\ntext 2");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PhoneItem/Input")), "1");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_CaptchaItem/Input")), "2");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PwdItem/Input")), "");
+}
+
 TEST_F(AccountTest, AChargeOutlivesItsPanelAndPaysTheServersAmount) {
   server.Serve("/pay/createOrder", R"({"status":1,"data":{"cp_order":"o1","amount":500}})");
   server.Serve("/gen", R"({"status":1,"data":"signed"})");
