@@ -6,6 +6,7 @@
 #include "sdk/bridge/sdk_interface.h"
 #include "sdk_infra/results/listener_handler.h"
 #include "sdk_infra/state/shared_state.h"
+#include "ui/screen/safe_area.h"
 
 namespace ostrel::app {
 namespace {
@@ -70,6 +71,23 @@ TEST_F(SdkLaunchTest, ExtraDataThatFailsAtOnceDoesNotCompleteTheStepEarly) {
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(usedHotFix);
   EXPECT_EQ(SDKManager::extraData, "{}");
+}
+
+TEST_F(SdkLaunchTest, ANotchReplySetsTheAdapterAndTheHeightsOfTheNotchAndTheHomeIndicator) {
+  server.Serve("/api/p100/channel_extra/*", R"({"status":1,"msg":"","data":{}})");
+  BeginOnAndroid();
+  ScriptedPublisher::Send(101, "");
+  ASSERT_TRUE(StepUntil([&] { return SDKManager::extraData == "{}"; }));
+  auto& checker = ui::UIScreenOrientationChecker::Instance();
+  checker.UsedUIAdapter = false;
+  ScriptedPublisher::Send(700, R"({"hasNotchScreen":"true","notchWight":"84"})");
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(checker.UsedUIAdapter);
+  const Vector2 insets{checker.GetLeft(), checker.GetBottom()};
+  // Heights of one pixel give the scale of the canvas.
+  checker.SetNotchHeight(1, 1);
+  EXPECT_FLOAT_EQ(insets.x, 84 * checker.GetLeft());
+  EXPECT_FLOAT_EQ(insets.y, 8 * checker.GetBottom());
 }
 
 }  // namespace

@@ -106,8 +106,9 @@ TEST_F(AccountTest, TheResetPanelChecksItsFieldsInOrderAndLeadsBackToTheLogin) {
 
 TEST_F(AccountTest, TabMovesTheFocusToTheNextFieldAndFromTheLastToTheFirst) {
   sdk.login();
-  Replay("click Vyr_Login_ResetBt\nuntil Vyr_Reset_ResetBt\nclick Vyr_Reset_PwdItem/Input\n"
-         "key Tab\ntext 1\nkey Tab\ntext 2");
+  Replay(
+      "click Vyr_Login_ResetBt\nuntil Vyr_Reset_ResetBt\nclick Vyr_Reset_PwdItem/Input\n"
+      "key Tab\ntext 1\nkey Tab\ntext 2");
   EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PhoneItem/Input")), "1");
   EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_CaptchaItem/Input")), "2");
   EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PwdItem/Input")), "");
