@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the playable tour: OUT/game is the game folder, with its bundles and, on the stand-in's
-# content server, patch 7, which packs examples/tour/Patch/ over the shipped resources.
+# content server, patch 7, which packs examples/tour/Patch/ over the shipped resources, and the
+# remote packages of examples/tour/Extras/.
 #   scripts/build_tour.sh OUT [PACK_PROGRAM]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,3 +25,9 @@ cp -r "$source/Patch/." "$out/next/Resources/"
 pack build "$out/next/Resources" "$out/next/Bundles"
 pack patch "$out/game/Packed/StreamingResources" "$out/next/Bundles" 7 "$out/game/StandIn/cdn"
 rm -rf "$out/next"
+
+# The extras are not in the app: the tour fetches them as remote packages, one a postcard.
+pack build "$source/Extras" "$out/extras" --bundle Postcards/Dawn.png --bundle Postcards/Noon.png \
+  --bundle Postcards/Dusk.png
+pack content "$out/extras" "$out/game/StandIn/cdn/remote" --version 1.0.0 --group extras=
+rm -rf "$out/extras"

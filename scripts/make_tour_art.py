@@ -104,6 +104,21 @@ def chord_loop(roots):
     return voice
 
 
+def postcard(path, top, bottom, seed):
+    """A sky over hills with a grain, so that the picture weighs what a real one would."""
+    state = seed
+
+    def pixel(x, y):
+        nonlocal state
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        grain = (state >> 16) % 24 - 12
+        ridge = 96 + 14 * math.sin(x / 17 + seed) + 8 * math.sin(x / 5.3)
+        base = (40, 52, 64) if y > ridge else mix(top, bottom, y / 143)
+        return (*(c + grain for c in base), 255)
+
+    write_png(path, 256, 144, pixel)
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_png(OUT / "Backdrop.png", 320, 180, backdrop)
@@ -111,6 +126,12 @@ def main():
     flag(OUT / "Flag_zh.png", [(222, 41, 16, 255)] * 4)
     flag(OUT / "Flag_en.png", [(0, 36, 125, 255), (255, 255, 255, 255), (207, 20, 43, 255),
                                (255, 255, 255, 255)])
+    # The extras that the tour fetches as remote packages.
+    extras = OUT.parent.parent / "Extras/Postcards"
+    extras.mkdir(parents=True, exist_ok=True)
+    postcard(extras / "Dawn.png", (250, 190, 140), (120, 90, 160), 1)
+    postcard(extras / "Noon.png", (120, 180, 250), (220, 240, 255), 2)
+    postcard(extras / "Dusk.png", (40, 40, 90), (230, 120, 90), 3)
     write_wav(OUT / "Dawn.wav", 4, chord_loop([220, 196, 175, 196]))
     write_wav(OUT / "Dusk.wav", 4, chord_loop([147, 165, 131, 147]))
     chime = lambda t: math.sin(2 * math.pi * 880 * t) * math.exp(-t * 12)

@@ -48,6 +48,17 @@ std::optional<GameStepController::PropertyMap> AppInfoMap() {
   return map;
 }
 
+/// A script may put its own in place of what the SDK supplied, or none.
+void SetAppInfo(const std::optional<GameStepController::PropertyMap>& map) {
+  if (!map) {
+    SDKManager::appInfo = Json();
+    return;
+  }
+  Json info = Json::Object();
+  for (const auto& [key, value] : *map) info.Set(key, JsonOf(value));
+  SDKManager::appInfo = std::move(info);
+}
+
 int64_t LocalMillisecondsSince1970() {
   return DateTime::Now().UnixMillisecondsAsUtc() -
          GameStepController::LOCAL_INITTIME_1970().UnixMillisecondsAsUtc();
@@ -161,7 +172,7 @@ void GameStepController::Describe(TypeBuilder<GameStepController>& type) {
   type.StaticField("toLoginPageStartTime", &toLoginPageStartTime)
       .StaticField("AppStep", &AppStep)
       .StaticField("ResourceFileDown", &ResourceFileDown)
-      .StaticProperty("appInfo", &AppInfoMap)
+      .StaticProperty("appInfo", &AppInfoMap, &SetAppInfo)
       .StaticProperty("LOCAL_INITTIME_1970",
                       [] { return LOCAL_INITTIME_1970().Format("yyyy-MM-dd HH:mm:ss"); })
       .StaticMethod("InitDownloadListener", &InitDownloadListener)

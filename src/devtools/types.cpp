@@ -38,7 +38,7 @@ void RegisterTypes() {
   Register<RuntimeDebugStagehost, RuntimeDebugStagehostTreeView, RuntimeDebugStagehostTreeViewItem,
            RuntimeDebugStagehostComponentView>();
   Register<ValueBox, ObjectDataType, ObjectData, CustomSetAttr, BaseCustomSet,
-           CustomeRectTransromSet, CustomSetManager, ContentUtils>();
+           CustomeRectTransromSet, CustomSetManager, SerializableAttr, ContentUtils>();
   Register<BaseUIBinder, BooleanBinder, InputFieldFloatBinder, InputFieldStringBinder,
            DefaultToStringBinder, LableBinder, HorizontalLayoutBinder, VerticalLayoutBinder>();
   Register<BaseDraw, BooleanDraw, InputFieldFloatDraw, InputFieldStringDraw, DefaultToStringDraw,

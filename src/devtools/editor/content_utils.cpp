@@ -26,7 +26,10 @@ Ref<BaseDraw> Made(const Ref<BaseDraw>& parent, const Ref<ObjectData>& data) {
 
 }  // namespace
 
-bool ContentUtils::IsDeep(const Type& type) { return type.Kind() == TypeKind::Struct; }
+bool ContentUtils::IsDeep(const Type& type) {
+  if (type.Kind() == TypeKind::Struct) return true;
+  return type.Kind() == TypeKind::Class && type.FindAttribute(TypeOf<SerializableAttr>());
+}
 
 // Doubles and every integer are shown read-only.
 Ref<BaseDraw> ContentUtils::GetDrawByType(const Type& type) {
@@ -152,6 +155,8 @@ Ref<BaseDraw> ContentUtils::ShowObjects(const std::vector<Ref<Object>>& objects,
 void ContentUtils::Clear(BaseDraw& root) {
   if (const auto node = root.GetBinder()->GetTransform()) StageObject::Destroy(node->GetNode());
 }
+
+void SerializableAttr::Describe(TypeBuilder<SerializableAttr>& type) { type.Constructor<>(); }
 
 void ContentUtils::Describe(TypeBuilder<ContentUtils>& type) {
   type.StaticMethod("ShowObject", &ContentUtils::ShowObject);

@@ -6,6 +6,12 @@
 
 namespace ostrel::devtools {
 
+/// Marks a class whose objects the editor opens in place, with their own members, like a value
+/// type; classes derived from a marked one count as marked. Unmarked objects show as text.
+class SerializableAttr final : public Object {
+  OSTREL_CLASS(SerializableAttr, Object, "")
+};
+
 /// Builds the editor's draw tree by reflection and lays its controls out.
 class ContentUtils {
   OSTREL_STATIC_CLASS(ContentUtils, "")
@@ -15,7 +21,7 @@ class ContentUtils {
   /// value, under `current`, and returns `current`. A member whose object, or for a value type
   /// whose type, is already on the way from the root is left out, so cycles end.
   static Ref<BaseDraw> CreateDrawData(const Ref<BaseDraw>& current, const Ref<ObjectData>& data);
-  /// Value types that are neither primitive nor enumerations nest.
+  /// Value types that are neither primitive nor enumerations nest, and so do marked classes.
   static bool IsDeep(const Type& type);
   static Ref<BaseDraw> GetDrawByType(const Type& type);
   /// Indexed properties are never shown, since they cannot be read without their indexes.

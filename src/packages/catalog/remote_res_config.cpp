@@ -269,10 +269,9 @@ void RemoteResConfig::Serialize(BinaryWriter& writer) const {
 }
 
 void RemoteResConfig::Deseiralize(BinaryReader& reader) {
-  auto& map = packageMap.emplace();
-  // The index's size when written: a capacity hint only, and a small one at worst.
-  map.reserve(reader.Read<uint16_t>());
+  reader.Read<uint16_t>();  // the index's size when written: a hint that the data make needless
   auto& list = packageList.emplace();
+  size_t bundlePaths = 0;
   for (uint16_t i = 0, count = reader.Read<uint16_t>(); i < count; ++i) {
     Ref<PackageInfo> package;
     switch (const auto type = reader.Read<uint8_t>()) {
@@ -288,9 +287,17 @@ void RemoteResConfig::Deseiralize(BinaryReader& reader) {
     package->SetId(i);
     package->Deseiralize(reader);
     Confined(package->Path);
-    list.push_back(package);
+    bundlePaths += static_cast<size_t>(package->AbCount());
+    list.push_back(std::move(package));
+  }
+  // Indexed once all are read, so that the index is sized from what is there.
+  auto& map = packageMap.emplace();
+  map.reserve(bundlePaths);
+  for (const auto& package : list) {
     for (int32_t ab = 0; ab < package->AbCount(); ++ab) {
-      const std::string& path = Confined(package->GetAbPathByIndex(ab));
+      const std::string& path = package->GetAbPathByIndex(ab);
+      // A single bundle's path is the package's own, which has been checked.
+      if (&path != &package->Path) Confined(path);
       if (!map.try_emplace(path, package).second) {
         Malformed(fmt::format("bundle path \"{}\" is listed twice", path));
       }

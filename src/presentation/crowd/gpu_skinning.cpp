@@ -39,7 +39,8 @@ Matrix4x4 PlaceOf(const Weak<Transform>& node) {
 void GPUSkinAndInstancing::Init(int count, const Ref<Mesh>& crowdMesh,
                                 const Ref<Material>& crowdMaterial, Transform& reference) {
   const size_t size = CheckedIndex(count, kLargestCrowd + 1);
-  scale = GetTransform()->GetLocalScale();
+  initScale_ = GetTransform()->GetLocalScale();
+  scale = initScale_;
   properties = New<MaterialPropertyBlock>();
   mCount = count;
   list.resize(size);
@@ -97,6 +98,8 @@ void GPUSkinAndInstancing::PlaceInstances() {
   const Quaternion facing = tra->GetRotation();
   const Vector3 origin = tra->GetPosition();
   const Vector3 offset = UseRelativePos ? GetTransform()->GetPosition() : Vector3();
+  // Otherwise an unscaled first instance would take the last one's scale from the frame before.
+  scale = initScale_;
   for (int i = 0; i < mCount; ++i) {
     const InstanceData& instance = *At(list, i);
     const Vector3 dic{instance.rx, instance.ry, instance.rz};

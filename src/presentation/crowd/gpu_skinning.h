@@ -58,8 +58,10 @@ class GPUSkinAndInstancing final : public Behaviour {
   std::vector<Matrix4x4> matrices;
   std::vector<float> frames;
   Ref<MaterialPropertyBlock> properties;
-  /// Carries over from one instance to the next, and from frame to frame.
+  /// Carries over from one instance to the next; the first of each frame starts from the node's
+  /// own scale as it was at `Init`.
   Vector3 scale;
+  Vector3 initScale_;
   bool UseRelativePos = false;
   bool showShadow = false;
   std::vector<Vector3> scales_;

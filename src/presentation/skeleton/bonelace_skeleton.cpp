@@ -30,6 +30,8 @@ std::vector<Ref<Child>> AllOf(const OrderedMap<std::string, std::vector<Weak<Chi
 void PlayOn(SkeletonHolder& holder, const std::string& name, bool loop) {
   if (name.empty()) return;
   const Ref<SkeletonAnimationState> state = holder.GetAnimationState();
+  // One without its data has nothing to play, and must not stop its siblings from playing.
+  if (!state) return;
   state->skeleton->SetSlotsToSetupPose();
   state->SetAnimation(0, name, loop);
 }

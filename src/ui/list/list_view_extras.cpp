@@ -170,19 +170,16 @@ void ListViewDragAdapter::OnDrag(PointerEventData& event) {
   } else if (_isDragToScene && drager) {
     if (!_isDragerStartDrag) {
       _isDragerStartDrag = true;
-      if (auto* handler = dynamic_cast<IBeginDragHandler*>(drager.Get()))
-        handler->OnBeginDrag(event);
-    } else if (auto* handler = dynamic_cast<IDragHandler*>(drager.Get())) {
-      handler->OnDrag(event);
+      drager->OnBeginDrag(event);
+    } else {
+      drager->OnDrag(event);
     }
   }
 }
 
 void ListViewDragAdapter::OnEndDrag(PointerEventData& event) {
   if (_isScrollRectStartDrag && _scrollRect) _scrollRect->OnEndDrag(event);
-  if (_isDragerStartDrag && drager) {
-    if (auto* handler = dynamic_cast<IEndDragHandler*>(drager.Get())) handler->OnEndDrag(event);
-  }
+  if (_isDragerStartDrag && drager) drager->OnEndDrag(event);
   _isDragToScene = _isDragToScroll = false;
 }
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/assets/texture.h"
 #include "lua/handles.h"
+#include "ui/drag/drag_and_drop.h"
 #include "ui/list/list_view.h"
 
 namespace ostrel::engine {
@@ -91,8 +92,8 @@ class ListViewDragAdapter : public Behaviour,
   OSTREL_CLASS(ListViewDragAdapter, Behaviour, "")
 
  public:
-  /// The component that drags the item out; it takes the begin, drag and end of the drag.
-  Weak<Behaviour> drager;
+  /// Drags the item out; it takes the begin, drag and end of a drag across the list.
+  Weak<OstrelDrag> drager;
   bool isHorizontalListView = false;
   Weak<ScrollRect> _scrollRect;
 

@@ -71,6 +71,11 @@ TEST_F(GameStepControllerTest, ALaunchStepCarriesTheVersionAndTheSystemAndADownl
     assertEqual(Steps.GetAppInfo("device_type"), nil)
     assertEqual(Steps.GetAppInfo("none"), nil)
     assertEqual(Steps.appInfo.device_type, 3)
+    Steps.appInfo = {device_id = "d-8"}
+    assertEqual(Steps.GetAppInfo("device_id"), "d-8")
+    Steps.appInfo = nil
+    assertEqual(Steps.GetAppInfo("device_id"), nil)
+    Steps.appInfo = {device_id = "d-7"}
     Steps.LogEvent(Steps.AppStep, {step = "-2", os_type = "mine"})
     Steps.LogEvent("nothing", nil))");
   ExpectError("nothing打点没有参数");

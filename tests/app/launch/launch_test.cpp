@@ -215,28 +215,32 @@ TEST_F(LaunchTest, ALoadingScreenThatFailsIsSkipped) {
 }
 
 TEST_F(LaunchTest, ARestartHoldsLoadsAndOutlivesAFailingGameQuit) {
-  WriteResource("A.txt", "a");
-  WriteResource("B.txt", "b");
+  for (const char* name : {"A", "B", "C"}) WriteResource(std::string(name) + ".txt", name);
   LaunchMain("if App.IsLaunchLoading then function GameQuit() error('no luck') end end");
   std::string order;
   AppBase::GameStart.Add([&] { order += "game-start"; });
   ResourceManager::Instance().ReleaseImmediate = false;
   const Ref<lua::Interpreter> first = Lua();
-
-  Lua()->Run("App:LaunchLoadingCompleted(true) App:LaunchLoadingCompleted(true)");
-  for (const char* name : {"B", "A"}) {
+  const auto load = [&](const char* name, bool sync) {
     ResourceManager::Instance().LoadObject(
         name, [&](const Ref<StageObject>& asset, const std::string&) { order += asset->GetName(); },
-        true);
-  }
+        sync);
+  };
+
+  // A load in progress makes the restart wait a frame more.
+  load("C", false);
+  Lua()->Run("App:LaunchLoadingCompleted(true) App:LaunchLoadingCompleted(true)");
+  for (const char* name : {"B", "A"}) load(name, true);
+  Step();
+  EXPECT_THAT(ConsoleText(), HasSubstr("ResourceManager is not Idle"));
   EXPECT_TRUE(first);
   Step();
   EXPECT_FALSE(first);
   ExpectError("no luck");
   Step();
-  EXPECT_EQ(order, "");
+  EXPECT_EQ(order, "C");
   Step();
-  EXPECT_EQ(order, "BAgame-start");
+  EXPECT_EQ(order, "CBAgame-start");
   EXPECT_EQ(TakeNotes(), "Init Start Init Start");
   EXPECT_FALSE(ResourceManager::Instance().ReleaseImmediate);
 }

@@ -1,5 +1,3 @@
-#include <set>
-
 #include "app/lua_wrap_preloader.h"
 #include "core/log/log.h"
 #include "kit/launcher_test.h"
@@ -9,10 +7,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-/// Types of the list that other parts of the runtime bring; they are not all in every build.
-const std::set<std::string, std::less<>> kBroughtByOthers = {"PackageManager", "OstrelToggle",
-                                                             "UIUVMoveBridage", "UiTween"};
 
 class PreloaderTest : public kit::LauncherTest {
  protected:
@@ -37,7 +31,8 @@ TEST_F(PreloaderTest, EveryNamedTypeIsReachableFromLua) {
   std::string missing;
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    if (!IsReachable(name) && !kBroughtByOthers.contains(name)) missing += name + " ";
+    // The preloader makes a wrapper by the same name.
+    if (!IsReachable(name) || !Lua()->PrepareType(name)) missing += name + " ";
   }
   EXPECT_EQ(missing, "");
 }

@@ -2,6 +2,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/canvas/widgets/selectable.h"
+#include "engine/device/screen.h"
 #include "kit/engine_test.h"
 #include "lua/handles.h"
 #include "reflect/registry.h"
@@ -187,6 +188,27 @@ TEST_F(DebuggerTest, OnlyTheAnswerToTheLatestSwitchIsShown) {
   EXPECT_EQ(content->GetChildCount(), 0);
   resources::ResourceManager::Instance().GetAssetRawPath = nullptr;
   resources::ResourceManager::LOAD_DELAY = 0;
+}
+
+TEST_F(DebuggerTest, ALandscapeScreenWithoutItsLayoutUsesTheVerticalOne) {
+  ASSERT_GT(Screen::GetWidth(), Screen::GetHeight());
+  EXPECT_TRUE(shell->isHorizontal);
+  EXPECT_EQ(shell->currentLayoutElements, shell->horizontalLayoutElements);
+
+  const auto parked =
+      Spawn(R"({"name": "Parked", "active": false})", StageNode::Find("Canvas")->GetTransform());
+  const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/RuntimeDebuger");
+  const auto other =
+      Instantiate(*blueprint, parked->GetTransform())->GetComponent<RuntimeDebuger>();
+  StageObject::DestroyImmediate(other->horizontalLayoutElements->GetNode());
+  parked->SetActive(true);
+  EXPECT_FALSE(other->isHorizontal);
+  EXPECT_EQ(other->currentLayoutElements, other->verticalLayoutElements);
+  other->Open();
+  EXPECT_TRUE(other->verticalLayoutElements->GetNode()->GetActiveSelf());
+  EXPECT_EQ(other->tabLists.size(), 4u);
+  EXPECT_EQ(other->tabLists.front()->debuggerPanel->Target->GetTransform()->GetParent(),
+            other->verticalLayoutElements->ContentRoot);
 }
 
 TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {

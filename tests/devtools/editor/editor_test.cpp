@@ -56,11 +56,63 @@ void SecondLoadSet::Describe(TypeBuilder<SecondLoadSet>& type) {
   type.Attribute(New<CustomSetAttr>(&TypeOf<Part>(), "load")).Constructor<>();
 }
 
+/// A nested value named like one of its own members, and a property that stops being readable.
+class Holder : public Object {
+  OSTREL_CLASS(Holder, Object, "")
+
+ public:
+  Vector2 x = {1, 2};
+  bool isBroken = false;
+  std::vector<float> writes;
+
+  float GetFragile() const {
+    if (isBroken) Throw(ErrorKind::InvalidOperation, "no reading now");
+    return 3;
+  }
+  void SetFragile(float value) { writes.push_back(value); }
+};
+
+void Holder::Describe(TypeBuilder<Holder>& type) {
+  type.Field("x", &Self::x).Property("fragile", &Self::GetFragile, &Self::SetFragile);
+}
+
+/// Marked classes that refer to each other, and an unmarked one.
+class Linked : public Object {
+  OSTREL_CLASS(Linked, Object, "")
+};
+
+class Axle;
+
+class Wheel final : public Linked {
+  OSTREL_CLASS(Wheel, Linked, "")
+
+ public:
+  float size = 1;
+  Ref<Axle> axle;
+  Ref<Part> spare = New<Part>();
+};
+
+class Axle final : public Linked {
+  OSTREL_CLASS(Axle, Linked, "")
+
+ public:
+  float length = 2;
+  Ref<Wheel> wheel;
+};
+
+void Linked::Describe(TypeBuilder<Linked>& type) { type.Attribute(New<SerializableAttr>()); }
+void Wheel::Describe(TypeBuilder<Wheel>& type) {
+  type.Field("size", &Self::size).Field("axle", &Self::axle).Field("spare", &Self::spare);
+}
+void Axle::Describe(TypeBuilder<Axle>& type) {
+  type.Field("length", &Self::length).Field("wheel", &Self::wheel);
+}
+
 class EditorTest : public kit::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Register<Part, FirstLoadSet, SecondLoadSet>();
+    Register<Part, FirstLoadSet, SecondLoadSet, Holder, Linked, Wheel, Axle>();
   }
 
   /// The draw of a member of the part's tree.
@@ -107,6 +159,51 @@ TEST_F(EditorTest, AnEditRewritesItsSiblingsAndAFailedWriteIsLoggedAndPassed) {
   // A name that the owner lacks is written nowhere.
   self->SetChildData("nothing", Value(1));
   EXPECT_EQ(part->tag, "b");
+}
+
+TEST_F(EditorTest, MarkedObjectsOpenInPlaceAndALoopBackToAnOwnerEnds) {
+  const Ref<Wheel> wheel = New<Wheel>();
+  wheel->axle = New<Axle>();
+  wheel->axle->wheel = wheel;
+  const auto box = New<ValueBox>(Value::OfObject(wheel.Get()));
+  const auto self = New<ObjectData>(box, box, "Wheel");
+  const Ref<BaseDraw> root = New<VerticalLayoutDraw>();
+  root->Init(nullptr, self);
+  ContentUtils::CreateDrawData(root, self);
+
+  // The axle opens with its caption and its length; its way back to the wheel is left out.
+  const Ref<BaseDraw> axle = Member(root, "axle");
+  ASSERT_TRUE(axle);
+  EXPECT_EQ(&axle->GetType(), &TypeOf<HorizontalLayoutDraw>());
+  ASSERT_EQ(axle->childs.size(), 2u);
+  EXPECT_EQ(&axle->childs[0]->GetType(), &TypeOf<LableDraw>());
+  EXPECT_FALSE(Member(axle, "wheel"));
+  EXPECT_EQ(&Member(root, "spare")->GetType(), &TypeOf<DefaultToStringDraw>());
+
+  Member(axle, "length")->SetValue(Value(4.0f));
+  EXPECT_EQ(wheel->axle->length, 4);
+  EXPECT_EQ(wheel->axle->wheel, wheel);
+  wheel->axle->wheel = nullptr;
+}
+
+TEST_F(EditorTest, TheWriteBackPassesOverCaptionsAndMembersThatCannotBeRead) {
+  const Ref<Holder> holder = New<Holder>();
+  const auto box = New<ValueBox>(Value::OfObject(holder.Get()));
+  const auto self = New<ObjectData>(box, box, "Holder");
+  const Ref<BaseDraw> root = New<VerticalLayoutDraw>();
+  root->Init(nullptr, self);
+  ContentUtils::CreateDrawData(root, self);
+  const Ref<BaseDraw> nested = Member(root, "x");
+  ASSERT_TRUE(nested);
+  // The caption, then the two coordinates.
+  ASSERT_EQ(nested->childs.size(), 3u);
+  holder->isBroken = true;
+
+  // The caption's whole value is not written into the coordinate of its name, and the property
+  // that cannot be read now is not overwritten with nothing.
+  Member(nested, "y")->SetValue(Value(9.0f));
+  EXPECT_EQ(holder->x, (Vector2{1, 9}));
+  EXPECT_TRUE(holder->writes.empty());
 }
 
 }  // namespace

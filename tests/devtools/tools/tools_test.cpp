@@ -6,11 +6,15 @@
 #include "devtools/tools/write_log.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
+#include "engine/canvas/widgets/selectable.h"
 #include "engine/device/application.h"
 #include "engine/input/event_data.h"
 #include "kit/engine_test.h"
+#include "kit/launcher_test.h"
+#include "packages/silent/silent_downloader.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
+#include "resources/resource_manager.h"
 
 namespace ostrel::devtools {
 namespace {
@@ -140,6 +144,48 @@ TEST_F(ToolsTest, TheSimpleConsoleOpensItsWindowAndDrivesTheBackgroundDownload) 
   console->OnPointerClick(*event);
   console->OnPointerClick(*event);
   EXPECT_FALSE(console->window->GetActiveSelf());
+}
+
+/// A launch whose remote packages are active, so that the background download answers.
+class DownloadConsoleTest : public kit::LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    resources::ResourceManager::IS_BUNDLE = true;
+    Launch(R"({"type": "RemotePackageConfigration", "name": "remote", "Enable": true})");
+    // Without a catalogue it finds nothing to fetch, but it knows that packages are remote.
+    packages::SilentDownloader::TryDownload();
+    ExpectError("root_group");
+    ExpectError("AB列表信息为空");
+    packages::SilentDownloader::OnPauseAction = [this] { calls.push_back("pause"); };
+    packages::SilentDownloader::OnResumeAction = [this] { calls.push_back("resume"); };
+  }
+  void TearDown() override {
+    packages::SilentDownloader::OnPauseAction = nullptr;
+    packages::SilentDownloader::OnResumeAction = nullptr;
+    packages::SilentDownloader::Resume();
+    resources::ResourceManager::IS_BUNDLE = false;
+    LauncherTest::TearDown();
+  }
+
+  std::vector<std::string> calls;
+};
+
+TEST_F(DownloadConsoleTest, TheConsoleButtonsPauseAndResumeTheBackgroundDownload) {
+  // The buttons of both consoles, as their templates bind them.
+  const auto press = [](std::string_view blueprintPath, std::string_view buttonPath) {
+    const auto blueprint = Resources::Load<StageNode>(blueprintPath);
+    const auto copy = Instantiate(*blueprint);
+    const auto button = copy->GetTransform()->Find(buttonPath);
+    ASSERT_TRUE(button) << buttonPath;
+    button->GetNode()->GetComponent<Button>()->onClick();
+  };
+  press("Launcher/DebugUi/SimpleConsole", "Window/Pause");
+  press("Launcher/DebugUi/SimpleConsole", "Window/Start");
+  press("SilentDownloaderConsole", "Pause");
+  EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume", "pause"}));
+  EXPECT_THAT(ConsoleText(),
+              ::testing::HasSubstr("暂停\n静默暂停下载\n开始\n静默恢复下载\n暂停\n静默暂停下载"));
 }
 
 }  // namespace

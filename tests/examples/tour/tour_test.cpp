@@ -62,8 +62,8 @@ TEST_F(TourTest, WalksEveryChapterFromAnEmptyDataFolderAndAgainFromTheUsedOne) {
   const std::string first = Play();
   EXPECT_THAT(first, HasSubstr("tour: patched, restarting\n"));
   ExpectEveryChapter(first);
-  for (const char* picture :
-       {"01-patch.png", "05-showcase.png", "07-shop-dialog.png", "09-debugger.png", "10-end.png"}) {
+  for (const char* picture : {"01-patch.png", "05-showcase.png", "07-packages.png",
+                              "08-shop-dialog.png", "10-debugger.png", "11-end.png"}) {
     EXPECT_TRUE(files::Exists(data.Path(path::Combine("pictures", picture)))) << picture;
   }
 

@@ -156,6 +156,28 @@ TEST_F(SilentTest, MoveToEndPutsAFailingPackageBehindTheOthers) {
   TakeConsole(Console::Level::Warning);
 }
 
+TEST_F(SilentTest, LuaDrivesItToTheEndOfThePass) {
+  RunLua(R"(
+    local Silent = Host.SilentDownloader
+    local started, finished = {}, 0
+    Silent.OnTempStartAction = function(length, path) started[#started + 1] = path end
+    Silent.OnCompletedAction = function() finished = finished + 1 end
+    Silent.TryDownload()
+    waitUntil(function() return Silent.state ~= Silent.SilentDownloadState.Loading end)
+    Silent.Pause()
+    Silent.TryDownload()
+    assertEqual(#started, 1)
+    Silent.Resume()
+    while finished == 0 do
+      Silent.TryDownload()
+      wait(1)
+    end
+    assertEqual(#started, 5)
+    assertEqual(started[1], "p0.ab")
+    assertEqual(started[5], "p4.ab")
+  )");
+}
+
 TEST_F(SilentTest, WritesAPreloadList) {
   auto config = New<RemoteResConfig>();
   const auto group = config->AddGroup("g");

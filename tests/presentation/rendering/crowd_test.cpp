@@ -61,6 +61,21 @@ TEST_F(CrowdTest, AScriptedCrowdIsOneDrawAndLooksTheSameWithoutInstancing) {
   }
 }
 
+TEST_F(CrowdTest, TheFirstInstanceStartsFromTheNodesScaleInEveryFrame) {
+  RunLua(R"(
+    local S = Host.Stagehost
+    local mesh, material = S.Resources.Load("Square"), S.Material(S.Shader.Find("Skinning/Instanced"))
+    local crowd = S.StageNode("Crowd"):AddComponent(Host.GPUSkinAndInstancing)
+    crowd:Init(2, mesh, material, S.StageNode("Ground").transform)
+    crowd:Set(0, 0, 8, 0, 0, 0, 0, 0, 0, false)
+    crowd:Set(1, 40, 8, 0, 0, 0, 0, 0, 2, false)
+  )");
+  for (int frame = 0; frame < 2; ++frame) {
+    Step();
+    EXPECT_EQ(Picture::OfScreen().Count(IsColor("#FFFFFF")), 64 + 256) << "frame " << frame;
+  }
+}
+
 TEST_F(CrowdTest, AnAuthoredCrowdStepsItsFramesAndTheShaderPosesThem) {
   const auto crowd = Spawn(R"({"children": [
       {"name": "A"}, {"name": "B", "transform": {"localPosition": [20, 0, 0]}}],

@@ -113,9 +113,15 @@ TEST_F(RouteTest, FaultsAreLoggedAndTheCallbackStillRuns) {
     -- The nine-argument form leaves out the second line and the icons.
     local other = Bridge.CreateMoveItem(1, tr("Back"), tr("Line"), nil, tr("Icon"), {}, tr("Points"), 1, 1)
     assertEqual(other, id + 1)
+    -- Without a way-point 500 to start from, the icon stays where it is.
+    local before = icon()
+    create(5, 1)
+    assertEqual(icon().x, before.x)
+    assertEqual(icon().y, before.y)
   )");
   ExpectError("沒有id==77的實例");
   ExpectError("no way-points in section 3");
+  ExpectError("no way-point 500 to start from");
   TakeErrors();
 }
 

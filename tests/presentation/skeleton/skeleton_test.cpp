@@ -81,5 +81,62 @@ TEST_F(SkeletonTest, ChildrenHangOnBonesAndFollowTheAnimation) {
   )");
 }
 
+TEST_F(SkeletonTest, AWrapperWithoutASkeletonStillTellsItsChildren) {
+  SpawnWrapper("Sword");
+  Spawn(R"({"name": "Bare", "components": [{"type": "SkeletonGraphic"},
+      {"$type": "BonelaceSkeleton", "SkeletonGraphic": ".", "graphicFollowers": ["Grip"]}],
+    "children": [{"name": "Grip", "components": [
+      {"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
+        canvas->GetTransform());
+  Spawn(R"({"name": "Empty", "components": [{"type": "SkeletonGraphic"}]})",
+        canvas->GetTransform());
+  RunLua(R"(
+    local bare = Host.Stagehost.StageNode.Find("Bare"):GetComponent("BonelaceSkeleton")
+    local empty = Host.Stagehost.StageNode.Find("Empty"):GetComponent("SkeletonGraphic")
+    assert(bare:AddChild("hand", Sword))
+    bare:PlayAnimation("lift", true)
+    assertEqual(bare.animName, "lift")
+    assertEqual(Sword.SkeletonState.animationName, "lift")
+    -- A skeleton without its data plays nothing, wherever it hangs.
+    Sword:PlayAnimation(empty, "lift", true)
+    assert(Sword:AddChild("hand", empty))
+    Sword:PlayAnimation("hide", false)
+    assertEqual(empty.AnimationState, nil)
+  )");
+  ExpectError("未设定bonelace骨骼动画器但是在设定骨骼动画lift");
+}
+
+TEST_F(SkeletonTest, TheFirstFollowerOfABoneMakesItsPosition) {
+  Spawn(
+      R"({"name": "Twice", "components": [{"type": "SkeletonGraphic", "skeletonData": "Arm.asset"},
+      {"$type": "BonelaceSkeleton", "SkeletonGraphic": ".", "graphicFollowers": ["A", "B"]}],
+    "children": [
+      {"name": "A", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]},
+      {"name": "B", "components": [{"type": "BoneFollowerGraphic", "skeleton": "..", "boneName": "hand"}]}]})",
+      canvas->GetTransform());
+  RunLua(R"(
+    local twice = Host.Stagehost.StageNode.Find("Twice"):GetComponent("BonelaceSkeleton")
+    assertEqual(twice.ValidCount, 1)
+    assertEqual(twice:GetBonePosTransform("hand").node.name, "A")
+  )");
+  ExpectError("重复设定骨骼的跟随对象 [Element 1] -> hand");
+}
+
+TEST_F(SkeletonTest, AllChildrenOfAPositionCanBeLetGoWithoutDestroyingThem) {
+  for (const char* name : {"Hero", "Sword"}) SpawnWrapper(name);
+  RunLua(R"(
+    local plain = Host.Stagehost.StageNode("Gem")
+    assert(Hero:AddChild("hand", Sword) and Hero:AddChild("hand", plain))
+    assert(Hero:RemoveChild("hand", false))
+    wait(1)
+    assert(not plain.activeSelf and not Sword.node.activeSelf)
+    assertEqual(plain.transform.parent, nil)
+    assertEqual(Hero:GetBonePosTransform("hand").childCount, 0)
+    -- Let go, so they are no longer there to remove.
+    assert(not Hero:RemoveChild("hand", plain, false))
+    assert(not Hero:RemoveChild("hand", Sword, false))
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::presentation

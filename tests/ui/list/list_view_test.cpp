@@ -514,6 +514,22 @@ TEST_F(SnappingTest, BringsTheNearestItemToTheMiddleAndMovesTheDots) {
             Vector3{});
 }
 
+// The snapped place is set before the handler hears of it, so that a jump the handler makes stands.
+TEST_F(SnappingTest, AJumpMadeWhenASnapFinishesStands) {
+  RunLua(R"(
+    list.onSnapItemFinished = function(_, item)
+      if finishedAt == nil then
+        finishedAt = item.ItemIndex
+        list:MovePanelToItemIndex(50, 0)
+      end
+    end)");
+  ASSERT_TRUE(StepUntil([&] { return EvalLua("finishedAt ~= nil").As<bool>(); }, 10));
+  EXPECT_EQ(EvalLua("finishedAt").As<int>(), 3);
+  const auto item = list->GetShownItemByItemIndex(50);
+  ASSERT_TRUE(item);
+  EXPECT_NEAR(list->GetItemCornerPosInViewPort(item, ItemCornerEnum::LeftTop).x, 0, 0.01);
+}
+
 TEST_F(SnappingTest, OneItemPerSwipeEndsTheDragAndScrollsAgainWithShortContent) {
   list->snapOneWhenDrag = true;
   ASSERT_TRUE(StepUntil([&] { return EvalLua("#finished").As<int>() > 0; }, 10));
@@ -532,30 +548,38 @@ TEST_F(SnappingTest, OneItemPerSwipeEndsTheDragAndScrollsAgainWithShortContent) 
 }
 
 TEST_F(ListViewTest, AnItemDragsOutAcrossTheListAndScrollsAlongIt) {
-  Spawn(R"({"name": "Dragger", "components": [{"type": "EventTrigger"}]})");
   MakeList();
+  const auto dragger = Spawn(R"({"name": "Dragger", "rect": {"sizeDelta": [40, 40]},
+      "components": [{"type": "OstrelDrag"}]})",
+                             StageNode::Find("Canvas")->GetTransform());
   const auto item = StageNode::Find("Canvas/List/Item");
   item->AddComponent<ListViewDragAdapter>();
   RunLua(R"(
-    kinds = {}
-    local trigger = Host.Stagehost.StageNode.Find("Dragger"):GetComponent(Host.Stagehost.EventTrigger)
-    trigger.onEvent:Add(function(kind) kinds[#kinds + 1] = kind end)
+    heard = {}
+    local drag = Host.Stagehost.StageNode.Find("Canvas/Dragger"):GetComponent(Host.OstrelDrag)
+    assert(drag:AutoAddCanvas())
+    drag.BeginDrag:Add(function() heard[#heard + 1] = "begin" end)
+    drag.Drag:Add(function() heard[#heard + 1] = "drag" end)
+    drag.EndDrag:Add(function() heard[#heard + 1] = "end" end)
     feed.onAdd = function(index, node)
       local adapter = node:GetComponent(Host.ListViewDragAdapter)
-      adapter.drager = trigger
+      adapter.drager = drag
       adapter._scrollRect = list.ScrollRect
     end
     list:InitListView(100, false, nil, nil))");
   Step();
+  const Vector2 rest = dragger->GetRectTransform()->GetAnchoredPosition();
   Replay("drag 320,310 0,100");
   Step(3);
   EXPECT_GT(list->GetContainerTrans()->GetAnchoredPosition().y, 50);
-  EXPECT_EQ(EvalLua("#kinds").As<int>(), 0);
+  EXPECT_EQ(EvalLua("#heard").As<int>(), 0);
+  EXPECT_EQ(dragger->GetRectTransform()->GetAnchoredPosition(), rest);
   Replay("drag 320,420 120,-10");
   Step();
-  // Begin, drag and end of the engine's trigger kinds.
-  EXPECT_EQ(EvalLua("kinds[1]").As<int>(), static_cast<int>(EventTriggerType::BeginDrag));
-  EXPECT_EQ(EvalLua("kinds[#kinds]").As<int>(), static_cast<int>(EventTriggerType::EndDrag));
+  EXPECT_EQ(EvalLua("heard[1]").As<std::string>(), "begin");
+  EXPECT_EQ(EvalLua("heard[#heard]").As<std::string>(), "end");
+  // The drag component moved its own node with the pointer.
+  EXPECT_GT(dragger->GetRectTransform()->GetAnchoredPosition().x, rest.x + 50);
 }
 
 TEST_F(ListViewTest, PageDotsOfAListWithoutSnappingMarkTheLastDataIndex) {

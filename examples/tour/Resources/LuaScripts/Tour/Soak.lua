@@ -37,8 +37,8 @@ end
 --- `show(number)` opens a chapter, leaving the one before.
 function Soak.Start(show, openShop, switchLanguage)
   steps = {
-    function() show(5) end, function() show(6) end, function() show(7) end, openShop,
-    function() show(7) end, switchLanguage, function() show(8) end, switchLanguage,
+    function() show(5) end, function() show(6) end, function() show(8) end, openShop,
+    function() show(8) end, switchLanguage, function() show(9) end, switchLanguage,
   }
 end
 

@@ -24,12 +24,18 @@ local words = {
     motion_title = "时间轴、帧动画与音乐",
     motion_body = "时间轴让标题弹出，星星按帧转动，背景音乐在两首曲子之间交叉淡入淡出。",
     motion_switch = "换一首曲子", motion_now = "正在播放：%s",
+    pkg_title = "远程资源包",
+    pkg_body = "明信片不在安装包里。资源包管理器从内容服务器读取目录，限速下载 extras 组。"
+      .. "下载过的资源包留在缓存里，下次启动不必再下载。",
+    pkg_catalogue = "正在读取资源包目录…", pkg_failed = "资源包目录读取失败",
+    pkg_progress = "已下载 %d / %d 个资源包，%d / %d KB",
     shop_title = "商店", shop_body = "打开一个背景模糊的对话框，在里面购买一件商品。",
     shop_open = "打开商店", shop_buy = "购买 60 宝石", shop_close = "关闭",
     shop_dialog = "宝石礼包\n<size=20>测试渠道不收取任何费用</size>",
     shop_products = "可购买 %d 件商品", shop_paid = "购买成功", shop_failed = "购买失败：%s",
     lang_title = "第二种语言",
     lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换。",
+    lang_greeting = "你好，旅行者！",
     debug_title = "调试器",
     debug_body = "点击左下角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
       .. "还可以关闭它。",
@@ -61,6 +67,12 @@ local words = {
     motion_body = "A timeline pops the title, the star turns frame by frame, and the music "
       .. "cross-fades between two tunes.",
     motion_switch = "Another tune", motion_now = "Playing: %s",
+    pkg_title = "Remote packages",
+    pkg_body = "The postcards are not in the app. The package manager reads their catalogue from "
+      .. "the content server and downloads the group extras at a limited speed. What it has "
+      .. "downloaded stays in its cache for the next launch.",
+    pkg_catalogue = "Reading the package catalogue…", pkg_failed = "The catalogue did not load",
+    pkg_progress = "%d of %d packages, %d of %d KB",
     shop_title = "The shop", shop_body = "A dialog opens over a blurred picture of the screen, and "
       .. "buys a product.",
     shop_open = "Open the shop", shop_buy = "Buy 60 gems", shop_close = "Close",
@@ -69,6 +81,7 @@ local words = {
     lang_title = "A second language",
     lang_body = "The flag at the top right switches the language: the texts, the SDK's language "
       .. "and the pictures that follow the language change together.",
+    lang_greeting = "Hello, traveller!",
     debug_title = "The debugger",
     debug_body = "The button in the corner opens the runtime debugger: its scene browser lists every "
       .. "node, lists the components of the one you pick, and switches it off.",

@@ -15,6 +15,7 @@ local chapters = {
   (require "LuaScripts/Tour/Network"),
   (require "LuaScripts/Tour/Showcase"),
   (require "LuaScripts/Tour/Motion"),
+  (require "LuaScripts/Tour/Packages"),
   (require "LuaScripts/Tour/Shop"),
   (require "LuaScripts/Tour/Language"),
   (require "LuaScripts/Tour/Debugger"),
@@ -29,6 +30,9 @@ function Tour.CallSdk(name, ...) sdk:CallSdkInterface(name, {...}) end
 
 local function ShowChapter(number)
   if current and current.Leave then current.Leave() end
+  -- Lua does not see how much a host object weighs, so the screens that went are collected
+  -- here, where a pause does not show, rather than whenever Lua's own memory has doubled.
+  collectgarbage()
   Texts.Forget()
   index, current = number, chapters[number]
   page.next.node:SetActive(false)
@@ -88,7 +92,7 @@ end
 function Tour.ShowPage()
   page.node:SetActive(true)
   if Soak.IsOn() then
-    Soak.Start(ShowChapter, function() chapters[7].OpenDialog(page, Tour) end, SwitchLanguage)
+    Soak.Start(ShowChapter, function() chapters[8].OpenDialog(page, Tour) end, SwitchLanguage)
   end
 end
 
