@@ -168,5 +168,17 @@ TEST_F(ToolsTest, TheSubstituteFetchesWhatIsNewAndNothingOutsideItsFolder) {
   TakeErrors();
 }
 
+TEST_F(ToolsTest, TheSubstituteLogsAtOnceAndRepliesToTheErrorLogAFrameLater) {
+  Log::InitConsoleLogger();
+  const auto substitute = New<SdkInterfaceDefault>();
+  substitute->initSdk();
+  substitute->realNameRegister("张三", "110101199003071234");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("SdkInterfaceDefault:initSdk"));
+  EXPECT_THAT(ConsoleText(), testing::Not(testing::HasSubstr("sdk_init")));
+  Step();
+  ExpectError(R"(走錯路了:{"head":"sdk_init","body":"true"})");
+  ExpectError(R"(走錯路了:{"head":"realname_success","body":{"msg":"real name ok",)");
+}
+
 }  // namespace
 }  // namespace ostrel::sdk
