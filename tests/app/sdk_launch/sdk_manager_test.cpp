@@ -1,5 +1,6 @@
 #include "app/sdk_manager.h"
 
+#include "engine/device/application.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "kit/scripted_publisher.h"
@@ -16,8 +17,8 @@ using kit::ScriptedPublisher;
 class SdkLaunchTest : public kit::LauncherTest {
  protected:
   /// Like the scripts, the completion registers for results and causes one at once.
-  void Begin() {
-    Launch(R"({"type": "GameConfigration", "name": "game"})")->GetApp()->SetUseHotFix(false);
+  void Begin(std::string_view game = R"({"type": "GameConfigration", "name": "game"})") {
+    Launch(game)->GetApp()->SetUseHotFix(false);
     SDKManager::Init([this] {
       ++completions;
       usedHotFix = host::Launcher::Instance()->GetApp()->GetUseHotFix();
@@ -88,6 +89,19 @@ TEST_F(SdkLaunchTest, ANotchReplySetsTheAdapterAndTheHeightsOfTheNotchAndTheHome
   checker.SetNotchHeight(1, 1);
   EXPECT_FLOAT_EQ(insets.x, 84 * checker.GetLeft());
   EXPECT_FLOAT_EQ(insets.y, 8 * checker.GetBottom());
+}
+
+TEST_F(SdkLaunchTest, AGameWithItsOwnPatchAddressUsesHotUpdateEvenInTheEditor) {
+  Application::SetPlatform(RuntimePlatform::Editor);
+  JavaBridge::Install(New<ScriptedPublisher>(server.Url()));
+  Begin(R"({"type": "GameConfigration", "name": "game", "hotfixMod": "Custom",
+            "hotfixUrl": "http://patch"})");
+  ScriptedPublisher::Send(101, "");
+  ScriptedPublisher::Send(700, "{}");
+  ASSERT_TRUE(StepUntil([&] { return completions == 1; }));
+  EXPECT_TRUE(usedHotFix);
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("[设置本地热更地址]:  http://patch"));
+  TakeErrors();
 }
 
 }  // namespace
