@@ -427,8 +427,7 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
       .Property("Speed", &Self::GetSpeed)
       // The global speed event, reached through the manager as scripts hold it.
       .Property(
-          "OnSpeedChanged",
-          [](const PackageManager&) { return DownloadManager::OnSpeedChanged; },
+          "OnSpeedChanged", [](const PackageManager&) { return DownloadManager::OnSpeedChanged; },
           [](PackageManager&, Callback<void(int)> handler) {
             DownloadManager::OnSpeedChanged = std::move(handler);
           })
