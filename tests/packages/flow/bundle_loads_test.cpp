@@ -1,6 +1,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/bundle_writer.h"
 #include "flow_fixture.h"
+#include "packages/download/download_result.h"
 #include "packages/downloads/batch_download_package_listener.h"
 
 namespace ostrel::packages {
@@ -117,6 +118,30 @@ TEST_F(BundleLoadsTest, AWaveThatDoesNotEndTimesOutOnce) {
   EXPECT_EQ(timeouts, 1);
   gate.Open();
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 1; }));
+}
+
+TEST_F(BundleLoadsTest, WithoutADiskCacheBundlesComeOnlyFromTheServer) {
+  AddPackage("art", Bundle("art"));
+  Initialize();
+  manager->SaveToLocalDisk = false;
+  manager->CheckDownloadedImpl = [](const std::string&) { return true; };
+  EXPECT_TRUE(manager->TryLoadAssetBundle("art", Record("http")));
+  ASSERT_TRUE(StepUntil([&] { return answers.size() == 1; }));
+  EXPECT_EQ(answers[0], "http bundle");
+
+  // A content root that names local files is refused, and answered as a failed request.
+  dataFolder.Write("local/art", Bundle("art"));
+  manager->SetRemoteURLRoot("file://" + dataFolder.Path("local"));
+  EXPECT_TRUE(manager->TryLoadAssetBundle("art", Record("file")));
+  ASSERT_TRUE(StepUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers[1], "file none");
+  std::vector<int32_t> codes;
+  manager->OnDownloadABPackageFailed = [&](const std::string&, int32_t code, const std::string&,
+                                           const Callback<void()>&) { codes.push_back(code); };
+  EXPECT_TRUE(manager->TryLoadAssetBundle("art", Record("hooked")));
+  ASSERT_TRUE(StepUntil([&] { return !codes.empty(); }));
+  EXPECT_THAT(codes, ::testing::ElementsAre(DownloadErrorCode::NetError));
+  EXPECT_EQ(answers.size(), 2u);
 }
 
 TEST_F(BundleLoadsTest, ScriptsLoadBundlesSampleThemAndRetryFailures) {
