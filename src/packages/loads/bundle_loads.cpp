@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/url.h"
 #include "engine/assets/asset_bundle.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -188,7 +189,12 @@ struct BundleLoads {
     const std::string url = manager.GetPackageRequestUrl(path);
     // The bundle carries scripts: it comes from the content server, never from a local file.
     if (!IsHttpAddress(url)) {
-      FailFromServer(manager, path, "the address is not http or https: " + url);
+      // A plain web request refuses the address, and fails in a later frame like any other, so
+      // that a hook that retries at once does not spin inside one frame.
+      const auto refused = engine::WebRequest::Get(url);
+      refused->WhenDone([self = Weak<Manager>(&manager), path, refused] {
+        if (const auto manager = self.Lock()) FailFromServer(*manager, path, refused->GetError());
+      });
       return;
     }
     const auto request = AssetBundle::LoadFromAddress(url);

@@ -135,12 +135,19 @@ TEST_F(BundleLoadsTest, WithoutADiskCacheBundlesComeOnlyFromTheServer) {
   EXPECT_TRUE(manager->TryLoadAssetBundle("art", Record("file")));
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 2; }));
   EXPECT_EQ(answers[1], "file none");
+  // A hook that retries at once meets the refusal again in a later frame, not in its own one.
   std::vector<int32_t> codes;
   manager->OnDownloadABPackageFailed = [&](const std::string&, int32_t code, const std::string&,
-                                           const Callback<void()>&) { codes.push_back(code); };
+                                           const Callback<void()>& retry) {
+    codes.push_back(code);
+    if (codes.size() < 3) retry();
+  };
   EXPECT_TRUE(manager->TryLoadAssetBundle("art", Record("hooked")));
+  EXPECT_TRUE(codes.empty());
   ASSERT_TRUE(StepUntil([&] { return !codes.empty(); }));
-  EXPECT_THAT(codes, ::testing::ElementsAre(DownloadErrorCode::NetError));
+  EXPECT_EQ(codes.size(), 1u);
+  ASSERT_TRUE(StepUntil([&] { return codes.size() == 3; }));
+  EXPECT_EQ(codes[0], DownloadErrorCode::NetError);
   EXPECT_EQ(answers.size(), 2u);
 }
 
