@@ -36,7 +36,9 @@ TEST_F(BundleLoadsTest, BundlesOfOnePackageShareOneDownload) {
   EXPECT_TRUE(manager->TryLoadAssetBundle("ui/a", Record("a")));
   EXPECT_TRUE(manager->TryLoadAssetBundle("ui/b", Record("b2")));
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
-  EXPECT_THAT(answers, ::testing::ElementsAre("b1 bundle", "b2 bundle", "a bundle"));
+  // The two loads start in request order, but each finishes when its file is read.
+  EXPECT_THAT(answers, ::testing::UnorderedElementsAre("b1 bundle", "b2 bundle", "a bundle"));
+  EXPECT_LT(std::ranges::find(answers, "b1 bundle"), std::ranges::find(answers, "b2 bundle"));
   EXPECT_EQ(server.Requests("/cdn/ui.bytes").size(), 1u);
   EXPECT_TRUE(manager->IsABDownloaed("ui/a"));
 
