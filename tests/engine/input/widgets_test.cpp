@@ -150,6 +150,12 @@ TEST_F(WidgetsTest, AnInputFieldShowsWhatTheInputMethodHoldsAtItsCaret) {
   InputFeed::Composition("hao");
   Replay("key Return");
   EXPECT_EQ(field->textComponent->GetText(), "a你b");
+
+  field->contentType = InputField::ContentType::Password;
+  Replay("click Name");
+  InputFeed::Composition("pw");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "*****");
 }
 
 TEST_F(WidgetsTest, ALongLineScrollsToItsCaret) {

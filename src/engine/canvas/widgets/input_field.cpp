@@ -335,7 +335,8 @@ std::u16string InputField::VisiblePart() {
   composition_ = isFocused_ && !readOnly ? ToUtf16(Input::GetCompositionString()) : u"";
   if (!isFocused_) return all;
   // The caret stays in front of what the input method holds, which is not yet text.
-  all.insert(std::min(caret_, all.size()), composition_);
+  all.insert(std::min(caret_, all.size()),
+             IsSecret() ? std::u16string(composition_.size(), u'*') : composition_);
 
   const TextGenerator layout = LaidOut(*textComponent, all);
   const auto characters = layout.Characters();
