@@ -2,6 +2,7 @@
 #include "engine/device/preferences.h"
 #include "host/file_data_prefs.h"
 #include "host/file_utils.h"
+#include "host/http_request.h"
 #include "host/pref_store.h"
 #include "kit/launcher_test.h"
 
@@ -100,6 +101,15 @@ TEST_F(StorageTest, OnlyRuntimePrefsFallBackOnTheEngine) {
 
   RuntimePrefs::Use(std::make_unique<FileDataPrefs>(dataFolder.Path(), "p.json"));
   EXPECT_FALSE(RuntimePrefs::HasKey("on"));
+}
+
+TEST(HttpRequestTest, GivesTextsAndNothingForAMissingKey) {
+  http::HttpRequest request{"login", 5, {}};
+  request.values.Set("user", Value(std::string("ann")));
+  request.values.Set("tries", Value(3));
+  EXPECT_EQ(request.GetString("user"), "ann");
+  EXPECT_EQ(request.GetString("absent"), std::nullopt);
+  EXPECT_THROW(request.GetString("tries"), Error);
 }
 
 }  // namespace

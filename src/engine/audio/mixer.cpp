@@ -1,5 +1,7 @@
 #include "engine/audio/mixer.h"
 
+#include <cstdlib>
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -90,6 +92,9 @@ void Close() {
 void Open() {
   if (Mixer::IsOpen()) return;
   const bool wantsDevice = !Engine::Settings().headless;
+  // Without a device the mixer only needs the loopback one: the library need not probe the
+  // machine's sound servers, which would start their threads in a run that plays nothing aloud.
+  if (!wantsDevice) setenv("ALSOFT_DRIVERS", "null", 0);
   if (!wantsDevice || !Use(alcOpenDevice(nullptr), nullptr)) {
     if (wantsDevice) Console::LogWarning("There is no sound device; the game runs silently");
     if (!UseFrameClock()) Throw(ErrorKind::InvalidOperation, "the sound mixer does not start");

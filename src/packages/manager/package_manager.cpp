@@ -87,6 +87,13 @@ void PackageManager::Update() {
 
 void PackageManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  std::deque<Action> pending;
+  {
+    // Queued actions hold the manager; with nobody left to run them they would keep it alive.
+    const std::lock_guard lock(mainthreadCallbackLock_);
+    refusesActions_ = true;
+    pending.swap(mainthreadCallback);
+  }
   if (std::exchange(initialized, false)) {
     Release();
   } else {
@@ -238,6 +245,7 @@ void PackageManager::MainThreadInvoke(Action action) {
 
 void PackageManager::MainThreadDelayInvoke(Action action) {
   const std::lock_guard lock(mainthreadCallbackLock_);
+  if (refusesActions_) return;
   mainthreadCallback.push_back(std::move(action));
 }
 
@@ -425,9 +433,12 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
               })
       .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
       .Property("Speed", &Self::GetSpeed)
-      .StaticProperty(
-          "OnSpeedChanged", [] { return DownloadManager::OnSpeedChanged; },
-          [](Callback<void(int)> handler) { DownloadManager::OnSpeedChanged = std::move(handler); })
+      // The global speed event, reached through the manager as scripts hold it.
+      .Property(
+          "OnSpeedChanged", [](const PackageManager&) { return DownloadManager::OnSpeedChanged; },
+          [](PackageManager&, Callback<void(int)> handler) {
+            DownloadManager::OnSpeedChanged = std::move(handler);
+          })
       .Property("QueueManager", &Self::GetQueueManager)
       .Property("LoadingAssetBundlesListener", &Self::GetLoadingAssetBundlesListener)
       .Property("HasFileDownloading", &Self::HasFileDownloading)

@@ -261,6 +261,8 @@ class PackageManager final : public engine::Behaviour {
 
   std::recursive_mutex mainthreadCallbackLock_;
   std::deque<Action> mainthreadCallback;
+  /// Set when the manager goes: an action queued later would hold it for ever.
+  bool refusesActions_ = false;
   std::vector<Ref<ITick>> ticks;
   std::thread::id mainThreadId;
 

@@ -49,16 +49,19 @@ bool CellArea::Comprise(Vector2 position) const {
 }
 
 int CellArea::GetLocalIndex(int x, int y, Axis axis) const {
-  return axis == Axis::Vertical ? x + y * width : y + x * height;
+  const int64_t x64 = x, y64 = y;
+  return Clamped(axis == Axis::Vertical ? x64 + y64 * width : y64 + x64 * height);
 }
 
 int CellArea::GlobalPositionToLocalIndex(int x, int y, bool horizontal) const {
-  return horizontal ? (y - GetY1()) + (x - GetX1()) * height
-                    : (x - GetX1()) + (y - GetY1()) * width;
+  const int64_t dx = int64_t{x} - GetX1(), dy = int64_t{y} - GetY1();
+  return Clamped(horizontal ? dy + dx * height : dx + dy * width);
 }
 
 int CellArea::GetGlabalIndex(int x, int y, Axis axis) const {
-  return axis == Axis::Vertical ? x + y * (GetX2() + 1) : y + x * (GetY2() + 1);
+  const int64_t x64 = x, y64 = y;
+  return Clamped(axis == Axis::Vertical ? x64 + y64 * (int64_t{GetX2()} + 1)
+                                        : y64 + x64 * (int64_t{GetY2()} + 1));
 }
 
 void CellArea::GetLocalPosition(int index, Axis axis, int& x, int& y) const {

@@ -167,7 +167,7 @@ int LoopScrollerView::GetColumnCount() {
   const float width = std::ceil(view ? view->GetRect().width : 0);
   const float cell = TemplateWidth();
   mFixedCountCol =
-      std::max(1, Whole((width - PaddingHorizontal() - cell) / (cell + HorizontalSpacing())) + 1);
+      std::max(1, Whole((width - PaddingHorizontal() - cell) / (cell + HorizontalSpacing()) + 1.0));
   return mFixedCountCol;
 }
 
@@ -177,7 +177,7 @@ int LoopScrollerView::GetRowCount() {
   const float height = view ? view->GetRect().height : 0;
   const float cell = TemplateHeight();
   mFixedCountRow =
-      std::max(1, Whole((height - PaddingVertical() - cell) / (cell + VerticalSpacing())) + 1);
+      std::max(1, Whole((height - PaddingVertical() - cell) / (cell + VerticalSpacing()) + 1.0));
   return mFixedCountRow;
 }
 

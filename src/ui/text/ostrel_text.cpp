@@ -54,8 +54,10 @@ void OstrelText::SetText(std::string_view text) {
 }
 
 const std::u16string& OstrelText::GetOutputText(bool force) {
-  if (!force && !mOutputTextDirty) return mOutputText;
+  // The switch decides what is laid out, so a size asked for before the next mesh follows it too.
+  if (!force && !mOutputTextDirty && mOutputTextRich == GetSupportRichText()) return mOutputText;
   mOutputTextDirty = false;
+  mOutputTextRich = GetSupportRichText();
   if (GetSupportRichText()) OutputTextStart();
   mHyperlinksInfos.clear();
   mStrikethroughInfos.clear();

@@ -154,6 +154,8 @@ class OstrelText : public Text, public IPointerClickHandler, public IOstrelText 
   std::array<UIVertex, 4> tempVerts;
   std::u16string mOutputText;
   bool mOutputTextDirty = true;
+  /// The rich-text switch that it was made with.
+  bool mOutputTextRich = false;
   int mLineIndex = 0;
   int mLineStartIndex = 0;
   int mLineEndIndex = 0;

@@ -104,11 +104,16 @@ void OstrelText::AddGlyphs(MeshBuilder& mesh) {
   const float unitsPerPixel = 1 / GetPixelsPerUnit();
   const Vector2 start = vertices.empty() ? Vector2{} : vertices[0].position.XY() * unitsPerPixel;
   const Vector3 rounding = Vector3::Of(PixelAdjustPoint(start) - start);
+  // A shift too small to tell from none is not made.
+  const bool rounds = rounding != Vector3{};
   const int outlineWidth = GetLineWidthAndHeight();
 
   for (int first = 0; first < std::ssize(vertices); first += 4) {
     std::copy_n(vertices.begin() + first, 4, tempVerts.begin());
-    for (UIVertex& vertex : tempVerts) vertex.position = vertex.position * unitsPerPixel + rounding;
+    for (UIVertex& vertex : tempVerts) {
+      vertex.position *= unitsPerPixel;
+      if (rounds) vertex.position += rounding;
+    }
     if (mBGradient) ApplyGradient();
     if (mTextSpacing != 0) ApplySpacing(first);
     if (mBOutLine) PackOutline(outlineWidth);

@@ -1,3 +1,4 @@
+#include "engine/input/input.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "kit/launcher_test.h"
@@ -85,6 +86,37 @@ TEST_F(OperationsTest, ADepthIsSetAndUndone) {
   )");
 }
 
+TEST_F(OperationsTest, ACanvasGetsItsSortingBackAndAGreyingIsAddedOnce) {
+  RunLua(R"(
+    local node = rect(canvas)
+    local own = node:AddComponent(S.Canvas)
+    own.additionalShaderChannels = 2
+    node:SetDepth(5)
+    assert(own.overrideSorting and own.additionalShaderChannels == 17)
+    node:ResetDepth()
+    assertEqual(own.overrideSorting, false)
+    assertEqual(own.additionalShaderChannels, 2)
+
+    node:UIEnable(true)
+    node.transform:UIEnable(true)
+    assertEqual(#node:GetComponents(Host.Gray), 1)
+    node:UIEnable(false)
+    wait()
+    assertEqual(node:GetComponent(Host.Gray), nil)
+    node:UIEnable(false)
+
+    local moved, parent = rect(node), rect(canvas)
+    moved.transform:SetAnchoredPosition(7, 8)
+    moved.transform:SetParentAndScaleHide(parent.transform)
+    expect({0, 0, 0}, moved:GetLocalScale())
+    moved.transform:ScaleShow()
+    assertEqual(moved.transform.parent, parent.transform)
+    expect({1, 1, 1}, moved:GetLocalScale())
+    expect({7, 8}, moved:GetAnchoredPosition())
+    Host.OstrelKit.ComponentWrapExpend.SetSizeAndCenter(nil, 1, 2, 3, 4, 5, 6)
+  )");
+}
+
 TEST_F(OperationsTest, ATipGoesBesideItsAnchorOrElseToTheOtherSide) {
   RunLua(R"(
     local anchor, tip = rect(canvas, 40, 20).transform, rect(canvas, 200, 100).transform
@@ -100,6 +132,32 @@ TEST_F(OperationsTest, ATipGoesBesideItsAnchorOrElseToTheOtherSide) {
     tip:SetLocalScale(2, 2, 2)
     assert(anchor:LocalPointInOtherRectangle(tip, S.Vector3(4, 0, 0)) == S.Vector3(2, 0, 0))
     assertEqual(UiUtils.CreateImage(nil, nil).name, "OstrelImage")
+  )");
+}
+
+TEST_F(OperationsTest, ThePointerPicksAColliderByItsTagOrItsName) {
+  RunLua(R"(
+    local box = S.StageNode("Box")
+    box:AddComponent(S.BoxCollider).size = S.Vector3(10, 10, 1)
+    box.tag = "Hero"
+    box:SetPosition(0, 0, 10.5)
+  )");
+  InputFeed::MoveMouse({740, 460});
+  Step();
+  RunLua(R"(
+    -- The box's near face lies at z = 10.
+    local camera = S.StageNode.Find("SceneCamera"):GetComponent(S.Camera)
+    local ray = camera:ScreenPointToRay(S.Vector2(740, 460))
+    local at = ray.origin + ray.direction * ((10 - ray.origin.z) / ray.direction.z)
+    assert(at.x > 0 and at.y > 0)
+    for _, name in ipairs{"Hero", "Box"} do
+      local hit, x, y = UiUtils.GetMouseToScenePoint(name)
+      assert(hit, name)
+      expect({at.x, at.y}, x, y)
+    end
+    local hit, x, y = UiUtils.GetMouseToScenePoint("Other")
+    assertEqual(hit, false)
+    expect({0, 0}, x, y)
   )");
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/audio/audio_manager.h"
 
+#include "engine/animation/animator.h"
 #include "engine/scene/frame.h"
 #include "kit/engine_test.h"
 #include "kit/sound.h"
@@ -129,6 +130,25 @@ TEST_F(AudioManagerTest, OneShotsKeepTheirVolumeAndEachGivesItsReferenceBack) {
   AudioUtils::ClickAudio(nullptr, "Left");
   ASSERT_TRUE(StepUntil([] { return MixedLevel() > 0.35f; }));
   LuaAudioUtils::StopSoundEffects(1, 0);
+  ExpectAfter(0.1, 0, 0);
+  EXPECT_THAT(References(), ElementsAre(0, 0, 0));
+}
+
+TEST_F(AudioManagerTest, AnAnimatorStatePlaysItsSoundAndItsExitSilencesTheUiModule) {
+  const Weak<Animator> animator = Spawn(R"({"components": [{"type": "Animator", "controller": {
+    "states": [{"name": "Idle"}, {"name": "Quiet", "hooks": [{"type": "Animator_PlayAudio"}]},
+               {"name": "Sing", "hooks": [{"type": "Animator_PlayAudio", "filePath": "Short"}]}]}}]})")
+                                      ->GetComponent<Animator>();
+  LuaAudioUtils::PlayOneShotSoundEffect("Left", false);
+  animator->Play("Quiet");
+  ExpectAfter(0.1, 0.8f, 0);
+
+  // Leaving the silent state stops the sound that it never played.
+  animator->Play("Sing");
+  ASSERT_TRUE(StepUntil([] { return MixedLevel(1) > 0.1f; }));
+  ExpectAfter(0, 0.2f, 0.2f);
+  EXPECT_THAT(References(), ElementsAre(0, 0, 1));
+  animator->Play("Idle");
   ExpectAfter(0.1, 0, 0);
   EXPECT_THAT(References(), ElementsAre(0, 0, 0));
 }

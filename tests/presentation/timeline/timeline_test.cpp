@@ -1,4 +1,5 @@
 #include "kit/launcher_test.h"
+#include "presentation/timeline/timeline_manager.h"
 #include "presentation/timeline/waiting_director.h"
 
 namespace ostrel::presentation {
@@ -158,6 +159,47 @@ TEST_F(TimelineTest, ManagerLoadsReportsAndCleansUp) {
     waitUntil(function() return Manager.RootCliplet.childCount == 1 end)
   )");
   ExpectError("[TimelineManager]: ClipletDirector is not exist(Bare).");
+}
+
+TEST_F(TimelineTest, APathThatHasLoadedPlaysASecondInstance) {
+  WriteBlueprint("Fly.blueprint", "mover('Fly', 1)");
+  RunLua(R"(
+    local first = Manager.Play("Fly")
+    waitUntil(function() return Manager.RootCliplet.childCount == 1 end)
+    local second = Manager.Play("Fly")
+    assertEqual(second, first + 1)
+    waitUntil(function() return Manager.RootCliplet.childCount == 2 end)
+    assert(Manager.Stop(first) and Manager.Pause(second))
+  )");
+}
+
+TEST_F(TimelineTest, AListenerWithoutAHandlerRaisesAndTheDirectorStaysRegistered) {
+  RunLua(R"(
+    local own = spawn(mover("Own", 1)):GetComponent("ClipletDirector")
+    Manager.SetLuaTable({})
+    assertError(function() Manager.Play(own) end, "no such function OnPlayed")
+    Manager.SetLuaTable({OnPlayed = function() end})
+    local id = Manager.Play(own)
+    assertError(function() Manager.Pause(id) end, "no such function OnPaused")
+    assertError(function() Manager.Stop(id) end, "no such function OnStopped")
+    assertEqual(Manager.Play(own), id)
+    Manager.SetLuaTable(nil)
+    assert(Manager.Stop(id) and not Manager.Pause(id))
+  )");
+}
+
+TEST_F(TimelineTest, AListenerOfAClosedLuaHearsNothing) {
+  StartGame();
+  RunLua(R"(
+    own = spawn(mover("Own", 1)):GetComponent("ClipletDirector")
+    Manager.SetLuaTable({OnPlayed = function() end})
+    id = Manager.Play(own)
+  )");
+  const auto director = EvalLua("own").As<Weak<ClipletDirector>>();
+  const int id = EvalLua("id").As<int>();
+  host::LuaManager::Destroy();
+  EXPECT_TRUE(TimelineManager::Stop(id));
+  EXPECT_FALSE(TimelineManager::Pause(director));
 }
 
 TEST_F(TimelineTest, GroupsStartStaggerAndLoseMembers) {

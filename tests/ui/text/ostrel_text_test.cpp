@@ -62,6 +62,12 @@ TEST_F(RichText, MarkupIsTakenOutOrLeftAsTyped) {
   EXPECT_EQ(links[0].color, (Color{0, 1, 0, 1}));
   EXPECT_EQ(links[1].color, (Color{1, 0, 0, 0}));
   EXPECT_EQ(links[2].color, Color::White());
+
+  // The size follows the switch before the next mesh is built.
+  text->SetText("[s]ab[/s]");
+  const float marked = text->GetPreferredWidth();
+  text->SetSupportRichText(false);
+  EXPECT_GT(text->GetPreferredWidth(), marked);
 }
 
 TEST_F(RichText, AWrappedLinkIsUnderlinedAndClickedOnBothLines) {
@@ -84,6 +90,7 @@ TEST_F(RichText, AWrappedLinkIsUnderlinedAndClickedOnBothLines) {
   Click({25, 50});
   text->SetSupportRichText(false);
   Step();
+  EXPECT_TRUE(text->GetHyperlinks().empty());
   Click({25, 50});
   RunLua(R"(assertEqual(table.concat(clicks, ","), "any shop,beside,own shop,beside"))");
 }
