@@ -48,8 +48,7 @@ std::string FetchOnce(const std::string& address) {
 }  // namespace
 
 void RemoteLuaLoader::Initialize(const std::string& url, const Callback<void()>& completed) {
-  serverURL = url;
-  while (serverURL.ends_with('/')) serverURL.pop_back();
+  serverURL = TrimEnd(url, "/");
   resources::ResourceLoader::customLoadLuaFunc = Bind(this, &RemoteLuaLoader::OnLoadLuaImpl);
   if (const auto done = completed) done();
 }
