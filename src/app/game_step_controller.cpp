@@ -6,6 +6,7 @@
 #include "engine/scene/console.h"
 #include "host/launch_records.h"
 #include "host/launcher.h"
+#include "host/lua_time_info.h"
 #include "packages/download/download_handler.h"
 #include "packages/download/download_manager.h"
 #include "reflect/type_builder.h"
@@ -59,13 +60,8 @@ void SetAppInfo(const std::optional<GameStepController::PropertyMap>& map) {
   SDKManager::appInfo = std::move(info);
 }
 
-int64_t LocalMillisecondsSince1970() {
-  return DateTime::Now().UnixMillisecondsAsUtc() -
-         GameStepController::LOCAL_INITTIME_1970().UnixMillisecondsAsUtc();
-}
-
 void AddCommonProperties(const std::string& step, GameStepController::PropertyMap& args) {
-  args.Set("record_time", Value(LocalMillisecondsSince1970()));
+  args.Set("record_time", Value(host::LuaTimeInfo::LocalTimeSince1970()));
   if (const auto sdk = host::Launcher::GetConfigration<host::SDKConfigration>()) {
     args.Set("channel_id", Value(sdk->channelId));
   }

@@ -26,7 +26,6 @@ class BinaryReader {
     std::memcpy(&value, ReadBytes(sizeof value).data(), sizeof value);
     return value;
   }
-  bool ReadBool() { return Read<uint8_t>() != 0; }
   /// Seven bits a byte, lowest first.
   uint32_t ReadVarint();
   /// A varint byte count, then UTF-8.

@@ -57,7 +57,6 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
 }
 
 DateTime DateTime::Now() { return LocalAt(UnixMilliseconds()); }
-DateTime DateTime::UtcNow() { return UtcAt(UnixMilliseconds()); }
 
 DateTime DateTime::UtcAt(int64_t unixMilliseconds) {
   if (unixMilliseconds < kFirstInstant || unixMilliseconds > kLastInstant) ThrowOutOfRange();

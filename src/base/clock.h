@@ -25,7 +25,6 @@ class DateTime {
            int millisecond = 0);
 
   static DateTime Now();
-  static DateTime UtcNow();
   /// Instants outside the years 1 to 9999 are an Argument error.
   static DateTime UtcAt(int64_t unixMilliseconds);
   /// With the zone offset that holds at that instant.

@@ -338,8 +338,4 @@ void File::Resize(int64_t length) {
   if (::ftruncate(descriptor_, length) != 0) Fail("resize", path_);
 }
 
-void File::Sync() {
-  if (::fsync(descriptor_) != 0) Fail("write", path_);
-}
-
 }  // namespace ostrel::base

@@ -92,8 +92,6 @@ class File final : public Stream {
   /// Exactly `count` bytes, without moving the position; safe from several threads.
   std::string ReadAt(int64_t position, size_t count) const;
   void Resize(int64_t length);
-  /// Waits until what was written is on the disk.
-  void Sync();
 
  private:
   std::string path_;

@@ -92,8 +92,6 @@ LuaTable::LuaTable(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) 
 LuaTable::~LuaTable() = default;
 void LuaTable::Describe(TypeBuilder<LuaTable>& type) { type.Hidden(); }
 
-bool LuaTable::IsSame(const LuaTable& other) const { return this == &other; }
-
 Value LuaTable::GetAs(const Value& key, const Type& type) const {
   const Anchored entry(*anchor_);
   Index(entry, true, [&] { Push(entry.L, key); });
@@ -120,12 +118,6 @@ void LuaTable::Set(const Value& key, const Value& value) {
     return 0;
   };
   Apply(entry, set, 3, 0);
-}
-
-void LuaTable::SetMetatable(const Ref<LuaTable>& metatable) {
-  const Anchored entry(*anchor_);
-  Push(entry.L, metatable);
-  lua_setmetatable(entry.L, -2);
 }
 
 int64_t LuaTable::Length() const {

@@ -61,9 +61,6 @@ class LuaTable final : public Table {
   explicit LuaTable(std::unique_ptr<Anchor> anchor);
   ~LuaTable() override;
 
-  /// Whether both are handles to one table.
-  bool IsSame(const LuaTable& other) const;
-
   Value GetAs(const Value& key, const Type& type) const;
   template <class T = Value>
   T Get(const Value& key) const {
@@ -78,7 +75,6 @@ class LuaTable final : public Table {
   }
 
   void Set(const Value& key, const Value& value);
-  void SetMetatable(const Ref<LuaTable>& metatable);
 
   /// As `#` gives it.
   int64_t Length() const;

@@ -11,9 +11,4 @@ inline std::string InScriptFolder(std::string_view name) {
   return isBare ? "LuaScripts/" + std::string(name) : std::string(name);
 }
 
-/// The text after the last "/".
-inline std::string_view FileNameOf(std::string_view path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
 }  // namespace ostrel::app

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/lua_sources/module_names.h"
+#include "base/files.h"
 #include "base/http.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
@@ -20,7 +21,7 @@ constexpr double kAttemptTimeout = 30;
 /// The file name alone, or "Configs/" and the file name; the folders between are dropped.
 std::string RequestedName(const std::string& name) {
   const std::string path = InScriptFolder(name);
-  const std::string file(FileNameOf(path));
+  const std::string file(path::FileName(path));
   return Contains(path, "Configs/") ? "Configs/" + file : file;
 }
 
@@ -47,8 +48,7 @@ std::string FetchOnce(const std::string& address) {
 }  // namespace
 
 void RemoteLuaLoader::Initialize(const std::string& url, const Callback<void()>& completed) {
-  serverURL = url;
-  while (serverURL.ends_with('/')) serverURL.pop_back();
+  serverURL = TrimEnd(url, "/");
   resources::ResourceLoader::customLoadLuaFunc = Bind(this, &RemoteLuaLoader::OnLoadLuaImpl);
   if (const auto done = completed) done();
 }

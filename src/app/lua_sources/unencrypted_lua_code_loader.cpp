@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/lua_sources/module_names.h"
+#include "base/files.h"
 #include "base/zip.h"
 #include "engine/assets/asset.h"
 #include "engine/device/web_request.h"
@@ -20,7 +21,7 @@ constexpr double kFetchTimeout = 300;
 
 std::string KeyOf(const std::string& path) {
   const std::string lower = ToLower(InScriptFolder(path));
-  const std::string_view file = FileNameOf(lower);
+  const std::string_view file = path::FileName(lower);
   const std::string_view folder = Contains(lower, "configs/") ? "configs/" : "luascripts/";
   return fmt::format("{}{}.lua", folder, file);
 }

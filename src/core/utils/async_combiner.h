@@ -15,7 +15,6 @@ class AsyncCombiner : public Object {
   /// Keeps its combiner alive.
   class AsyncHandle {
    public:
-    const Ref<AsyncCombiner>& GetCombiner() const { return mCombiner; }
     /// A second call counts towards the progress again.
     void Finish() const;
 

@@ -37,13 +37,6 @@ const std::string& DataFolder() {
   return folder;
 }
 
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-}
-
 }  // namespace
 
 std::string WriteLog::LogFilePath() { return DataFolder() + "/../" + LogFileName + ".txt"; }
@@ -81,11 +74,11 @@ std::string WriteLog::Decompress(std::string_view bytes, int offset, int size, b
 }
 
 std::string WriteText::SqueezeMessage(std::string txt) {
-  for (std::string_view gone : {" ", "[", "]"}) ReplaceAll(txt, gone, "");
+  for (std::string_view gone : {" ", "[", "]"}) txt = ReplaceAll(txt, gone, "");
   // Keys of repeated fields print as "1=" and so on; any digit before "=" goes, "hp2=5" too.
-  for (char digit = '0'; digit <= '9'; ++digit) ReplaceAll(txt, std::string{digit, '='}, "");
-  ReplaceAll(txt, "1{", "{");
-  ReplaceAll(txt, "\n", "");
+  for (char digit = '0'; digit <= '9'; ++digit) txt = ReplaceAll(txt, std::string{digit, '='}, "");
+  txt = ReplaceAll(txt, "1{", "{");
+  txt = ReplaceAll(txt, "\n", "");
   return "\n" + txt + "\n";
 }
 

@@ -75,7 +75,6 @@ void Frame::AddStep(Phase phase, void (*step)()) {
 }
 
 void Frame::RunImmediateMode() { LifeCycle::Run(LifeCycle::kOnGUI); }
-bool Frame::HasImmediateMode() { return LifeCycle::HasAny(LifeCycle::kOnGUI); }
 void Frame::UseFrameClock(bool use) { FrameClocks::UseFrameClock(use); }
 
 void Frame::NotifyFocus(bool hasFocus) {

@@ -35,7 +35,6 @@ class Frame {
 
   /// Calls OnGUI on the components that have it.
   static void RunImmediateMode();
-  static bool HasImmediateMode();
 
   /// Whether Time::RealtimeSinceStartup is the sum of the frames, and not the machine's clock.
   static void UseFrameClock(bool use);

@@ -175,11 +175,6 @@ void LifeCycle::Run(Step step) {
   }
 }
 
-bool LifeCycle::HasAny(Step step) {
-  const StepList& list = TheWorld().steps[step];
-  return list.behaviours.size() > list.gaps;
-}
-
 void LifeCycle::DestroyLater(StageObject& object, float delay) {
   object.isDoomed_ = true;
   TheWorld().dooms.push_back({&object, FrameClocks::Get().scaled + (delay > 0 ? delay : 0)});

@@ -34,7 +34,6 @@ class LifeCycle {
 
   static void RunStarts();
   static void Run(Step step);
-  static bool HasAny(Step step);
 
   static void DestroyLater(StageObject& object, float delay);
   static void DestroyNow(StageObject& object);

@@ -1,5 +1,6 @@
 #include "resources/asset_packs/aab_pack_manager.h"
 
+#include "base/files.h"
 #include "core/log/log.h"
 #include "host/launcher.h"
 #include "reflect/type_builder.h"
@@ -39,7 +40,7 @@ void AABPackManager::Init() {
     for (const AABConfig& pack : configs->packs) {
       _packNameList.push_back(pack.packName);
       _configMap.Set(pack.packName, pack);
-      _abPathPrefixList.push_back(pack.assetPath.substr(pack.assetPath.rfind('/') + 1) + "/");
+      _abPathPrefixList.push_back(std::string(path::FileName(pack.assetPath)) + "/");
       _totalNum += pack.mode != DeliveryMode::InstallTime;
     }
   }
