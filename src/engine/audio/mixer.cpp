@@ -6,6 +6,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/audio/voice.h"
 #include "engine/engine.h"
@@ -90,6 +91,10 @@ void Close() {
 void Open() {
   if (Mixer::IsOpen()) return;
   const bool wantsDevice = !Engine::Settings().headless;
+  // A headless game mixes on the frame clock alone: the library is kept from reaching for the
+  // system's sound server, which it would otherwise do on its first call. A setting of the
+  // user's own stays.
+  if (!wantsDevice) ::setenv("ALSOFT_DRIVERS", "null", 0);
   if (!wantsDevice || !Use(alcOpenDevice(nullptr), nullptr)) {
     if (wantsDevice) Console::LogWarning("There is no sound device; the game runs silently");
     if (!UseFrameClock()) Throw(ErrorKind::InvalidOperation, "the sound mixer does not start");
