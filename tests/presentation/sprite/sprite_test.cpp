@@ -205,7 +205,8 @@ TEST_F(SpriteTest, AnimationsThatTargetThemselvesOrEachOtherAreFreed) {
   std::vector<Weak<Animation2D>> watched;
   std::vector<Weak<StageNode>> nodes;
   for (const char* name : {"A", "B", "Self"}) {
-    nodes.push_back(Spawn(fmt::format(R"({{"name": "{}", "components": [{{"type": "Animation2D"}}]}})", name)));
+    nodes.push_back(
+        Spawn(fmt::format(R"({{"name": "{}", "components": [{{"type": "Animation2D"}}]}})", name)));
     watched.push_back(nodes.back()->GetComponent<Animation2D>());
   }
   watched[0]->target = watched[1].Lock();
