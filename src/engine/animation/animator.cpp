@@ -91,6 +91,14 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
           length > 0 ? time_ / length : 0};
 }
 
+void Animator::OnEnable() {
+  Animated::OnEnable();
+  if (!std::exchange(wasDisabled_, false)) return;
+  current_.reset();
+  time_ = 0;
+  request_ = states_.empty() ? std::nullopt : std::optional(Request{0, 0.0f});
+}
+
 void Animator::Animate() {
   if (updateMode == UpdateMode::FixedStep) return;
   Evaluate(updateMode == UpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());

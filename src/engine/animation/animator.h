@@ -99,6 +99,9 @@ class Animator final : public Animated {
  protected:
   void Animate() override;
   void FixedUpdate() override;
+  /// Enabled again, or its node activated again, it starts over from its first state.
+  void OnEnable() override;
+  void OnDisable() override { wasDisabled_ = true; }
 
  private:
   struct Request {
@@ -118,6 +121,7 @@ class Animator final : public Animated {
   std::optional<Request> request_;
   float time_ = 0;
   bool isEvaluating_ = false;
+  bool wasDisabled_ = false;
 };
 
 }  // namespace ostrel::engine

@@ -1,12 +1,13 @@
 #include "engine/audio/mixer.h"
 
+#include <cstdlib>
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/audio/voice.h"
 #include "engine/engine.h"
@@ -91,10 +92,9 @@ void Close() {
 void Open() {
   if (Mixer::IsOpen()) return;
   const bool wantsDevice = !Engine::Settings().headless;
-  // A headless game mixes on the frame clock alone: the library is kept from reaching for the
-  // system's sound server, which it would otherwise do on its first call. A setting of the
-  // user's own stays.
-  if (!wantsDevice) ::setenv("ALSOFT_DRIVERS", "null", 0);
+  // Without a device the mixer only needs the loopback one: the library need not probe the
+  // machine's sound servers, which would start their threads in a run that plays nothing aloud.
+  if (!wantsDevice) setenv("ALSOFT_DRIVERS", "null", 0);
   if (!wantsDevice || !Use(alcOpenDevice(nullptr), nullptr)) {
     if (wantsDevice) Console::LogWarning("There is no sound device; the game runs silently");
     if (!UseFrameClock()) Throw(ErrorKind::InvalidOperation, "the sound mixer does not start");

@@ -88,9 +88,15 @@ void Graphic::UpdateGeometry() {
   const Rect rect = GetRectTransform()->GetRect();
   if (rect.width < 0 || rect.height < 0) return;
 
-  OnPopulateMesh(mesh_);
-  for (const Ref<Component>& component : GetNode()->Components()) {
-    if (auto* modifier = EnabledAs<IMeshModifier>(component.Get())) modifier->ModifyMesh(mesh_);
+  try {
+    OnPopulateMesh(mesh_);
+    for (const Ref<Component>& component : GetNode()->Components()) {
+      if (auto* modifier = EnabledAs<IMeshModifier>(component.Get())) modifier->ModifyMesh(mesh_);
+    }
+  } catch (...) {
+    // Half a mesh may point past its own vertices, and so spoil the whole canvas's batch.
+    mesh_.Clear();
+    throw;
   }
   mesh_.DropBrokenTriangles();
 }

@@ -38,6 +38,7 @@ class Devices {
  public:
   std::map<KeyCode, Switch> keys;
   std::vector<Keystroke> keystrokes;
+  std::string composition;
   std::array<Switch, 3> buttons;
   Vector2 mousePosition;
   Vector2 wheel;
@@ -156,6 +157,7 @@ bool Input::GetKey(KeyCode key) { return State().KeyState(key).held; }
 bool Input::GetKeyDown(KeyCode key) { return State().KeyState(key).WentDown(); }
 bool Input::GetKeyUp(KeyCode key) { return State().KeyState(key).WentUp(); }
 std::span<const Keystroke> Input::Keystrokes() { return State().keystrokes; }
+const std::string& Input::GetCompositionString() { return State().composition; }
 
 bool Input::IsMousePresent() { return State().mousePresent; }
 Vector2 Input::GetMousePosition() { return State().mousePosition; }
@@ -197,6 +199,14 @@ void InputFeed::Key(KeyCode key, bool down) {
 void InputFeed::Text(std::string text) {
   Feed([text = std::move(text)](Devices& devices) {
     devices.keystrokes.push_back({.text = text});
+    devices.composition.clear();
+    return true;
+  });
+}
+
+void InputFeed::Composition(std::string text) {
+  Feed([text = std::move(text)](Devices& devices) {
+    devices.composition = text;
     return true;
   });
 }

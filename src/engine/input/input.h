@@ -69,6 +69,8 @@ class Input {
   static bool GetKeyDown(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static std::span<const Keystroke> Keystrokes();
+  /// What the input method holds before it is typed; empty without one.
+  static const std::string& GetCompositionString();
 
   /// Whether a mouse has been heard from.
   static bool IsMousePresent();
@@ -101,6 +103,8 @@ class InputFeed {
   /// A press of a key that is down already is a repeat.
   static void Key(KeyCode key, bool down);
   static void Text(std::string text);
+  /// Typed text ends it.
+  static void Composition(std::string text);
   static void MoveMouse(Vector2 position);
   static void MouseButton(int button, bool down);
   static void Wheel(Vector2 notches);

@@ -60,6 +60,9 @@ void OnEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       InputFeed::Text(event.text.text);
       break;
+    case SDL_TEXTEDITING:
+      InputFeed::Composition(event.edit.text);
+      break;
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
       InputFeed::MoveMouse(Window::ToScreenPoint(event.motion.x, event.motion.y));

@@ -144,7 +144,8 @@ void PackageDownloadHandler::Start() {
     return;
   }
   if (!downloadHandler) BuildTransfer();
-  downloadHandler->AddReceiver(Ref<IDownloadHandlerReceiver>(this));
+  // A queue that takes the download over starts it again; it must still hear each event once.
+  downloadHandler->TryAddReceiver(Ref<IDownloadHandlerReceiver>(this));
   downloadHandler->Start();
 }
 

@@ -1,6 +1,7 @@
 // The check and unpack of a finished package file, which a package download runs on the pool.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,7 +61,20 @@ bool PackageManager::HandleSeparatPackage(const Ref<PackageInfo>& package, int32
     message = error.what();
     return false;
   }
-  if (CRCValidate && PackageUtils::StreamCrc(*file) != package->Crc) {
+  // A read that fails midway ends the check like a file that cannot be opened: the download
+  // must hear a result, or it waits for ever.
+  std::optional<uint32_t> crc;
+  if (CRCValidate) {
+    try {
+      crc = PackageUtils::StreamCrc(*file);
+    } catch (const std::exception& error) {
+      Console::LogException(error);
+      code = DownloadErrorCode::IOException;
+      message = error.what();
+      return false;
+    }
+  }
+  if (crc && *crc != package->Crc) {
     file.reset();
     code = DownloadErrorCode::CRCFaield;
     message = "crc validate failed";

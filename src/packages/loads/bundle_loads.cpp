@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "base/url.h"
 #include "engine/assets/asset_bundle.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -184,24 +186,38 @@ struct BundleLoads {
   }
 
   static void LoadFromServer(Manager& manager, const std::string& path) {
-    const auto request = AssetBundle::LoadFromAddress(manager.GetPackageRequestUrl(path));
+    const std::string url = manager.GetPackageRequestUrl(path);
+    // The bundle carries scripts: it comes from the content server, never from a local file.
+    if (!IsHttpAddress(url)) {
+      // A plain web request refuses the address, and fails in a later frame like any other, so
+      // that a hook that retries at once does not spin inside one frame.
+      const auto refused = engine::WebRequest::Get(url);
+      refused->WhenDone([self = Weak<Manager>(&manager), path, refused] {
+        if (const auto manager = self.Lock()) FailFromServer(*manager, path, refused->GetError());
+      });
+      return;
+    }
+    const auto request = AssetBundle::LoadFromAddress(url);
     request->WhenDone([self = Weak<Manager>(&manager), path, request] {
       const auto manager = self.Lock();
       if (!manager) return;
-      const auto bundle = request->GetBundle();
-      if (bundle) {
+      if (const auto bundle = request->GetBundle()) {
         Answer(*manager, path, bundle);
         return;
       }
-      if (auto failed = manager->OnDownloadABPackageFailed) {
-        const Callback<void()> retry = [self, path] {
-          if (const auto manager = self.Lock()) LoadFromServer(*manager, path);
-        };
-        failed(path, DownloadErrorCode::NetError, request->GetError(), retry);
-        return;
-      }
-      Answer(*manager, path, nullptr);
+      FailFromServer(*manager, path, request->GetError());
     });
+  }
+
+  static void FailFromServer(Manager& manager, const std::string& path, const std::string& error) {
+    if (auto failed = manager.OnDownloadABPackageFailed) {
+      const Callback<void()> retry = [self = Weak<Manager>(&manager), path] {
+        if (const auto manager = self.Lock()) LoadFromServer(*manager, path);
+      };
+      failed(path, DownloadErrorCode::NetError, error, retry);
+      return;
+    }
+    Answer(manager, path, nullptr);
   }
 };
 

@@ -433,9 +433,12 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
               })
       .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
       .Property("Speed", &Self::GetSpeed)
-      .StaticProperty(
-          "OnSpeedChanged", [] { return DownloadManager::OnSpeedChanged; },
-          [](Callback<void(int)> handler) { DownloadManager::OnSpeedChanged = std::move(handler); })
+      // The global speed event, reached through the manager as scripts hold it.
+      .Property(
+          "OnSpeedChanged", [](const PackageManager&) { return DownloadManager::OnSpeedChanged; },
+          [](PackageManager&, Callback<void(int)> handler) {
+            DownloadManager::OnSpeedChanged = std::move(handler);
+          })
       .Property("QueueManager", &Self::GetQueueManager)
       .Property("LoadingAssetBundlesListener", &Self::GetLoadingAssetBundlesListener)
       .Property("HasFileDownloading", &Self::HasFileDownloading)

@@ -152,9 +152,12 @@ void ClickEffect::OnEffectLoaded(const Weak<StageNode>&, const std::string&) {
 void ClickEffect::OnTouchStart(Gesture gesture) {
   if (!mIsInit || !mEffectParent) return;
   mEffectParent->GetNode()->SetActive(false);
+  // Without a launched game's canvas the effect lies on a screen overlay.
+  const Weak<host::Launcher> launcher = host::Launcher::Instance();
+  const Weak<Camera> camera =
+      launcher && launcher->mainCanvas ? launcher->mainCanvas->GetEventCamera() : nullptr;
   Vector2 point;
-  RectUtility::ScreenPointToLocalPoint(
-      *mRtf, gesture.position, host::Launcher::Instance()->mainCanvas->GetEventCamera(), point);
+  RectUtility::ScreenPointToLocalPoint(*mRtf, gesture.position, camera, point);
   mEffectParent->SetAnchoredPosition(point);
   mEffectParent->GetNode()->SetActive(true);
   // An animator goes on where it was when its node comes back.

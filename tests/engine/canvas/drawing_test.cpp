@@ -15,6 +15,19 @@ namespace {
 using kit::IsColor;
 using Drawing = kit::CanvasTest;
 
+/// Fails with the mesh half reworked.
+class BreakingModifier : public UIBehaviour, public IMeshModifier {
+  OSTREL_CLASS(BreakingModifier, UIBehaviour, "")
+
+ public:
+  void ModifyMesh(MeshBuilder& mesh) override {
+    mesh.AddTriangle(0, 1, 1000);
+    Throw(ErrorKind::Application, "the modifier fails");
+  }
+};
+
+void BreakingModifier::Describe(TypeBuilder<BreakingModifier>&) {}
+
 constexpr auto kRed = R"({"type": "Image", "color": "#FF0000"})";
 constexpr auto kGreen = R"({"type": "Image", "color": "#00FF00"})";
 constexpr auto kBlue = R"({"type": "Image", "color": "#0000FF"})";
@@ -37,6 +50,15 @@ TEST_F(Drawing, FollowsTheHierarchyAsItChanges) {
   StageObject::DestroyImmediate(red);
   green->GetComponent<Image>()->SetEnabled(false);
   EXPECT_EQ(kit::Picture::OfScreen().Count(IsColor("#000000")), 200 * 100);
+}
+
+TEST_F(Drawing, AGraphicWhoseMeshFailsShowsNothingAndTheRestIsDrawn) {
+  Add("Red", {0, 0, 40, 40}, kRed);
+  Add("Green", {60, 0, 40, 40}, kGreen)->AddComponent<BreakingModifier>();
+  const kit::Picture picture = Draw();
+  EXPECT_THAT(picture.At(10, 10), IsColor("#FF0000"));
+  EXPECT_THAT(picture.At(70, 10), IsColor("#000000"));
+  ExpectError("the modifier fails");
 }
 
 TEST_F(Drawing, NestedCanvasesSortAndHide) {

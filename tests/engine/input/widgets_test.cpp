@@ -1,5 +1,7 @@
 #include "base/files.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_utility.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/widgets/dropdown.h"
 #include "engine/canvas/widgets/input_field.h"
@@ -133,6 +135,29 @@ TEST_F(WidgetsTest, AnInputFieldEditsByWholeCharactersWithinItsRules) {
   EXPECT_EQ(field->textComponent->GetText(), "**");
 }
 
+TEST_F(WidgetsTest, AnInputFieldShowsWhatTheInputMethodHoldsAtItsCaret) {
+  const Weak<InputField> field = The<InputField>("Name");
+  Replay("click Name\ntext ab\nkey LeftArrow");
+  InputFeed::Composition("ni");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "anib");
+  EXPECT_EQ(field->GetText(), "ab");
+
+  InputFeed::Text("你");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "a你b");
+  // An ended edit shows only the text.
+  InputFeed::Composition("hao");
+  Replay("key Return");
+  EXPECT_EQ(field->textComponent->GetText(), "a你b");
+
+  field->contentType = InputField::ContentType::Password;
+  Replay("click Name");
+  InputFeed::Composition("pw");
+  Step();
+  EXPECT_EQ(field->textComponent->GetText(), "*****");
+}
+
 TEST_F(WidgetsTest, ALongLineScrollsToItsCaret) {
   Replay("click Name\ntext " + std::string(200, 'm') + "end");
   const std::string shown = The<InputField>("Name")->textComponent->GetText();
@@ -164,6 +189,28 @@ TEST_F(WidgetsTest, TogglesSlidersAndDropdownsTakeTheirValuesFromThePointer) {
   EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 2);
   The<Dropdown>("Level")->SetOptions({"Only"});
   EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 0);
+}
+
+TEST_F(WidgetsTest, ADropdownListThatTheScreenCannotHoldScrolls) {
+  std::vector<std::string> options;
+  for (int i = 0; i < 40; ++i) options.push_back("Level " + std::to_string(i));
+  The<Dropdown>("Level")->SetOptions(options);
+
+  // What shows of the list is on the screen, and its first row can be chosen.
+  Replay("click Level\nuntil Viewport");
+  const RectTransform& root =
+      *The<Dropdown>("Level")->GetComponentInParent<Canvas>()->GetRootCanvas()->GetRectTransform();
+  const Rect shown = RectUtility::BoundsIn(root, *The<RectTransform>("Viewport"));
+  EXPECT_GE(shown.y, root.GetRect().y - 0.5f);
+  EXPECT_LE(shown.YMax(), root.GetRect().YMax() + 0.5f);
+  Replay("click \"Item 0\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 0);
+
+  Replay("click Level\nwheel Viewport -60\nwait 2\nclick \"Item 39\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 39);
+  // It opens again with the chosen row in view.
+  Replay("click Level\nuntil Viewport\nclick \"Item 39\"\ngone Viewport");
+  EXPECT_EQ(The<Dropdown>("Level")->GetValue(), 39);
 }
 
 TEST_F(WidgetsTest, AScrollRectStretchesAtItsEdgeAndFollowsTheWheelAndItsBar) {

@@ -16,6 +16,7 @@
 #include "packages/download/async_operation_awaiter.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
+#include "packages/download/speed_limiter.h"
 #include "packages/download/stagehost_web_request_downloader.h"
 #include "reflect/type_builder.h"
 
@@ -515,6 +516,26 @@ TEST_F(Transfers, TheGlobalLimitPacesEveryWindow) {
     EXPECT_LE(length, static_cast<int64_t>((std::floor(seconds) + 1) * kSpeed)) << seconds;
   }
   EXPECT_GE(samples.back().first, 3);
+}
+
+TEST_F(Transfers, WindowsThatEndFasterThanAWaitStillLetBytesThrough) {
+  // Frames that are not paced to real time end two windows inside one wait for a grant, and each
+  // pair takes the download's admission away again.
+  constexpr int kSpeed = 100000;
+  server.Serve("/f", RandomBytes(20 * kSpeed));
+  const auto limiter = New<SpeedLimiter>();
+  limiter->SetSpeed(kSpeed);
+  auto handler = Download("/f");
+  handler->SetSpeedLimit(limiter);
+  handler->Start();
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        limiter->Tick(1);
+        limiter->Tick(1);
+        return handler->IsDone.load();
+      },
+      10));
+  EXPECT_TRUE(handler->IsSuccessed);
 }
 
 TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {

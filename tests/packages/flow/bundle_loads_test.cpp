@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/bundle_writer.h"
 #include "flow_fixture.h"
@@ -35,7 +37,10 @@ TEST_F(BundleLoadsTest, BundlesOfOnePackageShareOneDownload) {
   EXPECT_TRUE(manager->TryLoadAssetBundle("ui/a", Record("a")));
   EXPECT_TRUE(manager->TryLoadAssetBundle("ui/b", Record("b2")));
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
-  EXPECT_THAT(answers, ::testing::ElementsAre("b1 bundle", "b2 bundle", "a bundle"));
+  // The loads of the two bundles run side by side and may finish in either order; the callbacks
+  // of one bundle are answered in the order of their requests.
+  EXPECT_THAT(answers, ::testing::UnorderedElementsAre("b1 bundle", "b2 bundle", "a bundle"));
+  EXPECT_LT(std::ranges::find(answers, "b1 bundle"), std::ranges::find(answers, "b2 bundle"));
   EXPECT_EQ(server.Requests("/cdn/ui.bytes").size(), 1u);
   EXPECT_TRUE(manager->IsABDownloaed("ui/a"));
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ class RecordingReceiver final : public Object, public IPackageDownloadReceiver {
   void OnFailed(PackageDownloadHandler&, int32_t errorCode, const std::string& message) override;
   void OnSuccess(PackageDownloadHandler&) override { Note("success"); }
   void OnProgressChanged(PackageDownloadHandler&) override {}
-  void OnReceiveData(PackageDownloadHandler&, uint64_t, bool) override {}
+  void OnReceiveData(PackageDownloadHandler&, uint64_t length, bool) override { bytes += length; }
 
   std::vector<std::string> Events() const;
   bool Has(const std::string& event) const;
   int32_t code = 0;
   std::string message;
+  /// The bytes it heard of, cached ones included.
+  std::atomic<uint64_t> bytes = 0;
 
  private:
   void Note(std::string event);

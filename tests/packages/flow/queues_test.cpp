@@ -76,6 +76,8 @@ TEST_F(FlowTest, AMoveToAnotherQueueFollowsTheMostUrgentRequester) {
   Initialize();
   auto quiet = Proxy(package, SilentQueue());
   auto urgent = Proxy(package, LoadQueue());
+  auto receiver = New<RecordingReceiver>();
+  quiet->AddReceiver(receiver);
   quiet->Start();
   urgent->Start();
   const auto handler = manager->GetQueueManager()->FindDownloadHandler(*package);
@@ -89,6 +91,8 @@ TEST_F(FlowTest, AMoveToAnotherQueueFollowsTheMostUrgentRequester) {
   gate.Open();
   ASSERT_TRUE(StepUntil([&] { return quiet->GetProgress() == 1.0f; }));
   ASSERT_TRUE(StepUntil([] { return DownloadManager::DownloadingCount() == 0; }));
+  // Started again in its new queue, the package download still hears its transfer once.
+  EXPECT_EQ(receiver->bytes, 1000u);
 }
 
 TEST_F(FlowTest, AQueueRunsAtMostItsParallelCount) {

@@ -4,6 +4,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "packages/download/download_manager.h"
 #include "packages/groups/package_group.h"
 #include "packages/manager/package_manager.h"
 #include "packages/queues/download_queue_manager.h"
@@ -128,6 +129,20 @@ TEST_F(InitializeTest, ClearCacheStopsAndEmptiesTheFolder) {
   manager->SetSpeedLimit(1000);
   EXPECT_EQ(manager->GetSpeedLimit(), 1000);
   EXPECT_THROW(manager->InitFromConfig(nullptr, nullptr), Error);
+}
+
+TEST_F(InitializeTest, ScriptsSetTheSpeedEventAndLimitThroughTheInstance) {
+  manager->InitFromConfig(Catalogue(), nullptr);
+  DownloadManager::OnSpeedChanged = nullptr;
+  RunLua(R"(
+    local manager = Host.PackageManager.Instance
+    manager.OnSpeedChanged = function(speed) end
+    assert(manager.OnSpeedChanged ~= nil)
+    manager.SpeedLimit = 1000
+    assertEqual(manager.SpeedLimit, 1000)
+  )");
+  EXPECT_TRUE(DownloadManager::OnSpeedChanged);
+  DownloadManager::OnSpeedChanged = nullptr;
 }
 
 }  // namespace

@@ -156,6 +156,19 @@ TEST_F(SilentTest, MoveToEndPutsAFailingPackageBehindTheOthers) {
   TakeConsole(Console::Level::Warning);
 }
 
+TEST_F(SilentTest, AListOfOneIsWholeOnceItsPackageIs) {
+  auto config = New<RemoteResConfig>();
+  config->AddGroup("root_group")->AddGroup("only")->AbList = {
+      config->AddRemotePackage(Package("p0.ab", 0, "bytes of 30"))};
+  manager->InitFromConfig(RemoteResConfig::From(config->ToBytes()), nullptr);
+  std::vector<float> progress;
+  SilentDownloader::OnTotalProgressChangedAction = [&](float value) { progress.push_back(value); };
+  Take();
+  EXPECT_THAT(started, ElementsAre("p0.ab"));
+  EXPECT_THAT(progress, ElementsAre(1.f));
+  EXPECT_EQ(passes, 1);
+}
+
 TEST_F(SilentTest, LuaDrivesItToTheEndOfThePass) {
   RunLua(R"(
     local Silent = Host.SilentDownloader

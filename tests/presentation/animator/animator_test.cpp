@@ -47,6 +47,20 @@ TEST_F(AnimatorTest, StatesFollowEachOtherAndTellTheirHooks) {
   EXPECT_EQ(animator->rightHand.position, (Vector3{4, 0, 0}));
 }
 
+TEST_F(AnimatorTest, AReactivatedAnimatorStartsOverFromItsFirstState) {
+  const Weak<Animator> animator = hero->GetComponent<Animator>();
+  animator->Play("Wave");
+  Step(2);
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Wave"));
+  hero->SetActive(false);
+  hero->SetActive(true);
+  Step();
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Idle"));
+  animator->Play("Wave");
+  Step();
+  EXPECT_TRUE(animator->GetCurrentStateInfo(0).IsName("Wave"));
+}
+
 TEST_F(AnimatorTest, ScriptsTimeEventsByTheStateThatHasBeenEvaluated) {
   RunLua(R"(
     local S = Host.Stagehost

@@ -104,6 +104,16 @@ TEST_F(AccountTest, TheResetPanelChecksItsFieldsInOrderAndLeadsBackToTheLogin) {
   EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Login_PwdItem/Input")), "secret1");
 }
 
+TEST_F(AccountTest, TabMovesTheFocusToTheNextFieldAndFromTheLastToTheFirst) {
+  sdk.login();
+  Replay(
+      "click Vyr_Login_ResetBt\nuntil Vyr_Reset_ResetBt\nclick Vyr_Reset_PwdItem/Input\n"
+      "key Tab\ntext 1\nkey Tab\ntext 2");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PhoneItem/Input")), "1");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_CaptchaItem/Input")), "2");
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_Reset_PwdItem/Input")), "");
+}
+
 TEST_F(AccountTest, AChargeOutlivesItsPanelAndPaysTheServersAmount) {
   server.Serve("/pay/createOrder", R"({"status":1,"data":{"cp_order":"o1","amount":500}})");
   server.Serve("/gen", R"({"status":1,"data":"signed"})");
@@ -125,6 +135,55 @@ TEST_F(AccountTest, AChargeOutlivesItsPanelAndPaysTheServersAmount) {
   ExpectError("extras");
   StageNode::SendMessageTo("vyr_pay_game_object", "paySuc", R"({"orderId":"o1","extras":""})");
   EXPECT_EQ(heard, (Lines{"用户未登录，充值失败", "o1"}));
+}
+
+TEST_F(AccountTest, AWeChatChargeHandsOverTheAppsKeysAndEachEndingHasItsOwnMessage) {
+  StageNode::SendMessageTo("vyr_pay_game_object", "payCancel", R"({"orderId":"early"})");
+  VyrUser::uid = VyrUser::token = "u";
+  VyrChargeInfo info;
+  info.Price = 600;
+  server.Serve("/pay/createOrder", R"({"status":1,"data":{"cp_order":"o2","amount":600}})");
+  server.Serve("/gen", R"({"status":1,"data":{"appid":"a","partnerid":"p","prepayid":"r",)"
+                       R"("package":"k","noncestr":"n","timestamp":12,"sign":"s"}})");
+  sdk.charge(info);
+  Step();
+  EXPECT_EQ(VyrUtils::getText(StageNode::Find("Vyr_PAY_Money/Vyr_Moeny_Input")), "6");
+  Replay("click Vyr_PAY_WX");
+  ASSERT_TRUE(StepUntil([&] { return !java->Calls("wxPay").empty(); }));
+  EXPECT_THAT(server.Requests().at(1).query, testing::HasSubstr("&channel=wx&"));
+  EXPECT_EQ(java->Calls("wxPay")[0][0].ToText(),
+            R"({"orderId":"o2","extras":"","appId":"a","partnerId":"p","prepayId":"r",)"
+            R"("packageValue":"k","nonceStr":"n","timeStamp":"12","sign":"s"})");
+  StageNode::SendMessageTo("vyr_pay_game_object", "payCancel", R"({"orderId":"o2"})");
+  StageNode::SendMessageTo("vyr_pay_game_object", "payFail", R"({"orderId":"o2","msg":"x"})");
+
+  // The player closes the panel; then the account server lacks a key, and then it fails.
+  sdk.charge(info);
+  Replay("click Vyr_Close_Btn");
+  server.Serve("/pay/createOrder", R"({"status":1})");
+  sdk.charge(info);
+  Replay("click Vyr_PAY_ALI");
+  ASSERT_TRUE(StepUntil([&] { return Contains(ConsoleText(), "no 'data'"); }));
+  ExpectError("no 'data'");
+  server.Reply("/pay/createOrder", {.status = 500});
+  sdk.charge(info);
+  Replay("click Vyr_PAY_ALI");
+  ASSERT_TRUE(StepUntil([&] { return heard.size() == 4; }));
+  EXPECT_EQ(heard, (Lines{"支付失败，用户取消支付", "支付失败，创建订单错误",
+                          "支付失败，用户取消订单", "支付失败，创建订单错误"}));
+}
+
+TEST_F(AccountTest, ABalanceIsSignedWithTheUsersIdAndTheKey) {
+  VyrUser::uid = "u9";
+  server.Serve("/KvAccount/getmoney", R"({"s":1,"d":{"money":12}})");
+  sdk.getBalance();
+  ASSERT_TRUE(StepUntil([&] { return !heard.empty(); }));
+  EXPECT_EQ(server.Requests().at(0).query, "open_id=u9&sign=" + Md5Hex("u9" + VyrConstants::key));
+  server.Reply("/KvAccount/getmoney", {.status = 500});
+  sdk.getBalance();
+  ASSERT_TRUE(StepUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard[0], "12");
+  EXPECT_THAT(heard[1], testing::HasSubstr("500"));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "base/files.h"
 #include "core/log/log.h"
 #include "core/timers/timer_manager.h"
+#include "engine/canvas/canvas.h"
+#include "engine/device/screen.h"
+#include "host/launcher.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "kit/launcher_test.h"
 #include "kit/scripted_publisher.h"
 #include "sdk/channels/default_channel.h"
 #include "sdk/desktop/sdk_interface_default.h"
@@ -166,6 +170,35 @@ TEST_F(ToolsTest, TheSubstituteFetchesWhatIsNewAndNothingOutsideItsFolder) {
   EXPECT_THAT(server.Requests("/a/kept"), testing::IsEmpty());
   EXPECT_EQ(SdkInterfaceDefault::ReverseStr("a中😀"), "😀中a");
   TakeErrors();
+}
+
+TEST_F(ToolsTest, TheSubstituteLogsAtOnceAndRepliesToTheErrorLogAFrameLater) {
+  Log::InitConsoleLogger();
+  const auto substitute = New<SdkInterfaceDefault>();
+  substitute->initSdk();
+  substitute->realNameRegister("张三", "110101199003071234");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("SdkInterfaceDefault:initSdk"));
+  EXPECT_THAT(ConsoleText(), testing::Not(testing::HasSubstr("sdk_init")));
+  Step();
+  ExpectError(R"(走錯路了:{"head":"sdk_init","body":"true"})");
+  ExpectError(R"(走錯路了:{"head":"realname_success","body":{"msg":"real name ok",)");
+}
+
+class DesktopNotchTest : public kit::LauncherTest {};
+
+TEST_F(DesktopNotchTest, TheSubstituteScalesTheNotchToTheCanvasInLandscapeOnly) {
+  Log::InitConsoleLogger();
+  Launch()->mainCanvas->GetNode()->GetOrAddComponent<CanvasScaler>()->referenceResolution = {720,
+                                                                                             1280};
+  Screen::SetResolution(2400, 1080);
+  const auto substitute = New<SdkInterfaceDefault>();
+  for (const auto orientation : {ScreenOrientation::LandscapeRight, ScreenOrientation::Portrait}) {
+    Screen::SetOrientation(orientation);
+    substitute->openNotchScreen();
+  }
+  ExpectError(R"("body":"{\"hasNotchScreen\":\"true\", \"notchWight\":\"183\", )"
+              R"(\"notchHeight\":\"74\", \"notchLocation\":\"right\"}"})");
+  ExpectError(R"("body":"{\"hasNotchScreen\":\"false\"}"})");
 }
 
 }  // namespace

@@ -94,6 +94,17 @@ TEST_F(ControlsTest, AHeldRepeatButtonRepeatsAndThenDoesNotClickOnRelease) {
   EXPECT_EQ(Heard("press More\nmove 150,50\nwait 43\nrelease"), "click up");
 }
 
+TEST_F(ControlsTest, TheTouchEffectFollowsFingersAlsoWithoutALaunchedGame) {
+  WriteResource("Effect/Ui/Comm/dj.blueprint", R"({"name": "dj", "rect": {}})");
+  const auto touches = Add("Touches", {0, 0, 200, 100}, R"({"type": "ClickEffect"})");
+  const auto holder = Spawn(R"({"name": "effectNodeParent", "rect": {}})", touches->GetTransform());
+  ASSERT_TRUE(StepUntil([&] { return !holder->GetActiveSelf(); }, 20));
+  Replay("click 30,40");
+  EXPECT_TRUE(holder->GetActiveSelf());
+  // A point of the rectangle, from its corner, is placed from the holder's anchor in its middle.
+  EXPECT_EQ(holder->GetTransform()->GetPosition().XY(), (Vector2{130, 90}));
+}
+
 TEST_F(ControlsTest, AGuideButtonPassesOneClickOnEvenInACircle) {
   AddLeft("Below", R"({"type": "GuideButton"})");
   AddLeft("Guide", R"({"type": "GuideButton"})");

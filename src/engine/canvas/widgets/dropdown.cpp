@@ -1,9 +1,13 @@
 #include "engine/canvas/widgets/dropdown.h"
 
+#include <algorithm>
+
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_mask.h"
 #include "engine/canvas/rect_utility.h"
 #include "engine/canvas/text.h"
+#include "engine/canvas/widgets/scroll_rect.h"
 #include "engine/input/event_system.h"
 #include "engine/math/scalar.h"
 #include "reflect/type_builder.h"
@@ -19,6 +23,18 @@ RectTransform& AddCovering(Transform& parent, std::string_view name, Vector2 mar
   rect.SetAnchorMin({0, 0});
   rect.SetAnchorMax({1, 1});
   rect.SetSizeDelta(margin * 2);
+  rect.SetAnchoredPosition({});
+  return rect;
+}
+
+/// A child as wide as its parent and `height` tall, whose top is `top` below its parent's top.
+RectTransform& AddBand(Transform& parent, std::string_view name, float top, float height) {
+  RectTransform& rect = *StageNode::Create(name, parent)->GetOrAddComponent<RectTransform>();
+  rect.SetAnchorMin({0, 1});
+  rect.SetAnchorMax({1, 1});
+  rect.SetPivot({0.5f, 1});
+  rect.SetSizeDelta({0, height});
+  rect.SetAnchoredPosition({0, -top});
   return rect;
 }
 
@@ -63,12 +79,26 @@ void Dropdown::Show() {
   list.AddComponent<GraphicRaycaster>();
   AddBlocker(list);
 
-  // The rows hang below it, and move up as far as the screen's lower edge asks.
+  // The rows hang below it, and move up as far as the screen's lower edge asks. Those that the
+  // screen cannot hold are scrolled to, with the chosen one in view.
   const int count = static_cast<int>(options_.size());
+  const float height = list.GetRect().height;
   const Rect screen = RectUtility::BoundsIn(list, *canvas->GetRootCanvas()->GetRectTransform());
-  const int room = scalar::FloorToInt((list.GetRect().y - screen.y) / list.GetRect().height);
-  const int raised = count - scalar::Clamp(room, 0, count);
-  for (int index = 0; index < count; ++index) AddRow(list, index, index + 1 - raised);
+  const int room = scalar::FloorToInt((list.GetRect().y - screen.y) / height);
+  const int shown = std::min(count, std::max(scalar::FloorToInt(screen.height / height), 1));
+  const int raised = shown - scalar::Clamp(room, 0, shown);
+  RectTransform& view = AddBand(list, "Viewport", static_cast<float>(1 - raised) * height,
+                                static_cast<float>(shown) * height);
+  view.AddComponent<RectMask>();
+  RectTransform& content = AddBand(view, "Content", 0, static_cast<float>(count) * height);
+  const int first = scalar::Clamp(value_ - shown + 1, 0, count - shown);
+  content.SetAnchoredPosition({0, static_cast<float>(first) * height});
+  const Weak<ScrollRect> scroll = view.AddComponent<ScrollRect>();
+  scroll->content = &content;
+  scroll->horizontal = false;
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  scroll->scrollSensitivity = height;
+  for (int index = 0; index < count; ++index) AddRow(content, index, height);
 }
 
 void Dropdown::AddBlocker(RectTransform& list) {
@@ -77,9 +107,9 @@ void Dropdown::AddBlocker(RectTransform& list) {
   blocker.AddComponent<Button>()->onClick.Add(Bind(this, &Dropdown::Hide));
 }
 
-void Dropdown::AddRow(RectTransform& list, int index, int place) {
-  RectTransform& row = AddCovering(list, "Item " + std::to_string(index));
-  row.SetAnchoredPosition({0, -place * list.GetRect().height});
+void Dropdown::AddRow(RectTransform& content, int index, float height) {
+  RectTransform& row =
+      AddBand(content, "Item " + std::to_string(index), static_cast<float>(index) * height, height);
   const Color paper = GetTargetGraphic() ? GetTargetGraphic()->GetColor() : Color::White();
   row.AddComponent<Image>()->SetColor((index == value_ ? paper * 0.85f : paper).WithAlpha(1));
   row.AddComponent<Button>()->onClick.Add([self = Weak(this), index] {

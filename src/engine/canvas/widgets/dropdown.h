@@ -31,7 +31,8 @@ class Dropdown : public Selectable,
   void SetValue(int index);
   void SetValueWithoutNotify(int index);
 
-  /// The list is the child "Dropdown List", with the rows "Item 0", "Item 1" and so on.
+  /// The list is the child "Dropdown List", with the rows "Item 0", "Item 1" and so on in its
+  /// "Viewport/Content", which scrolls when the screen cannot hold them all.
   void Show();
   void Hide();
 
@@ -46,7 +47,7 @@ class Dropdown : public Selectable,
  private:
   void ShowCaption();
   void AddBlocker(RectTransform& list);
-  void AddRow(RectTransform& list, int index, int place);
+  void AddRow(RectTransform& content, int index, float height);
 
   std::vector<std::string> options_;
   int value_ = 0;

@@ -314,7 +314,9 @@ void InputField::OnDisable() {
 }
 
 void InputField::LateUpdate() {
-  if (isFocused_ && textComponent) UpdateCaret();
+  if (!isFocused_ || !textComponent) return;
+  if (ToUtf16(Input::GetCompositionString()) != composition_) UpdateLabel();
+  UpdateCaret();
 }
 
 void InputField::UpdateLabel() {
@@ -328,9 +330,13 @@ void InputField::UpdateLabel() {
 // While it is edited, the label shows the lines around the caret; otherwise the start of the text.
 // A text that is too long scrolls only as far as keeps the caret in view and the label full.
 std::u16string InputField::VisiblePart() {
-  const std::u16string all = IsSecret() ? std::u16string(text_.size(), u'*') : text_;
+  std::u16string all = IsSecret() ? std::u16string(text_.size(), u'*') : text_;
   const size_t shownBefore = std::exchange(shownFrom_, 0);
+  composition_ = isFocused_ && !readOnly ? ToUtf16(Input::GetCompositionString()) : u"";
   if (!isFocused_) return all;
+  // The caret stays in front of what the input method holds, which is not yet text.
+  all.insert(std::min(caret_, all.size()),
+             IsSecret() ? std::u16string(composition_.size(), u'*') : composition_);
 
   const TextGenerator layout = LaidOut(*textComponent, all);
   const auto characters = layout.Characters();

@@ -100,6 +100,8 @@ class InputField : public Selectable,
   size_t anchor_ = 0;
   /// The first unit that the label shows.
   size_t shownFrom_ = 0;
+  /// What the input method holds, as the label shows it at the caret.
+  std::u16string composition_;
   float caretMovedAt_ = 0;
   bool isFocused_ = false;
   Weak<Graphic> caretGraphic_;
