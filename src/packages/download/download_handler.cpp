@@ -164,6 +164,15 @@ void DownloadHandler::SetDownloadedLength(int64_t length) {
   NotifyProgressChanged();
 }
 
+Ref<Object> DownloadHandler::GetUserData() const {
+  return isOwnUserData ? Ref<Object>(const_cast<DownloadHandler*>(this)) : userData;
+}
+
+void DownloadHandler::SetUserData(const Ref<Object>& data) {
+  isOwnUserData = data == this;
+  userData = isOwnUserData ? nullptr : data;
+}
+
 void DownloadHandler::SetInterruptRecovery(bool value) {
   interruptRecovery = value && SupportInterruptRecovery();
 }
@@ -749,7 +758,7 @@ void DownloadHandler::Describe(TypeBuilder<DownloadHandler>& type) {
           "RetryTimes", [](const DownloadHandler& h) { return h.RetryTimes.load(); },
           [](DownloadHandler& h, int times) { h.RetryTimes = times; })
       .Field("RetryDelay", &Self::RetryDelay)
-      .Field("UserData", &Self::UserData)
+      .Property("UserData", &Self::GetUserData, &Self::SetUserData)
       .Property("Url", [](const DownloadHandler& h) { return h.Url; })
       .Property("Id", [](const DownloadHandler& h) { return h.Id; })
       .Property("DownloadedLength", &Self::GetDownloadedLength)

@@ -107,6 +107,10 @@ class DownloadHandler : public Object, public ISpeedRestricted, public IDownload
   int GetDownloadingTimes() const { return downloadingTimes.load(); }
   float GetRetryDelay() const { return retryDelay; }
   const Ref<DownloadFileSaver>& GetSaver() const { return saver; }
+  /// The caller's tag.
+  Ref<Object> GetUserData() const;
+  /// The handler itself, as its own tag, is held weakly: it would never be freed otherwise.
+  void SetUserData(const Ref<Object>& data);
 
   /// Set by the scheduler's stop-all at shutdown: the attempt ends without telling anyone.
   std::atomic<bool> forceStop{false};
@@ -122,8 +126,6 @@ class DownloadHandler : public Object, public ISpeedRestricted, public IDownload
   std::atomic<int64_t> TotalLength{0};
   /// What the caller expects, such as the package size.
   std::optional<int64_t> ExpectTotalLength;
-  /// The caller's tag.
-  Ref<Object> UserData;
   std::atomic<bool> IsDone{false};
   /// The last attempt ended while downloading with nothing parked.
   std::atomic<bool> IsNormalDone{false};
@@ -202,6 +204,8 @@ class DownloadHandler : public Object, public ISpeedRestricted, public IDownload
   std::atomic<int64_t> receiveCacheDataCache{0};
   Ref<DownloadFileSaver> saver;
   Ref<SpeedLimiter> speedLimit;
+  Ref<Object> userData;
+  bool isOwnUserData = false;
   /// The attempt in flight, if any. The attempt owns the handler while it runs, not the other way.
   std::weak_ptr<Attempt> attempt_;
   mutable std::mutex attemptLock_;

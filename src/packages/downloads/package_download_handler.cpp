@@ -167,7 +167,7 @@ void PackageDownloadHandler::BuildTransfer() {
   } else {
     transfer = New<HttpFileDownloader>(Url, saver);
   }
-  transfer->UserData = package;
+  transfer->SetUserData(package);
   transfer->SetInterruptRecovery(manager->InterruptRecovery);
   transfer->ExpectTotalLength = package->Size;
   transfer->RetryTimes = manager->RetryTimes;

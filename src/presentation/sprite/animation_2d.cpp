@@ -305,6 +305,11 @@ void Animation2D::OnDisable() {
   RecycleSyncer();
 }
 
+void Animation2D::OnDestroy() {
+  Stop();
+  target = nullptr;
+}
+
 void AnimationManager::Awake() {
   StageSingleton::Awake();
   RegistSyncer<Material, MaterialSyncer>();

@@ -95,7 +95,8 @@ class Animation2D : public Behaviour {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override { Stop(); }
+  /// Lets the target go too: it may be this animation itself, or one that targets this one.
+  void OnDestroy() override;
 
   virtual void SetTargetFrameData(int frameIndex);
   virtual void OnPlayCompleted();

@@ -195,9 +195,10 @@ Ref<CellArea> LoopScrollerView::GetCellArea(int count) {
   if (line < 1) {
     Throw(ErrorKind::Argument, fmt::format("constraintCount must be at least 1: {}", line));
   }
-  const int lines = Whole(std::ceil(static_cast<double>(count) / line));
-  if (GetExtendAxis() == Axis::Vertical) return New<CellArea>(0, 0, line - 1, lines - 1);
-  return New<CellArea>(0, 0, lines - 1, line - 1);
+  // The last line is reckoned in double, so that any count a script gives stays in range.
+  const int lastLine = Whole(std::ceil(static_cast<double>(count) / line) - 1);
+  if (GetExtendAxis() == Axis::Vertical) return New<CellArea>(0, 0, line - 1, lastLine);
+  return New<CellArea>(0, 0, lastLine, line - 1);
 }
 
 Vector2 LoopScrollerView::GetCellContentSize(const CellArea& range) const {

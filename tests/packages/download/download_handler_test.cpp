@@ -467,6 +467,20 @@ TEST_F(Transfers, AStopDuringARetryWaitEndsIt) {
   ASSERT_TRUE(server.AwaitRequests(2, "/f"));
 }
 
+TEST_F(Transfers, AHandlerTaggedWithItselfIsStillFreed) {
+  auto handler = Download("/f");
+  const Weak<DownloadHandler> watched = handler;
+  handler->SetUserData(handler);
+  EXPECT_EQ(handler->GetUserData(), handler.Get());
+  handler->SetUserData(recorder);
+  EXPECT_EQ(handler->GetUserData(), recorder.Get());
+  Lua()->Globals()->Set("handler", handler);
+  handler = nullptr;
+  RunLua("handler.UserData = handler; assertEqual(handler.UserData, handler); handler = nil");
+  Lua()->CollectGarbage();
+  EXPECT_TRUE(watched.Lock().IsEmpty());
+}
+
 TEST_F(Transfers, TwoHandlersOfOneAddressNeverFetchAtOnce) {
   server.Serve("/f", RandomBytes(50000));
   const kit::Gate gate = server.NewGate();

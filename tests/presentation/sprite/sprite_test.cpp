@@ -1,9 +1,11 @@
 #include "kit/canvas_test.h"
+#include "presentation/sprite/animation_2d.h"
 
 namespace ostrel::presentation {
 namespace {
 
 using kit::IsColor;
+using sprite::Animation2D;
 
 /// Frames last a tenth of a second, and clips run at 10 frames a second, so each frame shows the
 /// next picture. "Strip.png" holds four pictures of 10 by 10: red, green, blue and white.
@@ -196,6 +198,23 @@ TEST_F(SpriteTest, AHandlerMayDestroyItsOwnAnimationInAStep) {
     assertEqual(Host.Stagehost.StageNode.Find("Canvas/Hero"), nil)
     assertEqual(Host.SuperAnimation2D.AnimationManager.Instance.AnimationCount, 0)
   )");
+}
+
+// A target may be the animation itself or one that targets it back; neither keeps them alive.
+TEST_F(SpriteTest, AnimationsThatTargetThemselvesOrEachOtherAreFreed) {
+  std::vector<Weak<Animation2D>> watched;
+  std::vector<Weak<StageNode>> nodes;
+  for (const char* name : {"A", "B", "Self"}) {
+    nodes.push_back(
+        Spawn(fmt::format(R"({{"name": "{}", "components": [{{"type": "Animation2D"}}]}})", name)));
+    watched.push_back(nodes.back()->GetComponent<Animation2D>());
+  }
+  watched[0]->target = watched[1].Lock();
+  watched[1]->target = watched[0].Lock();
+  watched[2]->target = watched[2].Lock();
+  for (const Weak<StageNode>& node : nodes) StageObject::Destroy(node);
+  Step(2);
+  for (const Weak<Animation2D>& animation : watched) EXPECT_TRUE(animation.Lock().IsEmpty());
 }
 
 TEST_F(SpriteTest, ClipListsAndPackages) {

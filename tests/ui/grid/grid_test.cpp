@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
 
@@ -173,6 +174,9 @@ TEST_F(GridTest, AVerticalListShowsTheRowsInViewAndAnnouncesOnlyNewOnes) {
   RunLua("view:SetCount(0, false)");
   EXPECT_EQ(view->itemList.size(), 0u);
   ExpectConsistent("none");
+  // Counts at the ends of the range neither wrap round nor overflow.
+  EXPECT_GT(view->GetContentSizeByCount(INT_MAX, false).y, 0);
+  EXPECT_LT(view->GetContentSizeByCount(INT_MIN, false).y, 0);
 }
 
 TEST_F(GridTest, GridsGrowAcrossTheirStartAxis) {
