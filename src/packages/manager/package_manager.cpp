@@ -28,11 +28,6 @@ constexpr std::string_view kVersionFile = "version.txt";
 constexpr std::string_view kFlagFile = "downloaded_flags.bytes";
 constexpr int64_t kFlagBytes = 4;
 
-std::string_view TrimEndSlashes(std::string_view text) {
-  while (text.ends_with('/')) text.remove_suffix(1);
-  return text;
-}
-
 std::string Le32(int32_t value) {
   BinaryWriter writer;
   writer.Write(value);
@@ -56,8 +51,8 @@ void PackageManager::Awake() {
   mainThreadId = std::this_thread::get_id();
   CacheDir = CacheDir.empty()
                  ? path::Combine(engine::Application::GetPersistentDataPath(), "RemoteBundles")
-                 : std::string(TrimEndSlashes(CacheDir));
-  SetRemoteURLRoot(std::string(TrimEndSlashes(remoteURLRoot)));
+                 : std::string(TrimEnd(CacheDir, "/"));
+  SetRemoteURLRoot(std::string(TrimEnd(remoteURLRoot, "/")));
   SetDefaultFileHooks();
   InitBundleLoads();
 }
