@@ -86,8 +86,8 @@ void PackageGroup::AddGroup(const Ref<PackageGroup>& child) {
   }
   // With one parent to each group, the walk up finds every group that would contain the child.
   if (const auto holder = child->parent.Lock(); holder && holder->GetGroup(child->Name) == child) {
-    Throw(ErrorKind::InvalidOperation, fmt::format("the package group \"{}\" is a child of \"{}\"",
-                                                   child->Name, holder->Name));
+    Throw(ErrorKind::InvalidOperation,
+          fmt::format("the package group \"{}\" is a child of \"{}\"", child->Name, holder->Name));
   }
   child->CheckDepth(childDepth);
   children.Add(child->Name, child);

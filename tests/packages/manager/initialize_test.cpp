@@ -167,10 +167,11 @@ TEST_F(InitializeTest, ScriptsGiveBothInitialisationsTheirPolicyAndTheFetchItsCa
        }) {
     SCOPED_TRACE(c.call);
     files::DeleteFolder(dataFolder.Path("cache"));
-    RunLua(std::string(R"(
+    Lua()->Globals()->Set("call", c.call);
+    RunLua(R"(
       manager, policy, answered = Host.PackageManager.Instance, Host.DefaultDownloadPolicy(), nil
       function answer(ok) answered = ok end
-      )") + c.call + R"(
+      assert(load(call))()
       waitUntil(function() return answered ~= nil end)
       assertEqual(answered, true)
       assertEqual(manager:GetGroup("root"):GetGroup("child").Name, "child")

@@ -109,8 +109,8 @@ TEST_F(ToolsTest, AnalyticsCheckNamesCleanPropertiesAndTrackAPatchOnce) {
   tools.TallyoData_track("1st", {});
   tools.TallyoData_track(std::string(51, 'x'), {});
   tools.TallyoData_track("keys", Json::Parse(R"({"bad key": 1})"));
-  tools.TallyoData_track("e",
-                         Json::Parse(R"({"osType": "mine", "zero": 0, "empty": "", "list": [1, "a"]})"));
+  tools.TallyoData_track(
+      "e", Json::Parse(R"({"osType": "mine", "zero": 0, "empty": "", "list": [1, "a"]})"));
   tools.TallyoDataFlush();
 
   Lines seen;
