@@ -234,30 +234,25 @@ TEST_F(FlowTest, ScriptsCannotMakeGroupsCyclicOrDeeperThanCatalogueFiles) {
       bottom:AddDownloadFile("a.ab")
       assertEqual(top.TotalCount, 1)
       manager:AddGroup(top)
-      manager:StopAll()
       assertError(function() bottom:AddGroup(G("deeper")) end, "nest more than 64 deep")
       assertError(function() G("above"):AddGroup(top) end, "nest more than 64 deep")
       assertEqual(top.TotalCount, 1)
     end
 
-    local cases = {
-      {"itself", function() local g = G("g"); g:AddGroup(g); return g end},
-      {"its parent", function()
+    -- A group under itself, under its child and under its leaf.
+    local cycles = {
+      function() local g = G("g"); g:AddGroup(g) end,
+      function()
         local a, b = G("a"), G("b")
         a:AddGroup(b)
         b:AddGroup(a)
-        return a
-      end},
-      {"its root", function()
+      end,
+      function()
         local top, bottom = chain(10)
         bottom:AddGroup(top)
-        return top
-      end},
+      end,
     }
-    for _, case in ipairs(cases) do
-      local made
-      assertError(function() made = case[2]() end, "contains itself")
-    end
+    for _, cycle in ipairs(cycles) do assertError(cycle, "contains itself") end
     local a, b, c = G("a"), G("b"), G("c")
     a:AddGroup(b)
     assertError(function() c:AddGroup(b) end, 'the package group "b" is a child of "a"')
@@ -307,6 +302,8 @@ TEST_F(FlowTest, AGroupRecordThatContainsItselfOrNestsTooDeeplyIsRefused) {
         assertError(function() use(config.Children[#config.Children]) end, case[2])
       end
     end
+    -- Records hold their children, so a loop of them lasts until it is broken.
+    looped.Children, inner.Children = {}, {}
   )");
 }
 
