@@ -84,14 +84,21 @@ void PackageGroup::AddGroup(const Ref<PackageGroup>& child) {
     if (above == child.Get()) ThrowGroupContainsItself(child->Name);
     ++childDepth;
   }
-  // With one parent to each group, the walk up finds every group that would contain the child.
-  if (const auto holder = child->parent.Lock(); holder && holder->GetGroup(child->Name) == child) {
+  // With one parent to each group, the walk up finds every group that would contain the child. The
+  // holder is asked by identity, as the child may have been renamed since.
+  if (const auto holder = child->parent.Lock(); holder && holder->Holds(*child)) {
     Throw(ErrorKind::InvalidOperation,
           fmt::format("the package group \"{}\" is a child of \"{}\"", child->Name, holder->Name));
   }
   child->CheckDepth(childDepth);
   children.Add(child->Name, child);
   child->parent = this;
+}
+
+bool PackageGroup::Holds(const PackageGroup& child) const {
+  std::lock_guard lock(locker);
+  return std::ranges::any_of(children.Values(),
+                             [&](const Ref<PackageGroup>& held) { return held.Get() == &child; });
 }
 
 void PackageGroup::CheckDepth(int depth) const {

@@ -129,6 +129,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
 
  private:
   void Fill(const PackageGroupInfo& info, GroupNesting& nesting);
+  bool Holds(const PackageGroup& child) const;
   void SetDownloadState(DownloadState state);
   bool IsActive() const;
   bool IsRunningOrFinished() const;

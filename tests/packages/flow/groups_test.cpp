@@ -255,7 +255,8 @@ TEST_F(FlowTest, ScriptsCannotMakeGroupsCyclicOrDeeperThanCatalogueFiles) {
     for _, cycle in ipairs(cycles) do assertError(cycle, "contains itself") end
     local a, b, c = G("a"), G("b"), G("c")
     a:AddGroup(b)
-    assertError(function() c:AddGroup(b) end, 'the package group "b" is a child of "a"')
+    b.Name = "renamed"
+    assertError(function() c:AddGroup(b) end, 'the package group "renamed" is a child of "a"')
     a:Clear(true)
     c:AddGroup(b)
     assertEqual(b.Parent, c)
