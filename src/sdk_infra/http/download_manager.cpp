@@ -130,9 +130,16 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
       stop.ThrowIfCancelled();
-      file.Write({buffer.data(), count});
-      counted += static_cast<int64_t>(count);
-      currTask->AddDownloadSize(static_cast<int64_t>(count));
+      // A listed file never grows past its size, whatever the server sends.
+      const int64_t room = bean.size > 0 ? bean.size - counted : std::ssize(buffer);
+      const int64_t kept = std::clamp<int64_t>(room, 0, static_cast<int64_t>(count));
+      file.Write({buffer.data(), static_cast<size_t>(kept)});
+      counted += kept;
+      currTask->AddDownloadSize(kept);
+      if (kept < static_cast<int64_t>(count)) {
+        Throw(ErrorKind::InvalidData,
+              fmt::format("{} is longer than its listed {} bytes", bean.localPath, bean.size));
+      }
     }
   }
 
