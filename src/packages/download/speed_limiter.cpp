@@ -155,10 +155,15 @@ int SpeedLimiter::MemberCount() const {
 }
 
 void SpeedLimiter::Describe(TypeBuilder<SpeedLimiter>& type) {
+  // A limiter that a script makes is stepped by the script, or by the parent that it is given.
   type.Constructor()
       .Property("Speed", &Self::GetSpeed, &Self::SetSpeed)
       .Property("BufferLength", &Self::GetBufferLength)
-      .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond);
+      .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
+      .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond)
+      .Method("AddChild", &Self::AddChild)
+      .Method("RemoveChild", &Self::RemoveChild)
+      .Method("Tick", &Self::Tick);
 }
 
 }  // namespace ostrel::packages
