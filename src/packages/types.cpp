@@ -33,7 +33,7 @@ void RegisterTypes() {
   Register<RemotePackageInstaller, RemotePackageInstaller::StateCode, ShowDownloadSpeed>();
   Register<SilentDownloader, SilentDownloader::SilentDownloadState, CreatePreloadFile>();
   // The download engine.
-  Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
+  Register<ISpeedRestricted, SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
            IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,
            HttpFileDownloader, HttpFileDownloader2, HttpFileDownloader3,
            StagehstWebRequestDownloader, StagehstWebRequestABDownloader, DownloadManager,

@@ -748,7 +748,8 @@ void DownloadHandler::WriteDebugInfo(DebugInfoCollector& collector) const {
 }
 
 void DownloadHandler::Describe(TypeBuilder<DownloadHandler>& type) {
-  type.Method("Start", &Self::Start)
+  type.Implements<ISpeedRestricted>()
+      .Method("Start", &Self::Start)
       .Method("Pause", &Self::Pause)
       .Method("Resume", &Self::Resume)
       .Method("Stop", &Self::Stop)

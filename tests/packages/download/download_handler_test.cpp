@@ -612,7 +612,31 @@ TEST_F(Transfers, AScriptStepsItsLimiterOrGivesItAParent) {
     assertEqual(child.SpeedLimit:RemoveChild(child), true)
     assertEqual(child.SpeedLimit:AddChild(child), true)
     child.SpeedLimit = nil
-    assertEqual(D.DownloadManager.SpeedLimit:RemoveChild(child), false))");
+    assertEqual(D.DownloadManager.SpeedLimit:RemoveChild(child), false)
+
+    -- Members can be managed by hand too; a new one is admitted by its first request.
+    local manual = D.SpeedLimiter()
+    manual.Speed = 1000
+    manual:AddSpeedRestricted(first)
+    assertEqual(manual:GetQuota(first, 600), 0)
+    assertEqual(manual:GetQuota(first, 600), 600)
+    assertEqual(manual:GetQuota(first, 600), 400)
+    manual:RemveSpeedRestricted(first)
+    assertError(function() manual:GetQuota(first, 1) end, "限速器未管理的对象在获取限速")
+
+    -- No limiter comes below itself, and the tree is as deep as a grant may go.
+    local root, leaf = D.SpeedLimiter(), D.SpeedLimiter()
+    leaf.SpeedLimit = root
+    assertError(function() root.SpeedLimit = leaf end, "its own parent")
+    assertError(function() leaf:AddChild(root) end, "its own child")
+    assertError(function() root:AddChild(root) end, "its own child")
+    for _ = 3, 64 do
+      local below = D.SpeedLimiter()
+      below.SpeedLimit = leaf
+      leaf = below
+    end
+    assertError(function() D.SpeedLimiter().SpeedLimit = leaf end, "nested too deep")
+    root:Tick(1))");
   EXPECT_EQ(files::Size(folder.Path("first")), 150000);
   EXPECT_EQ(files::Size(folder.Path("second")), 150000);
 }
