@@ -180,8 +180,8 @@ class TcpFlood : public Tcp {
     peer.Accept();
     peer.Write(certify);
     const std::string body = Hex("01 61") + "??" + std::string(payload, 'p');
-    const std::string frame = std::string{static_cast<char>(body.size() >> 8),
-                                          static_cast<char>(body.size())} + body;
+    const std::string frame =
+        std::string{static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
     std::thread server([&] {
       peer.Flood(
           [&](size_t index) {

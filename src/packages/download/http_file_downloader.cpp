@@ -132,8 +132,8 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
     const auto mismatch = [&](int64_t length, int64_t total) {
       return DownloadResult::Failed(
           DownloadErrorCode::DownReadError,
-          fmt::format("文件流读取异常，长度不匹配:{}\n{}/{}\nrange:{},contentLength:{}", Url, length,
-                      total, startRange, contentLength),
+          fmt::format("文件流读取异常，长度不匹配:{}\n{}/{}\nrange:{},contentLength:{}", Url,
+                      length, total, startRange, contentLength),
           true);
     };
     if (count == 0) {

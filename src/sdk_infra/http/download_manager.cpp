@@ -131,12 +131,12 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     while (const size_t count = response.Read(buffer)) {
       stop.ThrowIfCancelled();
       // A listed file never grows past its size, whatever the server sends.
-      const int64_t room = bean.size > 0 ? bean.size - counted : std::ssize(buffer);
-      const int64_t kept = std::clamp<int64_t>(room, 0, static_cast<int64_t>(count));
+      const auto size = static_cast<int64_t>(count);
+      const int64_t kept = bean.size > 0 ? std::clamp<int64_t>(bean.size - counted, 0, size) : size;
       file.Write({buffer.data(), static_cast<size_t>(kept)});
       counted += kept;
       currTask->AddDownloadSize(kept);
-      if (kept < static_cast<int64_t>(count)) {
+      if (kept < size) {
         Throw(ErrorKind::InvalidData,
               fmt::format("{} is longer than its listed {} bytes", bean.localPath, bean.size));
       }

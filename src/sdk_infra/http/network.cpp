@@ -191,9 +191,10 @@ struct Resumption {
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
       if (std::exchange(isFirst, false) && sent->GetStatus() != 206) file->Resize(0);
-      const int64_t room = bound < 0 ? std::ssize(block) : bound - file->Length();
-      file->Write(block.substr(0, static_cast<size_t>(std::clamp<int64_t>(room, 0, std::ssize(block)))));
-      return room >= std::ssize(block);
+      const int64_t size = std::ssize(block);
+      const int64_t kept = bound < 0 ? size : std::clamp<int64_t>(bound - file->Length(), 0, size);
+      file->Write(block.substr(0, static_cast<size_t>(kept)));
+      return kept == size;
     };
     request->Send();
     return request;

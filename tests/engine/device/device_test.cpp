@@ -98,7 +98,9 @@ TEST_F(DeviceTest, ABodyPastItsBoundFailsWhereverItWouldGo) {
     request->bodyLimit = kBound;
     int64_t taken = 0;
     if (sink == Sink::Blocks) {
-      request->onBlock = [&taken](std::string_view block) { return taken += std::ssize(block), true; };
+      request->onBlock = [&taken](std::string_view block) {
+        return taken += std::ssize(block), true;
+      };
     }
     if (sink == Sink::File) request->targetFile = file;
     EXPECT_EQ(Finish(request), Result::DataError);
