@@ -20,8 +20,9 @@ namespace {
 constexpr int kLongestWait = 3600;
 constexpr int kDragFrames = 10;
 
+/// Never destroyed, since a replay may be a static that dies after it.
 std::vector<InputReplay*>& LiveReplays() {
-  static std::vector<InputReplay*> replays;
+  static auto& replays = *new std::vector<InputReplay*>;
   return replays;
 }
 
