@@ -78,8 +78,9 @@ std::string TypeText(const Type* type) {
 }
 
 std::string PropertyLine(const Property& property) {
-  const char* access =
-      property.CanWrite() ? (property.CanRead() ? "" : ", write only") : ", read only";
+  // A handler list is read as a live view.
+  const bool canRead = property.CanRead() || property.type->Kind() == TypeKind::Handlers;
+  const char* access = property.CanWrite() ? (canRead ? "" : ", write only") : ", read only";
   return fmt::format("- {}`{}`: {}{}\n", property.isStatic ? "static " : "", property.name,
                      TypeText(property.type), access);
 }
