@@ -3,6 +3,7 @@
 #include "engine/assets/resources.h"
 #include "engine/canvas/widgets/selectable.h"
 #include "engine/device/screen.h"
+#include "engine/scene/scene.h"
 #include "kit/engine_test.h"
 #include "lua/handles.h"
 #include "reflect/registry.h"
@@ -59,8 +60,8 @@ class DebuggerTest : public kit::EngineTest {
       end
       Host.GuideConsolePanel.Bind(guide))");
     const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/RuntimeDebuger");
-    shell = Instantiate(*blueprint, StageNode::Find("Canvas")->GetTransform())
-                ->GetComponent<RuntimeDebuger>();
+    // A root of its own, with its own canvas, as a game places it.
+    shell = Instantiate(*blueprint)->GetComponent<RuntimeDebuger>();
   }
 
   std::vector<std::string> TabNames() const {
@@ -209,6 +210,15 @@ TEST_F(DebuggerTest, ALandscapeScreenWithoutItsLayoutUsesTheVerticalOne) {
   EXPECT_EQ(other->tabLists.size(), 4u);
   EXPECT_EQ(other->tabLists.front()->debuggerPanel->Target->GetTransform()->GetParent(),
             other->verticalLayoutElements->ContentRoot);
+}
+
+TEST_F(DebuggerTest, TheShellOutlivesTheSceneAndTakesNothingElseAlong) {
+  Scene::Unload(*Scene::GetActive());
+  Step();
+  EXPECT_TRUE(shell);
+  EXPECT_FALSE(StageNode::Find("Canvas"));
+  shell->Open();
+  EXPECT_EQ(shell->tabLists.size(), 4u);
 }
 
 TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {
