@@ -8,8 +8,8 @@ namespace {
 TEST(ListsTest, ScrollsSwipesAndClicksByReplayedInput) {
   const kit::TempFolder data;
   kit::ChildProcess player({"ostrel-player", kit::SourcePath("examples/lists"), "--headless",
-                            "--data", data.Path(), "--stand-in", "--frame-time", "0.02",
-                            "--input", kit::SourcePath("examples/lists/swipe.input")});
+                            "--data", data.Path(), "--stand-in", "--frame-time", "0.02", "--input",
+                            kit::SourcePath("examples/lists/swipe.input")});
   EXPECT_EQ(player.Wait(120), 0);
   EXPECT_EQ(player.Output(),
             "lists ready\n"

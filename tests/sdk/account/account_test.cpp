@@ -70,7 +70,9 @@ TEST_F(AccountTest, ACancelDuringTheSuccessToastIsTheOnlyResult) {
 }
 
 TEST_F(AccountTest, AToastGrowsWithItsText) {
-  const auto height = [] { return StageNode::Find("Vyr_Tips")->GetRectTransform()->GetRect().height; };
+  const auto height = [] {
+    return StageNode::Find("Vyr_Tips")->GetRectTransform()->GetRect().height;
+  };
   VyrTips::GetInstance()->showTips("登录成功");
   Step();
   EXPECT_EQ(height(), 88);
