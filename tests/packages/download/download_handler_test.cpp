@@ -641,6 +641,42 @@ TEST_F(Transfers, AScriptStepsItsLimiterOrGivesItAParent) {
   EXPECT_EQ(files::Size(folder.Path("second")), 150000);
 }
 
+// Limiters that a script hangs below two others form no tree: each is still stepped once a step,
+// and a lattice of them is walked in a time that grows with their number, not their paths.
+TEST_F(Transfers, ALimiterBelowTwoOthersIsSteppedOnce) {
+  RunLua(R"(
+    local SpeedLimiter = Host.Ostrel.Download.SpeedLimiter
+    local root, left, right, shared = SpeedLimiter(), SpeedLimiter(), SpeedLimiter(), SpeedLimiter()
+    root:AddChild(left)
+    root:AddChild(right)
+    left:AddChild(shared)
+    right:AddChild(shared)
+    local member = SpeedLimiter()
+    shared.Speed = 1000
+    shared:AddSpeedRestricted(member)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    assertEqual(shared:GetQuota(member, 1000), 1000)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    root:Tick(0.5)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    root:Tick(0.5)
+    assertEqual(shared:GetQuota(member, 1000), 1000)
+
+    -- Two limiters a level, each a child of both above it: 2^40 paths from the top.
+    local top = SpeedLimiter()
+    local level = {top}
+    for _ = 1, 40 do
+      local next = {SpeedLimiter(), SpeedLimiter()}
+      for _, above in ipairs(level) do
+        for _, below in ipairs(next) do above:AddChild(below) end
+      end
+      level = next
+    end
+    top:Tick(1)
+    assertError(function() level[1]:AddChild(top) end, "its own child")
+    SpeedLimiter():AddChild(top))");
+}
+
 TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {
   server.Serve("/*", "x");
   const kit::Gate gate = server.NewGate();
