@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/workers.h"
 #include "engine/assets/bundle_writer.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/game_time.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
@@ -306,6 +307,16 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
     EXPECT_TRUE(files::List(folder.Path("out")).empty());
   }
   EXPECT_EQ(server.Requests("/f").size(), 4u);
+
+  // Without an expected length or a declared one, the bound of every body stops it.
+  engine::WebRequest::defaultBodyLimit = 100000;
+  const auto unsized = Download("/f");
+  unsized->RetryTimes = 0;
+  unsized->Start();
+  Finish(unsized);
+  EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
+  EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
+  EXPECT_TRUE(files::List(folder.Path("out")).empty());
 }
 
 TEST_F(Transfers, ProgressThatIsKeptEarnsMoreAttempts) {
