@@ -164,7 +164,8 @@ std::vector<Ref<SpeedLimiter>> SpeedLimiter::Reached() {
 }
 
 bool SpeedLimiter::Steps(const SpeedLimiter* other) {
-  return std::ranges::any_of(Reached(), [&](const auto& reached) { return reached.Get() == other; });
+  return std::ranges::any_of(Reached(),
+                             [&](const auto& reached) { return reached.Get() == other; });
 }
 
 // A limiter that hangs below two others is still stepped once, and however the limiters are

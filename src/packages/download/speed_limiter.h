@@ -80,8 +80,8 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   int Grant(const Ref<ISpeedRestricted>& member, int everyMax, int depth);
   /// This limiter and those that its steps reach, each once, children before their parents.
   std::vector<Ref<SpeedLimiter>> Reached();
-  void Collect(std::vector<Ref<SpeedLimiter>>& order,
-               std::unordered_set<const SpeedLimiter*>& seen, int depth);
+  void Collect(std::vector<Ref<SpeedLimiter>>& order, std::unordered_set<const SpeedLimiter*>& seen,
+               int depth);
   /// Whether `other` is this limiter or one that its steps reach.
   bool Steps(const SpeedLimiter* other);
   /// Its own part of a step: the window clock, and the end of the window.
