@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/scene/console.h"
+#include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
 #include "packages/downloads/package_download_handler.h"
 #include "packages/queues/download_queue.h"
@@ -16,6 +17,10 @@ namespace ostrel::packages {
 namespace {
 
 using ProxyPool = SimpleObjectPool<PackageDownloadHandlerProxy>;
+
+/// The pause before the first retry of a failed package, and the longest that the doubling reaches.
+constexpr float kFirstRetryPause = 1;
+constexpr float kLongestRetryPause = 32;
 
 int64_t InFlightLength(const PackageDownloadHandlerProxy& proxy) {
   const auto& package = proxy.GetPackage();
@@ -172,6 +177,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   waitDownloadList.clear();
   waitDownloadMap.Clear();
   downloadingMap.Clear();
+  retries_.clear();
   downloadProgressChanged = false;
   downloadedCount = 0;
   totalLength = 0;
@@ -220,6 +226,8 @@ void PackageGroup::Start() {
   waitDownloadList.clear();
   waitDownloadMap.Clear();
   downloadingMap.Clear();
+  // A new start is the caller's retry, so it tries every package at once.
+  retries_.clear();
   downloadedCount = 0;
   if (StartClearDownloadedList) {
     std::lock_guard loadedLock(loadedLock_);
@@ -303,7 +311,8 @@ void PackageGroup::Tick() {
     if (downloadState == DownloadState::Downloading) {
       if (waitDownloadList.empty()) {
         if (IsComplete()) Complete();
-      } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount) {
+      } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount &&
+                 IsRetryDue(*waitDownloadList.back())) {
         StartNextDownload();
       }
     }
@@ -323,6 +332,20 @@ void PackageGroup::StartNextDownload() {
   proxy->AddReceiver(Ref<IPackageDownloadReceiver>(this));
   downloadingMap.Set(package->Path, proxy);
   proxy->Start();
+}
+
+bool PackageGroup::IsRetryDue(const PackageInfo& package) const {
+  const auto retry = retries_.find(package.Path);
+  return retry == retries_.end() || engine::Time::UnscaledTime() >= retry->second.due;
+}
+
+void PackageGroup::NoteFailure(const std::string& path) {
+  auto& retry = retries_[path];
+  float pause = kFirstRetryPause;
+  for (int i = 0; i < retry.failures && pause < kLongestRetryPause; ++i) pause *= 2;
+  pause = std::min(pause, kLongestRetryPause);
+  ++retry.failures;
+  retry.due = engine::Time::UnscaledTime() + pause;
 }
 
 void PackageGroup::Pause() {
@@ -553,6 +576,7 @@ void PackageGroup::OnSuccess(PackageDownloadHandler& handler) {
     downloadingMap.Remove(package->Path);
     ProxyPool::Global().Recycle(done);
   }
+  retries_.erase(package->Path);
   ++downloadedCount;
   MarkLoaded(package);
   MarkProgress();
@@ -570,9 +594,11 @@ void PackageGroup::OnFailed(PackageDownloadHandler& handler, int32_t errorCode,
       downloadingMap.Remove(path);
       proxy->Stop();
       ProxyPool::Global().Recycle(proxy);
-      // At the front, so that it comes again after every other waiting package.
+      // At the front, so that it comes again after every other waiting package, and no earlier
+      // than its pause allows.
       waitDownloadList.insert(waitDownloadList.begin(), package);
       waitDownloadMap.Set(path, package);
+      NoteFailure(path);
     }
   } else {
     Stop();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ordered_map.h"
@@ -137,6 +138,9 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void ContinueStart();
   void Complete();
   void StartNextDownload();
+  /// Whether the package's pause after its last failure is over.
+  bool IsRetryDue(const PackageInfo& package) const;
+  void NoteFailure(const std::string& path);
   void MarkLoaded(const Ref<PackageInfo>& package);
   bool IsLoaded(const std::string& path) const;
   void MarkProgress();
@@ -166,6 +170,13 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   std::string Name;
   mutable std::mutex loadedLock_;
   OrderedMap<std::string, Ref<PackageInfo>> currentGroupLoadedMap;
+  /// Packages that failed since the last start, so that one that keeps failing is retried after
+  /// a pause that doubles each time rather than once a frame.
+  struct Retry {
+    int failures = 0;
+    float due = 0;
+  };
+  std::unordered_map<std::string, Retry> retries_;
 };
 
 }  // namespace ostrel::packages

@@ -112,6 +112,36 @@ TEST_F(FlowTest, AFailingPackageIsRetriedBehindTheOthersOrStopsTheGroup) {
   ASSERT_TRUE(StepUntil([&] { return again; }));
 }
 
+TEST_F(FlowTest, APackageThatKeepsFailingIsRetriedLessAndLessOftenUntilAScriptMendsIt) {
+  // A pack without an unpacker fails after every whole download, at once and for ever.
+  AddPacked("packed.bytes", {{"packed/one.ab", "one"}});
+  Initialize();
+  RunLua(R"(
+    local Time = Host.Stagehost.Time
+    local group = Host.PackageGroup("retrying")
+    group:AddDownloadFile("packed/one.ab")
+    local failures, done = {}, false
+    group.OnError = function(code)
+      assertEqual(code, 120)
+      failures[#failures + 1] = Time.unscaledTime
+    end
+    group.OnCompleted = function() done = true end
+    local started = Time.unscaledTime
+    group:Start()
+    waitUntil(function() return Time.unscaledTime - started >= 10 end)
+    -- Retried all along, after pauses of 1, 2, 4 ... seconds.
+    assert(#failures >= 3 and #failures <= 5, #failures .. " failures")
+    for i = 2, #failures do
+      local pause = failures[i] - failures[i - 1]
+      assert(pause >= 2 ^ (i - 2), ("pause %s after failure %d"):format(pause, i - 1))
+    end
+    assertEqual(done, false)
+    Host.PackageManager.Instance.PackagePacker = Host.PackageDefaultPacker()
+    waitUntil(function() return done end)
+  )");
+  EXPECT_EQ(files::ReadBytes(CachePath("packed/one.ab")), "one");
+}
+
 TEST_F(FlowTest, APausedGroupPausesItsDownloadsAndResumesThem) {
   const auto package = AddPackage("a.ab", Bytes(2000));
   const auto gate = server.NewGate();
