@@ -37,12 +37,10 @@ TEST_F(FlowTest, ADownloadKilledMidwayResumesAtTheNextLaunchAndFlagsOnlyTrueByte
   const auto gate = server.NewGate();
   server.Inject("/cdn/big.ab", {.stall = gate, .stallAfter = kSize / 3});
   const std::string cache = CachePath("");
-  setenv(kCacheVariable, cache.c_str(), 1);
-  setenv(kServerVariable, server.Url("/cdn/").c_str(), 1);
   std::optional<kit::ChildProcess> child;
-  child.emplace(std::vector<std::string>{"/proc/self/exe", "--gtest_filter=FlowTest.KilledChild"});
-  unsetenv(kCacheVariable);
-  unsetenv(kServerVariable);
+  child.emplace(std::vector<std::string>{kit::ThisProgram(), "--gtest_filter=FlowTest.KilledChild"},
+                std::vector<std::string>{std::string(kCacheVariable) + "=" + cache,
+                                         std::string(kServerVariable) + "=" + server.Url("/cdn/")});
   ASSERT_TRUE(gate.AwaitArrivals());
   const std::string partial = cache + "/big.ab.cache";
   for (int i = 0; i < 500 && !(files::Exists(partial) && files::Size(partial) > 0); ++i) {

@@ -96,9 +96,8 @@ TEST_F(VersionKillTest, AKilledVersionChangeFlagsNoWrongBytesAndTheNextLaunchFin
 
   std::mt19937 random(20261229);
   for (int round = 0; round < 25; ++round) {
-    setenv(kCacheVariable, cache.c_str(), 1);
-    kit::ChildProcess child({"/proc/self/exe", "--gtest_filter=VersionKillTest.KilledChild"});
-    unsetenv(kCacheVariable);
+    kit::ChildProcess child({kit::ThisProgram(), "--gtest_filter=VersionKillTest.KilledChild"},
+                            {std::string(kCacheVariable) + "=" + cache});
     const int pause = 40 + static_cast<int>(random() % 400);
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     const bool running = child.IsRunning();
