@@ -311,8 +311,7 @@ void PackageGroup::Tick() {
     if (downloadState == DownloadState::Downloading) {
       if (waitDownloadList.empty()) {
         if (IsComplete()) Complete();
-      } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount &&
-                 IsRetryDue(*waitDownloadList.back())) {
+      } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount) {
         StartNextDownload();
       }
     }
@@ -323,8 +322,14 @@ void PackageGroup::Tick() {
 }
 
 void PackageGroup::StartNextDownload() {
-  const auto package = waitDownloadList.back();
-  waitDownloadList.pop_back();
+  // Failed packages wait at the front, so one still in its pause lets the failed package before
+  // it go first, and none starts while all of them pause.
+  const auto next =
+      std::ranges::find_if(waitDownloadList.rbegin(), waitDownloadList.rend(),
+                           [this](const auto& package) { return IsRetryDue(*package); });
+  if (next == waitDownloadList.rend()) return;
+  const auto package = *next;
+  waitDownloadList.erase(std::next(next).base());
   waitDownloadMap.Remove(package->Path);
   const auto proxy = ProxyPool::Global().Spwan();
   proxy->SetPackage(package);

@@ -137,6 +137,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void OnStartAnswer(int32_t started, const Ref<PackageInfo>& package, bool downloaded);
   void ContinueStart();
   void Complete();
+  /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
   /// Whether the package's pause after its last failure is over.
   bool IsRetryDue(const PackageInfo& package) const;
