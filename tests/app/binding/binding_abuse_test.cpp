@@ -73,8 +73,7 @@ class BindingAbuseTest : protected Sandbox,
                              Join(shown, ", "), kind == Receiver::Asleep ? "a sleeping " : "",
                              Shown(target)));
     arguments.insert(arguments.begin(), {target, use.member->name});
-    const bool succeeded =
-        accessors_[use.access].As<Ref<LuaFunction>>()->CallForAll(arguments).at(0).RawBool();
+    const bool succeeded = CallUse(accessors_[use.access], arguments).at(0).RawBool();
     successes += succeeded;
     if (succeeded && use.access != kGet) Step();
   }

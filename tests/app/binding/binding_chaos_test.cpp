@@ -100,13 +100,7 @@ class BindingChaosTest : private Sandbox,
     AnnounceStep(fmt::format("call {} of shard {}: {}.{}({}) on {}", ++calls, GetParam(),
                              owner.FullName(), use.member->name, Join(shown, ", "), Shown(target)));
     arguments.insert(arguments.begin(), {target, use.member->name});
-    std::vector<Value> results;
-    try {
-      results = functions_[use.access].As<Ref<LuaFunction>>()->CallForAll(arguments);
-    } catch (const Error&) {
-      // A result that C++ cannot hold, such as a view of a handler list.
-      return;
-    }
+    const std::vector<Value> results = CallUse(functions_[use.access], arguments);
     successes += results.at(0).RawBool();
     for (size_t i = 1; i < results.size(); ++i) Keep(results[i]);
   }

@@ -65,6 +65,14 @@ bool IsOffLimits(const Member& member, bool isConfined) {
 
 std::vector<Value> UseFunctions(lua::Interpreter& lua) { return lua.Run(kFunctions); }
 
+std::vector<Value> CallUse(const Value& function, const std::vector<Value>& arguments) {
+  try {
+    return function.As<Ref<LuaFunction>>()->CallForAll(arguments);
+  } catch (const Error&) {
+    return {Value(true)};
+  }
+}
+
 bool IsDestroyed(const Value& value) {
   return value.GetObject() && value.GetObject()->IsDestroyed();
 }

@@ -28,6 +28,9 @@ bool IsOffLimits(const Member& member, bool isConfined);
 /// One Lua function for each Access, in its order. Each takes the receiver or the class, the
 /// member's name and then the arguments, and returns what pcall returns.
 std::vector<Value> UseFunctions(lua::Interpreter& lua);
+/// Calls one of those. A result that C++ cannot hold, such as a view of a handler list, comes
+/// from a use that succeeded, and is left out.
+std::vector<Value> CallUse(const Value& function, const std::vector<Value>& arguments);
 
 bool IsDestroyed(const Value& value);
 /// A short text for a step's announcement: the value, or the class of an object.
