@@ -1,41 +1,22 @@
 // Calls every member that Lua sees with what a careless script might pass. Any error is fine;
 // a crash, a hang or a sanitizer's report is not, and ends with the call that caused it.
 #include "app/types.h"
+#include "binding_fixture.h"
 #include "engine/scene/component.h"
-#include "kit/engine_test.h"
 #include "reflect/registry.h"
-#include "samples.h"
-#include "sandbox.h"
-#include "uses.h"
 
 namespace ostrel::app {
 namespace {
 
-class BindingAbuseTest : protected Sandbox,
-                         public kit::EngineTest,
-                         public testing::WithParamInterface<const Type*> {
+class BindingAbuseTest : public BindingFixture, public testing::WithParamInterface<const Type*> {
  protected:
   enum class Receiver { Ordinary, Asleep, Destroyed };
-
-  void SetUp() override {
-    EngineTest::SetUp();
-    samples_.emplace(Lua());
-    accessors_ = UseFunctions(*Lua());
-  }
-
-  void TearDown() override {
-    AnnounceStep("the shutdown");
-    Engine::Shutdown();
-    Lua()->Dispose();
-    TakeErrors();
-    EngineTest::TearDown();
-  }
 
   /// Each input in turn takes every hostile value, while the others stay ordinary.
   void Abuse(const Use& use) {
     Try(use, Receiver::Ordinary, OrdinaryInputs(use));
     for (size_t i = 0; i < use.inputs.size(); ++i) {
-      std::vector<Value> values = samples_->Hostile(*use.inputs[i]);
+      std::vector<Value> values = samples->Hostile(*use.inputs[i]);
       values.emplace_back(use.inputs[i]->Kind() == TypeKind::Bool ? Value("wrong") : Value(true));
       // An object is easily made its own parent, child or source.
       const Object* self = target_.GetObject();
@@ -57,7 +38,7 @@ class BindingAbuseTest : protected Sandbox,
 
   std::vector<Value> OrdinaryInputs(const Use& use) {
     std::vector<Value> inputs;
-    for (const Type* type : use.inputs) inputs.push_back(samples_->Ordinary(*type));
+    for (const Type* type : use.inputs) inputs.push_back(samples->Ordinary(*type));
     return inputs;
   }
 
@@ -73,14 +54,14 @@ class BindingAbuseTest : protected Sandbox,
                              Join(shown, ", "), kind == Receiver::Asleep ? "a sleeping " : "",
                              Shown(target)));
     arguments.insert(arguments.begin(), {target, use.member->name});
-    const bool succeeded = CallUse(accessors_[use.access], arguments).at(0).RawBool();
+    const bool succeeded = CallUse(useFunctions[use.access], arguments).at(0).RawBool();
     successes += succeeded;
     if (succeeded && use.access != kGet) Step();
   }
 
   void StartOver() {
     target_ = {};
-    samples_->Clear();
+    samples->Clear();
     Step();
     Lua()->ReleaseDropped();
   }
@@ -91,12 +72,10 @@ class BindingAbuseTest : protected Sandbox,
   Value NewReceiver(Receiver kind) {
     const Type& type = *GetParam();
     AnnounceStep("making a " + type.FullName());
-    if (kind == Receiver::Ordinary) return samples_->Ordinary(type);
-    return kind == Receiver::Asleep ? samples_->Asleep(type) : samples_->Destroyed(type);
+    if (kind == Receiver::Ordinary) return samples->Ordinary(type);
+    return kind == Receiver::Asleep ? samples->Asleep(type) : samples->Destroyed(type);
   }
 
-  std::optional<Samples> samples_;
-  std::vector<Value> accessors_;
   Value target_;
 };
 

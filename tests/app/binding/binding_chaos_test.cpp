@@ -10,11 +10,8 @@
 #endif
 
 #include "app/types.h"
-#include "kit/engine_test.h"
+#include "binding_fixture.h"
 #include "reflect/registry.h"
-#include "samples.h"
-#include "sandbox.h"
-#include "uses.h"
 
 namespace ostrel::app {
 namespace {
@@ -38,9 +35,7 @@ constexpr std::string_view kStrays = R"(
       function() error("refused") end, coroutine.create(function() end),
       setmetatable({}, {__index = function() error("refused") end}))";
 
-class BindingChaosTest : private Sandbox,
-                         public kit::EngineTest,
-                         public testing::WithParamInterface<int> {
+class BindingChaosTest : public BindingFixture, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
 #if __has_feature(address_sanitizer)
@@ -48,19 +43,9 @@ class BindingChaosTest : private Sandbox,
     // its user data, which counting cannot free; what that keeps is what the script made.
     __lsan_disable();
 #endif
-    EngineTest::SetUp();
-    samples_.emplace(Lua());
-    functions_ = UseFunctions(*Lua());
+    BindingFixture::SetUp();
     strays_ = Lua()->Run(kStrays);
     random_.seed(kSeed + static_cast<unsigned>(GetParam()));
-  }
-
-  void TearDown() override {
-    AnnounceStep("the shutdown");
-    Engine::Shutdown();
-    Lua()->Dispose();
-    TakeErrors();
-    EngineTest::TearDown();
   }
 
   /// The members that one class declares.
@@ -100,7 +85,7 @@ class BindingChaosTest : private Sandbox,
     AnnounceStep(fmt::format("call {} of shard {}: {}.{}({}) on {}", ++calls, GetParam(),
                              owner.FullName(), use.member->name, Join(shown, ", "), Shown(target)));
     arguments.insert(arguments.begin(), {target, use.member->name});
-    const std::vector<Value> results = CallUse(functions_[use.access], arguments);
+    const std::vector<Value> results = CallUse(useFunctions[use.access], arguments);
     successes += results.at(0).RawBool();
     for (size_t i = 1; i < results.size(); ++i) Keep(results[i]);
   }
@@ -114,7 +99,7 @@ class BindingChaosTest : private Sandbox,
   void StartOver() {
     AnnounceStep(fmt::format("sweeping away the objects after call {}", calls));
     kept_.clear();
-    samples_->Clear();
+    samples->Clear();
     Step();
     Lua()->Run("collectgarbage()");
     Lua()->ReleaseDropped();
@@ -152,9 +137,9 @@ class BindingChaosTest : private Sandbox,
       if (Value kept = KeptOf(type); !kept.IsNone()) return kept;
     }
     const size_t kind = Pick(10);
-    const Value made = kind < 7   ? samples_->Ordinary(type)
-                       : kind < 9 ? samples_->Asleep(type)
-                                  : samples_->Destroyed(type);
+    const Value made = kind < 7   ? samples->Ordinary(type)
+                       : kind < 9 ? samples->Asleep(type)
+                                  : samples->Destroyed(type);
     Keep(made);
     return made;
   }
@@ -166,13 +151,13 @@ class BindingChaosTest : private Sandbox,
         if (Value kept = KeptOf(type); !kept.IsNone()) return kept;
         [[fallthrough]];
       case 2:
-        return samples_->Ordinary(type);
+        return samples->Ordinary(type);
       case 3:
       case 4:
       case 5:
       case 6:
       case 7: {
-        const std::vector<Value> hostile = samples_->Hostile(type);
+        const std::vector<Value> hostile = samples->Hostile(type);
         return hostile.empty() ? Value() : hostile[Pick(hostile.size())];
       }
       case 8:
@@ -204,8 +189,6 @@ class BindingChaosTest : private Sandbox,
     }
   }
 
-  std::optional<Samples> samples_;
-  std::vector<Value> functions_;
   std::vector<Value> strays_;
   std::vector<Value> kept_;
   std::mt19937 random_;
