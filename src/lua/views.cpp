@@ -231,7 +231,17 @@ void PushMetatable(lua_State* L, const char* name, const luaL_Reg* functions,
 
 }  // namespace
 
-Value View::Copy() const { return field->GetAt(Receiver(*field, owner).Self()); }
+Value View::Copy() const {
+  void* self = Receiver(*field, owner).Self();
+  if (field->type->Kind() != TypeKind::Handlers) return field->GetAt(self);
+  // As its functions, which is what assigning one handler list to another copies.
+  std::vector<Value> handlers;
+  for (const CallbackBase& handler :
+       static_cast<HandlerListBase*>(field->Address(self))->Handlers()) {
+    if (handler) handlers.push_back(detail::BoxCallback(handler, *field->type->Element()));
+  }
+  return New<ValueList>(std::move(handlers), false);
+}
 
 bool NeedsView(const Property& property) {
   return property.IsField() &&

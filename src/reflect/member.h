@@ -35,8 +35,8 @@ struct ContainerOps {
   std::vector<Value> (*keys)(const void* container);
 };
 
-/// How to reach a variable of some C++ type. A handler list has none of these: its address is
-/// that of a HandlerListBase.
+/// How to reach a variable of some C++ type. A handler list has only `store`, which replaces its
+/// handlers; its address is that of a HandlerListBase.
 struct Slot {
   const Type* type;
   Value (*load)(const void* variable) = nullptr;

@@ -242,8 +242,22 @@ inline constexpr Slot kSlot<std::atomic<F>>{
       static_cast<std::atomic<F>*>(variable)->store(*static_cast<const std::atomic<F>*>(from));
     }};
 
+/// Assigning to a handler list replaces its handlers: by one function, by those of a list of
+/// them, or by none. A run in progress goes on over the handlers it started with.
+template <class Sig>
+void StoreHandlers(void* variable, const Value& value) {
+  HandlerList<Sig> handlers;
+  if (const auto* list = Cast<ValueList>(value.GetObject())) {
+    for (const Value& item : list->items) handlers.Add(item.As<Callback<Sig>>());
+  } else {
+    handlers.Add(value.As<Callback<Sig>>());
+  }
+  *static_cast<HandlerList<Sig>*>(variable) = std::move(handlers);
+}
+
 template <class Sig>
 inline constexpr Slot kSlot<HandlerList<Sig>>{
-    &kContainerType<TypeKind::Handlers, ValueTraits<Callback<Sig>>::kType>};
+    &kContainerType<TypeKind::Handlers, ValueTraits<Callback<Sig>>::kType>, nullptr,
+    &StoreHandlers<Sig>};
 
 }  // namespace ostrel::reflect::detail

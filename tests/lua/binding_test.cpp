@@ -308,6 +308,41 @@ TEST_F(BindingTest, FunctionsServeAsCallbacksAndHandlers) {
   EXPECT_TRUE(cat->onCall.IsEmpty());
 }
 
+TEST_F(BindingTest, AssigningToAHandlerListReplacesItsHandlers) {
+  lua->Run(R"(
+    heard = ""
+    local function hearing(tag) return function(word) heard = heard .. tag .. word end end
+    local a, b = hearing("a"), hearing("b")
+    cat.onCall:Add(a) cat.onCall:Add(a)
+    cat.onCall = b
+    cat.onCall:Invoke("1") same(#cat.onCall, 1)
+    cat.onCall:Add(a) same(cat.onCall:Remove(b), true)
+    cat.onCall:Invoke("2")
+    cat.onCall = nil
+    cat.onCall:Invoke("3") same(#cat.onCall, 0)
+
+    -- Another list's handlers are copied, and the two go their own ways after.
+    local other = Cat()
+    other.onCall:Add(a) other.onCall:Add(b)
+    cat.onCall = other.onCall
+    other.onCall:Clear()
+    cat.onCall:Invoke("4") same(#cat.onCall, 2)
+
+    -- What is not a function changes nothing.
+    fails("Zoo.Cat.onCall: expected Callback, got 5", function() cat.onCall = 5 end)
+    fails("Zoo.Cat.onCall: expected Callback", function() cat.onCall = {a} end)
+    same(#cat.onCall, 2)
+
+    -- A run goes on over the handlers it began with.
+    cat.onCall = function(word) heard = heard .. "r" .. word cat.onCall = b end
+    cat.onCall:Add(a)
+    cat.onCall:Invoke("5") cat.onCall:Invoke("6")
+    Animal.onBirth = a Cat.onBirth:Invoke(7) same(#Animal.onBirth, 1))");
+  EXPECT_EQ(lua->Globals()->Get<std::string>("heard"), "b1a2a4b4r5a5b6a7");
+  cat->onCall("8");
+  EXPECT_EQ(lua->Globals()->Get<std::string>("heard"), "b1a2a4b4r5a5b6a7b8");
+}
+
 TEST_F(BindingTest, TablesServeAsInterfaces) {
   lua->Run(R"(
     keeper = {stock = 10, Feed = function(self, portions) return self.stock - portions end}

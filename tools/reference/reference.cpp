@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "base/text.h"
@@ -19,10 +20,14 @@ using reflect::TypeKind;
 
 std::string TypeText(const Type* type);
 
-std::string ParameterList(const reflect::Signature& signature) {
+/// The inputs; the last `optional` of them, which a caller may leave out, in brackets.
+std::string ParameterList(const reflect::Signature& signature, size_t optional = 0) {
   std::vector<std::string> inputs;
   for (const reflect::Parameter& parameter : signature.parameters) {
     if (!parameter.isOutput) inputs.push_back(TypeText(parameter.type));
+  }
+  for (size_t i = inputs.size() - std::min(optional, inputs.size()); i < inputs.size(); ++i) {
+    inputs[i] = "[" + inputs[i] + "]";
   }
   return Join(inputs, ", ");
 }
@@ -77,33 +82,96 @@ std::string TypeText(const Type* type) {
   }
 }
 
+/// Lua reaches an indexed property only as the indexer `Item`, with one index.
+bool IsReached(const Property& property) {
+  if (!property.isScripted) return false;
+  return property.indexes.empty() || (property.name == "Item" && property.indexes.size() == 1);
+}
+
 std::string PropertyLine(const Property& property) {
-  const char* access =
-      property.CanWrite() ? (property.CanRead() ? "" : ", write only") : ", read only";
-  return fmt::format("- {}`{}`: {}{}\n", property.isStatic ? "static " : "", property.name,
+  // A handler list is read as a live view.
+  const bool canRead = property.CanRead() || property.type->Kind() == TypeKind::Handlers;
+  const char* access = property.CanWrite() ? (canRead ? "" : ", write only") : ", read only";
+  const std::string index =
+      property.indexes.empty() ? "" : "[" + TypeText(property.indexes[0].type) + "]";
+  return fmt::format("- {}`{}{}`: {}{}\n", property.isStatic ? "static " : "", property.name, index,
                      TypeText(property.type), access);
 }
 
 std::string MethodLine(const Method& method, std::string_view name) {
-  return fmt::format("- {}`{}{}({})`{}\n", method.isStatic ? "static " : "",
-                     method.isStatic ? "." : ":", name, ParameterList(method.signature),
-                     Results(method.signature));
+  return fmt::format(
+      "- {}`{}{}({})`{}\n", method.isStatic ? "static " : "", method.isStatic ? "." : ":", name,
+      ParameterList(method.signature, method.defaults.size()), Results(method.signature));
 }
 
-std::string TypeSection(const Type& type) {
-  std::string text = fmt::format("### {}\n\n", type.FullName());
-  if (type.Base()) text += fmt::format("Derives from {}.\n\n", type.Base()->FullName());
-  std::string members;
-  for (const Method* constructor : type.Constructors()) {
-    if (constructor->isScripted && constructor->isPublic) {
-      members += MethodLine(*constructor, type.Name());
+bool IsHidden(const Type& type) { return !type.IsScripted(); }
+
+/// The type itself, then the hidden bases whose members Lua shows through it, up to its first
+/// visible base; each followed by those of its interfaces that are hidden.
+std::vector<const Type*> OwnersShownBy(const Type& type) {
+  std::vector<const Type*> owners;
+  for (const Type* owner = &type; owner && (owner == &type || IsHidden(*owner));
+       owner = owner->Base()) {
+    owners.push_back(owner);
+    for (const Type* interface : owner->Interfaces()) {
+      if (IsHidden(*interface)) owners.push_back(interface);
     }
   }
-  for (const Property* property : type.OwnProperties()) {
-    if (property->isScripted && property->isPublic) members += PropertyLine(*property);
+  return owners;
+}
+
+const Type* VisibleBase(const Type& type) {
+  const Type* base = type.Base();
+  while (base && IsHidden(*base)) base = base->Base();
+  return base;
+}
+
+std::vector<const Type*> VisibleInterfaces(const Type& type) {
+  std::vector<const Type*> interfaces;
+  for (const Type* owner : OwnersShownBy(type)) {
+    for (const Type* interface : owner->Interfaces()) {
+      if (!IsHidden(*interface) && std::ranges::find(interfaces, interface) == interfaces.end()) {
+        interfaces.push_back(interface);
+      }
+    }
   }
-  for (const Method* method : type.OwnMethods()) {
-    if (method->isScripted && method->isPublic) members += MethodLine(*method, method->name);
+  return interfaces;
+}
+
+std::string Names(const std::vector<const Type*>& types) {
+  std::vector<std::string> names;
+  for (const Type* type : types) names.push_back(type->FullName());
+  return Join(names, ", ");
+}
+
+std::string TypeSection(const Type& type, bool isRegistered) {
+  std::string text = fmt::format("### {}\n\n", type.FullName());
+  if (!isRegistered) text += "Met as a value; `Host` does not name it.\n\n";
+  if (const Type* base = VisibleBase(type)) {
+    text += fmt::format("Derives from {}.\n\n", base->FullName());
+  }
+  if (const auto interfaces = VisibleInterfaces(type); !interfaces.empty()) {
+    text += fmt::format("Implements {}.\n\n", Names(interfaces));
+  }
+  std::string members;
+  for (const Method* constructor : type.Constructors()) {
+    if (isRegistered && constructor->isScripted) members += MethodLine(*constructor, type.Name());
+  }
+  // As on the type's wrapper, the first owner to describe a property's name decides it.
+  std::vector<std::string_view> named;
+  for (const Type* owner : OwnersShownBy(type)) {
+    for (const Property* property : owner->OwnProperties()) {
+      if (!IsReached(*property) || std::ranges::find(named, property->name) != named.end()) {
+        continue;
+      }
+      named.push_back(property->name);
+      members += PropertyLine(*property);
+    }
+  }
+  for (const Type* owner : OwnersShownBy(type)) {
+    for (const Method* method : owner->OwnMethods()) {
+      if (method->isScripted) members += MethodLine(*method, method->name);
+    }
   }
   std::vector<std::string> names;
   for (const reflect::Enumerator& enumerator : type.Enumerators()) {
@@ -113,22 +181,97 @@ std::string TypeSection(const Type& type) {
   return text + (members.empty() ? "" : members + "\n");
 }
 
+/// Finds every type that a script can meet: the visible registered ones, their visible bases and
+/// interfaces, and the types that their members take and give.
+class Survey {
+ public:
+  Survey() {
+    for (const Type* type : reflect::RegisteredTypes()) {
+      if (!IsHidden(*type)) registered_.insert(type);
+    }
+    for (const Type* type : registered_) Meet(type);
+    while (!pending_.empty()) {
+      const Type* type = pending_.back();
+      pending_.pop_back();
+      MeetLineage(*type);
+      MeetMembers(*type);
+    }
+  }
+
+  const std::set<const Type*>& Met() const { return met_; }
+  bool IsRegistered(const Type& type) const { return registered_.contains(&type); }
+
+ private:
+  void Meet(const Type* type) {
+    if (!type) return;
+    switch (type->Kind()) {
+      case TypeKind::List:
+      case TypeKind::Map:
+      case TypeKind::Optional:
+      case TypeKind::Handlers:
+        Meet(type->Key());
+        return Meet(type->Element());
+      case TypeKind::Callback:
+        if (const reflect::CallbackOps* ops = type->Facts().callbackOps) Meet(ops->signature);
+        return;
+      case TypeKind::Enum:
+      case TypeKind::Struct:
+      case TypeKind::Class:
+      case TypeKind::Interface:
+        if (!IsHidden(*type) && met_.insert(type).second) pending_.push_back(type);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void Meet(const reflect::Signature& signature) {
+    Meet(signature.result);
+    for (const reflect::Parameter& parameter : signature.parameters) Meet(parameter.type);
+  }
+
+  void MeetLineage(const Type& type) {
+    Meet(VisibleBase(type));
+    for (const Type* interface : VisibleInterfaces(type)) Meet(interface);
+  }
+
+  void MeetMembers(const Type& type) {
+    for (const Method* constructor : type.Constructors()) {
+      if (constructor->isScripted) Meet(constructor->signature);
+    }
+    for (const Type* owner : OwnersShownBy(type)) {
+      for (const Property* property : owner->OwnProperties()) {
+        if (!IsReached(*property)) continue;
+        Meet(property->type);
+        for (const reflect::Parameter& index : property->indexes) Meet(index.type);
+      }
+      for (const Method* method : owner->OwnMethods()) {
+        if (method->isScripted) Meet(method->signature);
+      }
+    }
+  }
+
+  std::set<const Type*> registered_;
+  std::set<const Type*> met_;
+  std::vector<const Type*> pending_;
+};
+
 }  // namespace
 
 std::string LuaReference() {
+  const Survey survey;
   std::map<std::string, std::vector<const Type*>> byNamespace;
-  for (const Type* type : reflect::RegisteredTypes()) {
-    if (type->IsScripted()) byNamespace[std::string(type->Namespace())].push_back(type);
-  }
+  for (const Type* type : survey.Met()) byNamespace[std::string(type->Namespace())].push_back(type);
   std::string text =
       "# The Lua member reference\n\n"
       "Made from the type registry by `build/ostrel-reference > docs/lua-reference.md`; a test\n"
       "fails when it is out of date. [lua.md](lua.md) says how the values cross. Each type is\n"
-      "`Host.<namespace>.<Type>`; a `?` marks what may be nil.\n\n";
+      "`Host.<namespace>.<Type>`, unless it is only met as a value; a `?` marks what may be nil,\n"
+      "and brackets mark a parameter that may be left out.\n\n";
   for (auto& [space, types] : byNamespace) {
     std::ranges::sort(types, {}, &Type::FullName);
     text += fmt::format("## {}\n\n", space.empty() ? "Host" : "Host." + space);
-    for (const Type* type : types) text += TypeSection(*type);
+    for (const Type* type : types) text += TypeSection(*type, survey.IsRegistered(*type));
   }
   return text;
 }

@@ -4,6 +4,8 @@
 
 #include "engine/assets/texture.h"
 #include "engine/canvas/outline_font.h"
+#include "engine/math/scalar.h"
+#include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::engine {
@@ -13,6 +15,8 @@ constexpr int kFirstAtlasSide = 512;
 constexpr int kLastAtlasSide = 4096;
 /// Empty pixels around each glyph, so that filtering does not pick up its neighbours.
 constexpr int kGap = 1;
+/// Stretched further, glyphs would blur past reading.
+constexpr int kLeastDetail = 32;
 
 uint32_t allAtlasRevisions = 0;
 
@@ -32,6 +36,19 @@ void Erase(Texture2D& atlas) {
   std::ranges::fill(pixels, Color32{255, 255, 255, 0});
   pixels.back().a = 255;
   atlas.Apply();
+}
+
+/// The place of a glyph at `size`, from that of its picture drawn at `drawnSize`.
+Font::GlyphBox Enlarged(const Font::GlyphBox& box, int size, int drawnSize) {
+  if (size == drawnSize) return box;
+  const float scale = static_cast<float>(size) / static_cast<float>(drawnSize);
+  const auto scaled = [scale](int pixels) {
+    return scalar::RoundToInt(static_cast<float>(pixels) * scale);
+  };
+  // Edges rather than lengths, so that the neighbours of a glyph line up as its own edges do.
+  const int left = scaled(box.left);
+  const int top = scaled(box.top);
+  return {left, top, scaled(box.left + box.width) - left, top - scaled(box.top - box.height)};
 }
 
 Ref<Texture2D> NewAtlas(int side) {
@@ -61,17 +78,24 @@ int Font::GetAdvance(GlyphId id) {
 }
 
 Font::Glyph Font::GetGlyph(GlyphId id) {
-  const Ref<Texture2D>& texture = GetTexture();
+  GetTexture();
   if (const auto known = glyphs_.find(KeyOf(id)); known != glyphs_.end()) return known->second;
+  const std::optional<Glyph> glyph = Draw(id);
+  return glyph ? glyphs_[KeyOf(id)] = *glyph : Glyph{};
+}
 
-  const GlyphPicture picture = Rasterize(id);
-  Glyph glyph;
-  const int longestSide = std::max(picture.box.width, picture.box.height);
-  if (!picture.coverage.empty() && longestSide <= kLastAtlasSide / 2) {
-    glyph = {picture.box, Store(picture)};
-    texture->Apply();
+std::optional<Font::Glyph> Font::Draw(GlyphId id) {
+  for (;;) {
+    const int drawnSize = std::min(id.size, detailLimit_);
+    const GlyphPicture picture = Rasterize({id.character, drawnSize, id.style});
+    const int longestSide = std::max(picture.box.width, picture.box.height);
+    if (picture.coverage.empty() || longestSide > kLastAtlasSide / 2) return Glyph{};
+    if (Shelf* shelf = FindRoom(picture.box.width + kGap, picture.box.height + kGap)) {
+      return Glyph{Enlarged(picture.box, id.size, drawnSize), Store(picture, *shelf)};
+    }
+    // Drawn again, since starting afresh may change the detail.
+    if (!StartAfresh()) return std::nullopt;
   }
-  return glyphs_[KeyOf(id)] = glyph;
 }
 
 const Ref<Texture2D>& Font::GetTexture() {
@@ -91,6 +115,18 @@ Font::Shelf* Font::FindRoom(int width, int height) {
   return &shelves_.emplace_back(Shelf{y, shelfHeight, kGap});
 }
 
+bool Font::StartAfresh() {
+  if (texture_->GetWidth() == kLastAtlasSide) {
+    // Full again straight after the last start: what the texts need at once does not fit.
+    const bool crowded = restartFrame_ && Time::FrameCount() - *restartFrame_ <= 1;
+    if (crowded && detailLimit_ == kLeastDetail) return false;
+    detailLimit_ =
+        crowded ? std::max(detailLimit_ / 2, kLeastDetail) : std::min(detailLimit_ * 2, kMaxSize);
+  }
+  RestartAtlas();
+  return true;
+}
+
 void Font::RestartAtlas() {
   if (texture_ && texture_->GetWidth() == kLastAtlasSide) {
     Erase(*texture_);
@@ -99,18 +135,17 @@ void Font::RestartAtlas() {
   }
   glyphs_.clear();
   shelves_.clear();
+  restartFrame_ = Time::FrameCount();
   ++atlasRevision_;
   ++allAtlasRevisions;
 }
 
-Vector4 Font::Store(const GlyphPicture& picture) {
+Vector4 Font::Store(const GlyphPicture& picture, Shelf& shelf) {
   const int width = picture.box.width;
   const int height = picture.box.height;
-  Shelf* shelf = nullptr;
-  while (!(shelf = FindRoom(width + kGap, height + kGap))) RestartAtlas();
-  const int left = shelf->used;
-  const int top = shelf->y + height;
-  shelf->used += width + kGap;
+  const int left = shelf.used;
+  const int top = shelf.y + height;
+  shelf.used += width + kGap;
 
   const int side = texture_->GetWidth();
   const std::span<Color32> pixels = texture_->EditPixels();
@@ -119,7 +154,8 @@ Vector4 Font::Store(const GlyphPicture& picture) {
       pixels[(top - 1 - row) * side + left + column].a = picture.coverage[row * width + column];
     }
   }
-  return Vector4{static_cast<float>(left), static_cast<float>(shelf->y),
+  texture_->Apply();
+  return Vector4{static_cast<float>(left), static_cast<float>(shelf.y),
                  static_cast<float>(left + width), static_cast<float>(top)} /
          static_cast<float>(side);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,10 @@ OSTREL_ENUM(FontStyle, "Stagehost", Normal, Bold, Italic, BoldAndItalic)
 
 /// Glyphs at any size, drawn on demand into one texture: white, with the coverage as alpha. Every
 /// measure is in whole pixels. ".ttf", ".otf" and ".ttc" files are imported as fonts.
+///
+/// When the glyphs that the texts need at once do not fit into the largest texture, large glyphs
+/// are drawn smaller and stretched over their place, so that the texture is not started afresh in
+/// every frame. The detail comes back step by step as the texture fills more slowly.
 class Font : public StageObject {
   OSTREL_CLASS(Font, StageObject, "Stagehost")
 
@@ -56,13 +61,16 @@ class Font : public StageObject {
 
   virtual LineMetrics GetLineMetrics(int size) = 0;
   int GetAdvance(GlyphId id);
-  /// Puts it into the texture. That may move on the AtlasRevision.
+  /// Puts it into the texture. That may move on the AtlasRevision. A glyph that finds no room while
+  /// the texture may not start afresh has no picture, and is asked for again next time.
   Glyph GetGlyph(GlyphId id);
 
   const Ref<Texture2D>& GetTexture();
   /// When the texture is full it starts afresh, larger while it can be. The texture coordinates of
   /// an earlier revision are void.
   uint32_t AtlasRevision() const { return atlasRevision_; }
+  /// The largest size at which glyphs are drawn now; larger ones are stretched.
+  int DetailLimit() const { return detailLimit_; }
   /// The sum of the revisions of all fonts.
   static uint32_t AllAtlasRevisions();
 
@@ -83,15 +91,20 @@ class Font : public StageObject {
     int used = 0;
   };
 
+  std::optional<Glyph> Draw(GlyphId id);
   Shelf* FindRoom(int width, int height);
+  bool StartAfresh();
   void RestartAtlas();
-  Vector4 Store(const GlyphPicture& picture);
+  Vector4 Store(const GlyphPicture& picture, Shelf& shelf);
 
   std::unordered_map<uint64_t, int> advances_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::vector<Shelf> shelves_;
   Ref<Texture2D> texture_;
   uint32_t atlasRevision_ = 0;
+  int detailLimit_ = kMaxSize;
+  /// The frame in which the texture last started afresh.
+  std::optional<int> restartFrame_;
 };
 
 }  // namespace ostrel::engine

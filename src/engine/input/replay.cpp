@@ -12,12 +12,19 @@
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/render/graphics.h"
+#include "engine/scene/frame.h"
 
 namespace ostrel::engine {
 namespace {
 
 constexpr int kLongestWait = 3600;
 constexpr int kDragFrames = 10;
+
+/// Never destroyed, since a replay may be a static that dies after it.
+std::vector<InputReplay*>& LiveReplays() {
+  static auto& replays = *new std::vector<InputReplay*>;
+  return replays;
+}
 
 /// Where the pointer goes; nothing while that cannot be told yet.
 using Place = std::function<std::optional<Vector2>()>;
@@ -108,10 +115,8 @@ class InputReplay::Parser {
     } else if (command == "pause") {
       Do([on = Choice({"off", "on"})] { Application::SetPaused(on); });
     } else if (command == "screenshot") {
-      Do([file = path::Combine(Application::GetPersistentDataPath(), Word())] {
-        files::CreateFolderOf(file);
-        files::Write(file, Graphics::ReadScreen()->EncodeToPNG());
-      });
+      Do([file = path::Combine(Application::GetPersistentDataPath(), Word()),
+          &pictures = replay_.pictures_] { pictures.push_back(file); });
     } else if (command == "quit") {
       Do(&Application::Quit);
     } else {
@@ -200,9 +205,30 @@ InputReplay::InputReplay(std::string_view script, std::string name) : name_(std:
   } catch (const Error& error) {
     Throw(ErrorKind::Format, fmt::format("{}:{}: {}", name_, number, error.what()));
   }
+  LiveReplays().push_back(this);
+  Frame::AddStep(Phase::EndOfFrame, &TakePictures);
+}
+
+InputReplay::~InputReplay() { std::erase(LiveReplays(), this); }
+
+void InputReplay::TakePictures() {
+  for (InputReplay* replay : LiveReplays()) {
+    for (const std::string& file : std::exchange(replay->pictures_, {})) {
+      try {
+        files::CreateFolderOf(file);
+        files::Write(file, Graphics::ReadScreen()->EncodeToPNG());
+      } catch (const std::exception&) {
+        if (!replay->failure_) replay->failure_ = std::current_exception();
+      }
+    }
+  }
 }
 
 void InputReplay::Step() {
+  if (failure_) {
+    steps_.clear();
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
   if (steps_.empty()) return;
   Action action = std::move(steps_.front());
   steps_.pop_front();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/stage_node.h"
 
@@ -14,11 +16,16 @@ class InputReplay {
  public:
   /// A malformed line is a Format error that gives `name` and the line's number.
   InputReplay(std::string_view script, std::string name);
+  ~InputReplay();
+  InputReplay(const InputReplay&) = delete;
+  InputReplay& operator=(const InputReplay&) = delete;
 
   /// Call it once before each frame's input. A command whose node does not come, or stays covered,
-  /// is a Timeout error that ends the replay.
+  /// is a Timeout error that ends the replay. A picture that could not be written ends it with
+  /// that error in the next step.
   void Step();
-  bool IsDone() const { return steps_.empty(); }
+  /// Not while a picture waits for the end of its frame.
+  bool IsDone() const { return steps_.empty() && pictures_.empty() && !failure_; }
 
  private:
   struct Action {
@@ -28,9 +35,14 @@ class InputReplay {
   };
   class Parser;
 
+  /// A picture shows the frame as it is shown, so it waits until the frame has been drawn.
+  static void TakePictures();
+
   std::string name_;
   std::deque<Action> steps_;
   int framesWaited_ = 0;
+  std::vector<std::string> pictures_;
+  std::exception_ptr failure_;
 };
 
 }  // namespace ostrel::engine

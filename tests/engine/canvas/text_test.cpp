@@ -113,6 +113,59 @@ TEST_F(Texts, AFullTextureRebuildsTheOtherTexts) {
   EXPECT_GT(Font::Default()->AtlasRevision(), 0u);
 }
 
+/// Pixels whose channels differ by more than `tolerance`, within the area.
+int Differences(const kit::Picture& one, const kit::Picture& other, Rect area, int tolerance) {
+  int count = 0;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.YMax()); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.XMax()); ++x) {
+      const Color32 a = one.At(x, y);
+      const Color32 b = other.At(x, y);
+      const auto far = [&](uint8_t c, uint8_t d) { return std::abs(c - d) > tolerance; };
+      count += far(a.r, b.r) || far(a.g, b.g) || far(a.b, b.b);
+    }
+  }
+  return count;
+}
+
+class CrowdedTexts : public kit::CanvasTest {
+ protected:
+  CrowdedTexts() {
+    settings.game.windowWidth = 400;
+    settings.game.windowHeight = 300;
+  }
+};
+
+TEST_F(CrowdedTexts, TooManyLargeGlyphsAreDrawnSmallerOnceAndStayRight) {
+  Font::SetDefault(nullptr);
+  const Rect small{0, 250, 100, 40};
+  const Rect large{100, 0, 300, 300};
+  Add("Small", small, R"({"type": "Text", "text": "Ab", "fontSize": 20})");
+  Add("Large", large, R"({"type": "Text", "text": "田", "fontSize": 280,
+                          "verticalOverflow": "Overflow"})");
+  const kit::Picture alone = Draw();
+  const int ink = alone.Count(IsColor("#FFFFFF", 127), large);
+  ASSERT_GT(ink, 20'000);
+
+  // Three hundred glyphs at the largest size need several textures of the largest side.
+  for (int i = 0; i < 10; ++i) {
+    std::u16string characters;
+    for (int j = 0; j < 30; ++j) characters.push_back(static_cast<char16_t>(0x4E00 + 30 * i + j));
+    Add("Crowd", {2000, 1000.0f * i, 16'000, 600},
+        fmt::format(R"({{"type": "Text", "text": "{}", "fontSize": 800}})", ToUtf8(characters)));
+  }
+  Step(2);
+  Font& font = *Font::Default();
+  const uint32_t revision = font.AtlasRevision();
+  const kit::Picture crowded = Draw();
+  Step(5);
+  EXPECT_EQ(font.AtlasRevision(), revision);
+  EXPECT_LT(font.DetailLimit(), 280);
+
+  EXPECT_EQ(Differences(alone, crowded, small, 8), 0);
+  EXPECT_NEAR(crowded.Count(IsColor("#FFFFFF", 127), large), ink, ink / 20);
+  EXPECT_LT(Differences(alone, crowded, large, 96), ink / 10);
+}
+
 TEST_F(Texts, TheMachinesFontHasChineseAndLatin) {
   Font::SetDefault(nullptr);
   const auto text = Add("Text", {0, 0, 200, 100}, R"({"type": "Text", "fontSize": 40})");

@@ -59,6 +59,27 @@ TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
   EXPECT_THAT(picture.At(2, 2), kit::IsColor("white"));
 }
 
+TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
+  game.Write("game.json", R"({"window": {"width": 320, "height": 480}})");
+  game.Write("Launch.scene", R"({"nodes": [{"components": [{"type": "PerformDebugTool"}]}]})");
+  kit::ChildProcess player(
+      Command({"--input", data.Write("input", "wait 2\nscreenshot shot.png\nquit"), "--screenshot",
+               data.Path("last.png")}));
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  const kit::Picture replayed(Texture2D::Decode(files::ReadBytes(data.Path("shot.png"))));
+  // The first of the quality buttons, 150 by 60 from 100,40 down from the top.
+  EXPECT_THAT(replayed.At(105, 435), testing::Not(kit::IsColor("black")));
+  EXPECT_TRUE(files::ReadBytes(data.Path("shot.png")) == files::ReadBytes(data.Path("last.png")))
+      << "the replayed picture is not the last frame's";
+
+  // A picture that cannot be written ends the run as a failure.
+  data.Write("taken", "");
+  kit::ChildProcess failing(
+      Command({"--input", data.Write("input", "screenshot taken/shot.png\nwait 5\nquit")}));
+  EXPECT_EQ(failing.Wait(), 1);
+  EXPECT_THAT(failing.Errors(), HasSubstr("taken"));
+}
+
 TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   const kit::TempFolder broken;
   broken.Write("width/game.json", R"({"window": {"width": "wide", "height": 1}})");
