@@ -33,8 +33,8 @@ void RegisterTypes() {
   Register<RemotePackageInstaller, RemotePackageInstaller::StateCode, ShowDownloadSpeed>();
   Register<SilentDownloader, SilentDownloader::SilentDownloadState, CreatePreloadFile>();
   // The download engine.
-  Register<SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver, EmptySaver,
-           IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,
+  Register<ISpeedRestricted, SpeedLimiter, DownloadFileSaver, DiskFileSaver, MemorySaver,
+           EmptySaver, IDownloadHandlerReceiver, DownloadHandlerReceiverListener, DownloadHandler,
            HttpFileDownloader, HttpFileDownloader2, HttpFileDownloader3,
            StagehstWebRequestDownloader, StagehstWebRequestABDownloader, DownloadManager,
            DownloadManagerUpdater>();

@@ -93,6 +93,9 @@ class Connection {
   explicit Connection(int socket) : socket_(socket) {
     const int on = 1;
     ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A client that stops reading cannot hold a sender for ever.
+    const timeval patience = {kPatience.count(), 0};
+    ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   }
 
   std::optional<ServedRequest> ReadRequest() {
@@ -124,10 +127,13 @@ class Connection {
     if (fault.stall && !fault.stallAfter) fault.stall->Pass();
     if (fault.drop || fault.resetAfter) ResetOnClose();
     if (fault.drop) return false;
+    const bool omitLength = fault.omitLength || fault.overrun;
     const std::string_view early = body.substr(0, fault.stallAfter.value_or(body.npos));
-    if (!Send(HeadOf(reply, fault.omitLength).append(early))) return false;
+    if (!Send(HeadOf(reply, omitLength).append(early))) return false;
     if (fault.stall && fault.stallAfter) fault.stall->Pass();
-    return Send(body.substr(early.size())) && !cut && !fault.omitLength &&
+    if (!Send(body.substr(early.size()))) return false;
+    if (fault.overrun && request.method != "HEAD") SendFiller(*fault.overrun);
+    return !cut && !omitLength &&
            !EqualsIgnoreCase(request.Header("Connection").value_or(""), "close");
   }
 
@@ -169,6 +175,15 @@ class Connection {
       bytes.remove_prefix(count);
     }
     return true;
+  }
+
+  void SendFiller(size_t count) const {
+    const std::string block(std::min<size_t>(count, 65536), 'x');
+    for (size_t left = count; left > 0;) {
+      const size_t size = std::min(left, block.size());
+      if (!Send({block.data(), size})) return;
+      left -= size;
+    }
   }
 
   void ResetOnClose() const {

@@ -67,6 +67,9 @@ struct HttpFault {
   std::optional<size_t> resetAfter = {};     ///< resets it there
   std::optional<Gate> stall = {};            ///< waits at this gate before it answers,
   std::optional<size_t> stallAfter = {};     ///< or only at this position
+  /// Sends that many bytes of filler after the body, as if it never ended: without a length, until
+  /// they are out or the client has gone.
+  std::optional<size_t> overrun = {};
 };
 
 /// An HTTP/1.1 server on a free loopback port, with keep-alive. It may be scripted while it runs;

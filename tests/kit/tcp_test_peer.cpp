@@ -17,6 +17,7 @@ TcpTestPeer::TcpTestPeer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXE
   const timeval patience = {60, 0};
   const int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  setsockopt(listener_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   setsockopt(listener_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
   sockaddr_in address = {AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
@@ -42,6 +43,22 @@ void TcpTestPeer::Accept() {
 
 void TcpTestPeer::Write(std::string_view bytes) {
   EXPECT_EQ(send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+}
+
+size_t TcpTestPeer::Flood(const std::function<std::string(size_t index)>& frame, size_t count) {
+  size_t sent = 0;
+  std::string block;
+  for (size_t index = 0; index < count;) {
+    // Whole frames, in writes of about 64 KiB.
+    for (block.clear(); index < count && block.size() < 65536; ++index) block += frame(index);
+    for (std::string_view left = block; !left.empty();) {
+      const ssize_t written = send(connection_, left.data(), left.size(), MSG_NOSIGNAL);
+      if (written <= 0) return sent;
+      left.remove_prefix(static_cast<size_t>(written));
+    }
+    sent = index;
+  }
+  return sent;
 }
 
 std::string TcpTestPeer::Read(size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class TcpTestPeer {
   void Accept();
 
   void Write(std::string_view bytes);
+  /// Sends `frame(0)`, `frame(1)` ... up to `count` of them, as fast as the client takes them, and
+  /// returns how many went out: fewer when the client has closed or has read nothing for a minute.
+  size_t Flood(const std::function<std::string(size_t index)>& frame, size_t count);
   /// Fewer only when the client has closed.
   std::string Read(size_t count);
 

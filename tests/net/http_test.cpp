@@ -93,10 +93,13 @@ TEST_F(Http, EveryFailureIs408) {
   server.Serve("/cut", std::string(1000, 'x'));
   server.Inject("/cut", {.truncateAfter = 10}, server.kAlways);
   server.Reply("/file", kit::HttpReply::Redirect("file:///etc/hostname"));
+  server.Serve("/endless", "x");
+  server.Inject("/endless", {.overrun = 256 << 20}, server.kAlways);
   SetGlobal("refusing", fmt::format("http://127.0.0.1:{}", kit::TcpTestPeer().Port()));
   RunLua(R"(
+    Host.Stagehost.WebRequest.defaultBodyLimit = 100000
     for _, address in ipairs{url .. "/missing", url .. "/cut", url .. "/file", refusing,
-                             "file:///etc/hostname"} do
+                             "file:///etc/hostname", url .. "/endless"} do
       local c = open(address, 1)
       c:Send("silent", "cmd", 0)
       c:Send("x", "cmd", 5)

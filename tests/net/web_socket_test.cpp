@@ -86,7 +86,8 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   std::string burst;
   for (const std::string frame = Hex("0003 00 0001"); burst.size() < 100000;) burst += frame;
   socket->OnReceive(MessageKind::Binary, burst + Hex("0005 01 61"));
-  RunLua("c:Update(); assertEqual(#seen, 20000); seen = {}");
+  // The queue takes 10000 and one before the reading waits; the rest follow the next hand-over.
+  RunLua("c:Update(); assertEqual(#seen, 10001); c:Update(); assertEqual(#seen, 20000); seen = {}");
   socket->OnReceive(MessageKind::Binary, Hex("0002 21"));
   RunLua("expect 'a:2:!'");
 }

@@ -54,6 +54,7 @@ struct WebRequest::Transfer {
   std::optional<std::string> localFile;
   std::string targetFile;
   std::function<void(std::string_view)> postBlock;
+  int64_t bodyLimit = 0;
   bool isSent = false;
 
   std::mutex lock;
@@ -124,11 +125,19 @@ struct WebRequest::Transfer {
     result = Result::Success;
   }
 
+  void RefusePast(int64_t limit, int64_t length) {
+    if (length <= limit) return;
+    result = Result::DataError;
+    std::string().swap(data);
+    Throw(ErrorKind::InvalidData, fmt::format("the body is longer than {} bytes", limit));
+  }
+
   template <class Source, class Take>
   void Pump(Source& source, Take take) {
     std::string buffer(64 * 1024, '\0');
     while (const size_t count = source.Read(buffer)) {
       request.cancellation.ThrowIfCancelled();
+      RefusePast(bodyLimit, received + static_cast<int64_t>(count));
       take(std::string_view(buffer.data(), count));
       received += static_cast<int64_t>(count);
     }
@@ -157,6 +166,7 @@ void WebRequest::Send() {
   transfer.request.body = body;
   transfer.request.totalTimeout = timeout;
   transfer.targetFile = targetFile;
+  transfer.bodyLimit = bodyLimit;
   if (allowLocalFile) transfer.localFile = LocalFileOf(url);
 
   const Weak<WebRequest> self = this;
@@ -233,7 +243,8 @@ std::string WebRequest::GetText() const {
 }
 
 void WebRequest::Describe(TypeBuilder<WebRequest>& type) {
-  type.StaticMethod("Get", &Get)
+  type.StaticField("defaultBodyLimit", &defaultBodyLimit)
+      .StaticMethod("Get", &Get)
       .Method("Abort", &Self::Abort)
       .Property("result", &Self::GetResult)
       .Property("error", &Self::GetError)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ class WebRequest : public AsyncOperation {
   explicit WebRequest(std::string url, std::string method = "GET");
   ~WebRequest() override;
 
+  /// The bound that new requests take for `bodyLimit`: 64 MiB unless the app changes it.
+  static inline std::atomic<int64_t> defaultBodyLimit = int64_t{64} << 20;
+
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
 
@@ -32,6 +36,9 @@ class WebRequest : public AsyncOperation {
   std::string body;
   /// Seconds for the whole request; 0 is no limit.
   double timeout = 0;
+  /// The most bytes of a body, wherever it goes; a longer one ends the request with a data error,
+  /// so that a server cannot fill the memory or the disk. A caller that knows the size sets it.
+  int64_t bodyLimit = defaultBodyLimit;
   /// Lets `url` be an absolute path or a file address. Only for addresses that the app makes
   /// itself.
   bool allowLocalFile = false;

@@ -9,6 +9,7 @@
 #include "base/workers.h"
 #include "core/log/log.h"
 #include "core/utils/text_utils.h"
+#include "engine/device/web_request.h"
 #include "net/tcp/pk_code_utils.h"
 #include "reflect/type_builder.h"
 
@@ -50,7 +51,14 @@ void Entry::Init(std::string command, int requestNumber, std::string bytes) {
 
 void Entry::Read(HttpResponse& stream) {
   std::array<char, 256> mRead;
-  while (const size_t count = stream.Read(mRead)) rBuffer.WriteBytes({mRead.data(), count});
+  // An endless answer fails like a broken one, before it can fill the memory.
+  const int64_t limit = engine::WebRequest::defaultBodyLimit;
+  for (int64_t total = 0; const size_t count = stream.Read(mRead);) {
+    total += static_cast<int64_t>(count);
+    if (total > limit)
+      Throw(ErrorKind::InvalidData, fmt::format("the body is longer than {} bytes", limit));
+    rBuffer.WriteBytes({mRead.data(), count});
+  }
   AddState(RECIVEBODY);
 }
 

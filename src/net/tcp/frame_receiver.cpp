@@ -19,6 +19,15 @@ void FrameReceiver::Stop() {
   const std::lock_guard awaitRunningCallback(callbackLock_);
 }
 
+void FrameReceiver::Resume() {
+  if (!paused_) return;
+  const std::lock_guard lock(callbackLock_);
+  const Ref<TcpConnect> connect = owner_.Lock();
+  if (stopped_ || !paused_ || !connect || connect->IsReceiveQueueFull()) return;
+  paused_ = false;
+  ReadOn(*connect);
+}
+
 AsyncCallback FrameReceiver::CallbackTo(Step step) {
   return [self = shared_from_this(), step](const AsyncResult& result) {
     const std::lock_guard lock(self->callbackLock_);
@@ -108,6 +117,8 @@ void FrameReceiver::EndBody(TcpConnect& connect) {
     return Warn(connect, error, kBodyCallbackFailed);
   }
   BodyLength = 0;
+  // Decided under the callback lock, which Resume takes too, so that no resumption is missed.
+  if (connect.IsReceiveQueueFull()) return void(paused_ = true);
   ReadOn(connect);
 }
 

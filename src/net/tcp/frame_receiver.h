@@ -25,6 +25,8 @@ class FrameReceiver : public std::enable_shared_from_this<FrameReceiver> {
   void BeginConnect();
   /// Once this has returned, no other thread touches the connection.
   void Stop();
+  /// Reads on after a pause for a full queue, once the queue has room. Main thread.
+  void Resume();
 
  private:
   using Step = void (FrameReceiver::*)(TcpConnect&, const AsyncResult&);
@@ -49,6 +51,8 @@ class FrameReceiver : public std::enable_shared_from_this<FrameReceiver> {
 
   std::recursive_mutex callbackLock_;  // a read may complete inside the callback that starts it
   std::atomic<bool> stopped_ = false;
+  /// No read is outstanding, since the connection's queue was full: the server waits meanwhile.
+  std::atomic<bool> paused_ = false;
   bool isLooping_ = false;
   bool wantsRead_ = false;
 

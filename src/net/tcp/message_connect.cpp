@@ -44,8 +44,13 @@ void MessageConnect::SendFrame(std::string_view frame) {
   Send(copy.empty() ? frame : copy, 0, static_cast<int>(frame.size()));
 }
 
+size_t MessageConnect::SizeOf(const WaitBcStruct& message) {
+  return sizeof message + message.mCmd.size() + message.payload.size();
+}
+
 void MessageConnect::Enqueue(WaitBcStruct message) {
   const std::lock_guard lock(mWaitBcQueueLock);
+  waitingBytes_ += SizeOf(message);
   mWaitBcQueue.push_back(std::move(message));
 }
 
@@ -54,7 +59,13 @@ std::optional<MessageConnect::WaitBcStruct> MessageConnect::Dequeue() {
   if (mWaitBcQueue.empty()) return std::nullopt;
   WaitBcStruct message = std::move(mWaitBcQueue.front());
   mWaitBcQueue.pop_front();
+  waitingBytes_ -= SizeOf(message);
   return message;
+}
+
+bool MessageConnect::IsReceiveQueueFull() const {
+  const std::lock_guard lock(mWaitBcQueueLock);
+  return mWaitBcQueue.size() > kMaxWaitingMessages || waitingBytes_ > kMaxWaitingBytes;
 }
 
 size_t MessageConnect::CountToHandOver() {
@@ -76,6 +87,7 @@ void MessageConnect::Update() {
                                std::move(message->payload)};
     DispatchEvent(EventNumberUtils::CONNECT_DATA_BROADCAST(), arguments);
   }
+  ResumeReceiving();
 }
 
 bool MessageConnect::IsConsumedByProxy(const WaitBcStruct& message) {

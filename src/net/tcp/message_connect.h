@@ -21,7 +21,12 @@ class MessageConnect : public TcpConnect {
   static constexpr int DEFAULT_BC_SIZE = 10;
   static constexpr std::string_view PING_CMD = "myping";
 
-  /// How many messages are expected to wait. It limits nothing: the queue grows as it needs to.
+  /// While more messages than this wait, or more bytes than the other, the socket is not read: a
+  /// server that sends faster than the messages are handed over is slowed, and loses nothing.
+  static constexpr size_t kMaxWaitingMessages = 10000;
+  static constexpr size_t kMaxWaitingBytes = 4 << 20;
+
+  /// How many messages are expected to wait. It limits nothing; the bounds above do.
   int mWaitBcSize = DEFAULT_WAIT_BC_QUEUE_SIZE;
   /// The messages handed over in one step; when negative, all that are waiting.
   int mBcSize = DEFAULT_BC_SIZE;
@@ -55,12 +60,16 @@ class MessageConnect : public TcpConnect {
   ByteBuffer mSendBuffer;
 
  private:
+  bool IsReceiveQueueFull() const override;
   size_t CountToHandOver();
   std::optional<WaitBcStruct> Dequeue();
   bool IsConsumedByProxy(const WaitBcStruct& message);
 
-  std::mutex mWaitBcQueueLock;
+  static size_t SizeOf(const WaitBcStruct& message);
+
+  mutable std::mutex mWaitBcQueueLock;
   std::deque<WaitBcStruct> mWaitBcQueue;
+  size_t waitingBytes_ = 0;
 };
 
 /// The connection with plain bodies: command, unsigned serial number, payload.

@@ -127,6 +127,10 @@ void TcpConnect::Certify(const OptionalText&) {
   deferredEvents_.Raise(EventNumberUtils::CONNECT_CERTIFY_OK());
 }
 
+void TcpConnect::ResumeReceiving() {
+  if (const std::shared_ptr<FrameReceiver> receiver = receiver_) receiver->Resume();
+}
+
 bool TcpConnect::IsCertifyUntold() const {
   const std::lock_guard lock(certifyLock_);
   return deferredEvents_.IsWaiting(EventNumberUtils::CONNECT_CERTIFY_OK());

@@ -86,6 +86,11 @@ class TcpConnect : public BaseEvent, public IConnect {
 
   /// Whether it has been certified, and its handlers are yet to be told.
   bool IsCertifyUntold() const;
+  /// While true, nothing more is read from the socket, so that the server's sending is slowed by
+  /// TCP itself. Asked on the receiving thread after each message.
+  virtual bool IsReceiveQueueFull() const { return false; }
+  /// Reads on once the queue has room again. Main thread.
+  void ResumeReceiving();
   static bool IsDebugLogged();
 
   DeferredEvents deferredEvents_;

@@ -731,8 +731,11 @@ int DownloadHandler::GetNowLoadLeng(int expected) {
       if (const int quota = limiter->GetQuota(self, expected); quota > 0) return quota;
     }
     if (state == DownloadState::CancelDownloading) return 1;
-    // Past the attempt's time limit the next read fails, which ends the attempt.
-    if (attempt && Clock::now() >= attempt->deadline.load()) return expected;
+    // The time limit covers every read of the body, and so this wait too: a grant that comes
+    // after it must not let the attempt end as a success.
+    if (attempt && Clock::now() >= attempt->deadline.load()) {
+      Throw(ErrorKind::Timeout, "the attempt has run out of time waiting for its speed limit");
+    }
     if (attempt ? !attempt->cancel.Sleep(0.02) : !Cancellation().Sleep(0.02)) return 1;
     waited = true;
   }
@@ -745,7 +748,8 @@ void DownloadHandler::WriteDebugInfo(DebugInfoCollector& collector) const {
 }
 
 void DownloadHandler::Describe(TypeBuilder<DownloadHandler>& type) {
-  type.Method("Start", &Self::Start)
+  type.Implements<ISpeedRestricted>()
+      .Method("Start", &Self::Start)
       .Method("Pause", &Self::Pause)
       .Method("Resume", &Self::Resume)
       .Method("Stop", &Self::Stop)

@@ -129,15 +129,23 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
   for (;;) {
     cancellation.ThrowIfCancelled();
     const size_t count = response.Read(std::span<char>(Buffer->data(), Buffer->size()));
-    if (count == 0) {
-      if (downloadedLength.load() == TotalLength.load()) return DownloadResult::Success;
+    const auto mismatch = [&](int64_t length, int64_t total) {
       return DownloadResult::Failed(
           DownloadErrorCode::DownReadError,
           fmt::format("文件流读取异常，长度不匹配:{}\n{}/{}\nrange:{},contentLength:{}", Url,
-                      downloadedLength.load(), TotalLength.load(), startRange, contentLength),
+                      length, total, startRange, contentLength),
           true);
+    };
+    if (count == 0) {
+      if (downloadedLength.load() == TotalLength.load()) return DownloadResult::Success;
+      return mismatch(downloadedLength.load(), TotalLength.load());
     }
     if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
+    // A body that runs past the expected length never reaches the sink, which is dropped.
+    const int64_t reached = downloadedLength.load() + static_cast<int64_t>(count);
+    if (ExpectTotalLength && reached > *ExpectTotalLength) {
+      return mismatch(reached, *ExpectTotalLength);
+    }
     if (!WriteDataWithSpeedLimit(*Buffer, 0, static_cast<int64_t>(count))) {
       return DownloadResult::Canceled;
     }

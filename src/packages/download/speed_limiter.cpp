@@ -40,7 +40,11 @@ Ref<SpeedLimiter> SpeedLimiter::GetSpeedLimit() const {
 }
 
 void SpeedLimiter::SetSpeedLimit(const Ref<SpeedLimiter>& parent) {
-  if (parent.Get() == this) Throw(ErrorKind::Argument, "a limiter cannot be its own parent");
+  int depth = 1;
+  for (Ref<SpeedLimiter> above = parent; above; above = above->GetSpeedLimit(), ++depth) {
+    if (above.Get() == this) Throw(ErrorKind::Argument, "a limiter cannot be its own parent");
+    if (depth >= kMaxDepth) Throw(ErrorKind::InvalidOperation, "the limiters are nested too deep");
+  }
   Ref<SpeedLimiter> old = GetSpeedLimit();
   if (old == parent) return;
   if (old) old->RemoveChild(Ref(this));
@@ -85,6 +89,8 @@ void SpeedLimiter::RemveSpeedRestricted(const Ref<ISpeedRestricted>& member) {
 // The lock is taken here too: children are attached on the main thread while grants are made on
 // the download threads.
 bool SpeedLimiter::AddChild(const Ref<SpeedLimiter>& child) {
+  if (!child) Throw(ErrorKind::Argument, "child");
+  if (child->Steps(this)) Throw(ErrorKind::Argument, "a limiter cannot be its own child");
   const std::lock_guard lock(locker);
   if (std::ranges::any_of(children, [&](const auto& c) { return c == child; })) return false;
   speedRestrictedList.emplace_back(Ref<ISpeedRestricted>(child));
@@ -101,6 +107,11 @@ bool SpeedLimiter::RemoveChild(const Ref<SpeedLimiter>& child) {
 }
 
 int SpeedLimiter::GetQuota(const Ref<ISpeedRestricted>& member, int everyMax) {
+  return Grant(member, everyMax, 1);
+}
+
+int SpeedLimiter::Grant(const Ref<ISpeedRestricted>& member, int everyMax, int depth) {
+  if (depth > kMaxDepth) Throw(ErrorKind::InvalidOperation, "the limiters are nested too deep");
   if (!member) Throw(ErrorKind::Argument, "不存在的下载器在获取限速");
   // The member's own lock is not held here, so it is read before ours is taken.
   const int bufferLength = member->GetBufferLength();
@@ -116,20 +127,31 @@ int SpeedLimiter::GetQuota(const Ref<ISpeedRestricted>& member, int everyMax) {
   const int want = std::max(std::min(bufferLength, everyMax), 0);
   const int64_t cap = share == 0 ? 1 : std::min<int64_t>(share, left);
   int grant = static_cast<int>(std::min<int64_t>(want, cap));
-  if (speedLimit) grant = speedLimit->GetQuota(Ref<ISpeedRestricted>(Ref(this)), grant);
+  if (speedLimit) grant = speedLimit->Grant(Ref<ISpeedRestricted>(Ref(this)), grant, depth + 1);
   nowUsedQuota += grant;
   return grant;
 }
 
-void SpeedLimiter::Tick(float delay) {
-  std::vector<Ref<SpeedLimiter>> children_;
-  {
-    const std::lock_guard lock(locker);
-    for (const auto& child : children) {
-      if (auto alive = child.Lock()) children_.push_back(std::move(alive));
-    }
+std::vector<Ref<SpeedLimiter>> SpeedLimiter::Children() const {
+  std::vector<Ref<SpeedLimiter>> alive;
+  const std::lock_guard lock(locker);
+  for (const auto& child : children) {
+    if (auto held = child.Lock()) alive.push_back(std::move(held));
   }
-  for (const auto& child : children_) child->Tick(delay);
+  return alive;
+}
+
+bool SpeedLimiter::Steps(const SpeedLimiter* other, int depth) const {
+  if (other == this) return true;
+  if (depth >= kMaxDepth) return false;
+  return std::ranges::any_of(Children(), [&](const auto& c) { return c->Steps(other, depth + 1); });
+}
+
+void SpeedLimiter::Step(float delay, int depth) {
+  // Deeper ones than the grants can pass are not stepped either.
+  if (depth < kMaxDepth) {
+    for (const auto& child : Children()) child->Step(delay, depth + 1);
+  }
 
   const std::lock_guard lock(locker);
   useTick += delay;
@@ -154,11 +176,22 @@ int SpeedLimiter::MemberCount() const {
   return static_cast<int>(speedRestrictedList.size());
 }
 
+void ISpeedRestricted::Describe(TypeBuilder<ISpeedRestricted>& /*type*/) {}
+
 void SpeedLimiter::Describe(TypeBuilder<SpeedLimiter>& type) {
-  type.Constructor()
+  // A limiter that a script makes is stepped by the script, or by the parent that it is given.
+  type.Implements<ISpeedRestricted>()
+      .Constructor()
       .Property("Speed", &Self::GetSpeed, &Self::SetSpeed)
       .Property("BufferLength", &Self::GetBufferLength)
-      .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond);
+      .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
+      .Property("StandardQuotaPerSecond", &Self::GetStandardQuotaPerSecond)
+      .Method("AddSpeedRestricted", &Self::AddSpeedRestricted)
+      .Method("RemveSpeedRestricted", &Self::RemveSpeedRestricted)
+      .Method("AddChild", &Self::AddChild)
+      .Method("RemoveChild", &Self::RemoveChild)
+      .Method("GetQuota", &Self::GetQuota)
+      .Method("Tick", &Self::Tick);
 }
 
 }  // namespace ostrel::packages

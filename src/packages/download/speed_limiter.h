@@ -13,8 +13,9 @@ class SpeedLimiter;
 
 /// A member of a limiter: a download or a child limiter.
 class ISpeedRestricted {
+  OSTREL_INTERFACE(ISpeedRestricted, "Ostrel.Download")
+
  public:
-  virtual ~ISpeedRestricted() = default;
   /// Bytes per window.
   virtual int GetSpeed() const = 0;
   /// The most bytes that the member can take in one grant.
@@ -43,9 +44,13 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   void SetSpeed(int value);
   /// What is left of this window.
   int GetBufferLength() const override;
+  /// The most limiters that a grant passes, or a step goes down, root included.
+  static constexpr int kMaxDepth = 64;
+
   /// The parent.
   Ref<SpeedLimiter> GetSpeedLimit() const override;
-  /// Leaves the old parent and joins the new one; none detaches.
+  /// Leaves the old parent and joins the new one; none detaches. A parent that is this limiter or
+  /// below it, or that lies kMaxDepth deep, is refused.
   void SetSpeedLimit(const Ref<SpeedLimiter>& parent) override;
 
   /// One member's share of a window; at least 0.
@@ -54,6 +59,7 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   /// An empty member is an error. Joining twice changes nothing.
   void AddSpeedRestricted(const Ref<ISpeedRestricted>& member);
   void RemveSpeedRestricted(const Ref<ISpeedRestricted>& member);
+  /// A child that is this limiter or above it in the steps is refused.
   bool AddChild(const Ref<SpeedLimiter>& child);
   bool RemoveChild(const Ref<SpeedLimiter>& child);
 
@@ -62,7 +68,7 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   int GetQuota(const Ref<ISpeedRestricted>& member, int everyMax);
 
   /// Advances the window clock, children first. Main thread, once a frame, for each root.
-  void Tick(float delay);
+  void Tick(float delay) { Step(delay, 1); }
 
   /// How many members it has, children included.
   int MemberCount() const;
@@ -70,6 +76,11 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
  private:
   int Share();
   bool IsMember(const ISpeedRestricted* member) const;
+  int Grant(const Ref<ISpeedRestricted>& member, int everyMax, int depth);
+  void Step(float delay, int depth);
+  /// Whether `other` is this limiter or one that its steps reach.
+  bool Steps(const SpeedLimiter* other, int depth = 1) const;
+  std::vector<Ref<SpeedLimiter>> Children() const;
 
   mutable std::recursive_mutex locker;
   float useTick = 0;

@@ -18,7 +18,11 @@ float StagehstWebRequestDownloader::GetProgress() const {
 }
 
 Ref<engine::WebRequest> StagehstWebRequestDownloader::NewRequest() {
-  return engine::WebRequest::Get(Url);
+  const auto request = New<engine::WebRequest>(Url);
+  // A package of a known size is held to it; the request's own bound serves the rest.
+  if (ExpectTotalLength && *ExpectTotalLength >= 0) request->bodyLimit = *ExpectTotalLength;
+  request->Send();
+  return request;
 }
 
 void StagehstWebRequestDownloader::OnDownloading(int64_t /*startRange*/, DownloadCompletion done) {

@@ -24,6 +24,13 @@ std::string Confined(std::string_view folder, std::string_view name) {
   return *path;
 }
 
+/// Beside the package file and never the file itself, whatever the package is named.
+std::string TempFolderOf(std::string_view packagePath) {
+  constexpr std::string_view kExtension = ".bytes";
+  if (packagePath.ends_with(kExtension)) packagePath.remove_suffix(kExtension.size());
+  return std::string(packagePath) + "_temp";
+}
+
 /// Takes away what a failed unpack left; a failure here is only logged.
 void CleanUp(const std::string& cacheDir, const std::string& tempFolder,
              const std::vector<std::string>& outputs) {
@@ -90,7 +97,7 @@ bool PackageManager::HandleSeparatPackage(const Ref<PackageInfo>& package, int32
   std::vector<std::string> outputs;
   std::string tempFolder;
   try {
-    tempFolder = Confined(CacheDir, ReplaceAll(package->Path, ".bytes", "_temp"));
+    tempFolder = Confined(CacheDir, TempFolderOf(package->Path));
     file->Seek(0);
     PackagePacker->Unpack(std::move(file), tempFolder, outputs);
     for (const auto& name : outputs) {

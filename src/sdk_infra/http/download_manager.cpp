@@ -130,9 +130,16 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
       stop.ThrowIfCancelled();
-      file.Write({buffer.data(), count});
-      counted += static_cast<int64_t>(count);
-      currTask->AddDownloadSize(static_cast<int64_t>(count));
+      // A listed file never grows past its size, whatever the server sends.
+      const auto size = static_cast<int64_t>(count);
+      const int64_t kept = bean.size > 0 ? std::clamp<int64_t>(bean.size - counted, 0, size) : size;
+      file.Write({buffer.data(), static_cast<size_t>(kept)});
+      counted += kept;
+      currTask->AddDownloadSize(kept);
+      if (kept < size) {
+        Throw(ErrorKind::InvalidData,
+              fmt::format("{} is longer than its listed {} bytes", bean.localPath, bean.size));
+      }
     }
   }
 

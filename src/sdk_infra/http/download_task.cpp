@@ -1,6 +1,7 @@
 #include "sdk_infra/http/download_task.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -12,9 +13,12 @@ std::string DownloadBean::ToString() const {
 }
 
 int64_t TotalSizeOf(const std::vector<DownloadBean>& beans) {
-  uint64_t total = 0;
-  for (const DownloadBean& bean : beans) total += static_cast<uint64_t>(bean.size);
-  return static_cast<int64_t>(total);
+  int64_t total = 0;
+  for (const DownloadBean& bean : beans) {
+    const int64_t size = std::max<int64_t>(bean.size, 0);
+    total = size > INT64_MAX - total ? INT64_MAX : total + size;
+  }
+  return total;
 }
 
 DownloadTask::DownloadTask(std::string taskId, std::vector<DownloadBean> beans,

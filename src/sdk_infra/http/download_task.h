@@ -24,7 +24,7 @@ struct DownloadBean {
   std::string ToString() const;
 };
 
-/// The sum of the sizes; it wraps around rather than overflow.
+/// The sum of the sizes, a negative one counting as 0; it stops at the largest int64_t.
 int64_t TotalSizeOf(const std::vector<DownloadBean>& beans);
 
 /// One job of downloads, shared by the workers and the main thread, which alone runs the callbacks.

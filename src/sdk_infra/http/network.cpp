@@ -134,6 +134,8 @@ struct Resumption {
   /// It stops after about that many bytes; 0 is no limit.
   int64_t chunk = 0;
   OnProgress onProgress = {};
+  /// The size that a list gives the file, which it never grows past; 0 when none is listed.
+  int64_t listedSize = 0;
 
   Outcome outcome = Outcome::Missing;
   std::string error = {};
@@ -152,7 +154,9 @@ struct Resumption {
     outcome = Outcome::Complete;
     if (head->GetContentLength() && file->Length() >= total) co_return;
 
-    const Ref<WebRequest> request = SendForRest(file);
+    // Without a listed size the server's own is the bound, and without that the request's.
+    const int64_t bound = listedSize > 0 ? listedSize : head->GetContentLength().value_or(-1);
+    const Ref<WebRequest> request = SendForRest(file, bound);
     const int64_t limit = chunk > 0 ? std::min(total, file->Length() + chunk) : total;
     while (!request->IsDone()) {
       co_await WaitForSecondsRealtime(0.1f);
@@ -177,15 +181,20 @@ struct Resumption {
     }
   }
 
-  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file) const {
+  /// A body that would make the file longer than `bound` (unless that is negative) is cut there,
+  /// and fails.
+  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
-    request->onBlock = [file, sent = Weak<WebRequest>(request),
+    if (bound >= 0) request->bodyLimit = std::min(request->bodyLimit, bound);
+    request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
       if (std::exchange(isFirst, false) && sent->GetStatus() != 206) file->Resize(0);
-      file->Write(block);
-      return true;
+      const int64_t size = std::ssize(block);
+      const int64_t kept = bound < 0 ? size : std::clamp<int64_t>(bound - file->Length(), 0, size);
+      file->Write(block.substr(0, static_cast<size_t>(kept)));
+      return kept == size;
     };
     request->Send();
     return request;
@@ -218,7 +227,8 @@ Frameloop DownloadInTurn(std::shared_ptr<DownloadTask> task) {
       task->ReduceDownloadSize(std::exchange(counted, length));
       task->AddDownloadSize(length);
     };
-    Resumption file{.url = bean.url, .path = bean.localPath, .onProgress = count};
+    Resumption file{
+        .url = bean.url, .path = bean.localPath, .onProgress = count, .listedSize = bean.size};
     co_await file.Run();
     if (file.outcome != Resumption::Outcome::Complete) {
       task->SetMsg(file.error);

@@ -19,7 +19,7 @@ std::optional<DownloadBean> Line2Bean(std::string_view line, ListFormat format,
     const std::string path = TovinUtils::DealPath(fields[first + 1]);
     const std::optional<std::string> localPath = ConfinedPath(folder, path);
     const std::optional<int64_t> size = TryParse<int64_t>(fields[first + 2]);
-    if (localPath && size) {
+    if (localPath && size && *size >= 0) {
       return DownloadBean{.url = baseUrl.empty() ? "" : fmt::format("{}/{}", baseUrl, path),
                           .localPath = *localPath,
                           .md5 = std::string(fields[first]),

@@ -19,8 +19,8 @@ enum class ListFormat {
 /// A repeated name keeps its place and takes the later line.
 using BeansByName = OrderedMap<std::string, DownloadBean>;
 
-/// A line gives a file below `folder`, and its address below `baseUrl`. One that is malformed, or
-/// whose name would leave the folder, is logged and skipped.
+/// A line gives a file below `folder`, and its address below `baseUrl`. One that is malformed (a
+/// negative size too), or whose name would leave the folder, is logged and skipped.
 std::vector<DownloadBean> ParseList(std::string_view text, ListFormat format,
                                     std::string_view folder, std::string_view baseUrl = {});
 BeansByName ByName(std::vector<DownloadBean> beans);

@@ -42,7 +42,6 @@ class Extraction {
       const std::string absolute = path::Absolute(archive);
       extractPath = unzipToTopDir ? path::WithoutExtension(absolute) : path::Folder(absolute);
       if (!extractPath.ends_with('/')) extractPath += '/';
-      files::CreateFolder(extractPath);
       co_await Unpack(archive);
       RecordAsUnpacked(archive);
     }
@@ -54,14 +53,24 @@ class Extraction {
   Frameloop Unpack(std::string archive) {
     ZipReader reader = ZipReader::FromFile(archive);
     unreported_ = 0;
+    // Every name is checked before anything is written, so that a refused archive writes nothing.
+    std::vector<std::string> targets;
+    for (const ZipReader::Entry& entry : reader.Entries()) targets.push_back(TargetOf(entry));
+    files::CreateFolder(extractPath);
     for (size_t index = 0; index < reader.Entries().size(); ++index) {
       const ZipReader::Entry& entry = reader.Entries()[index];
-      const std::string name = TovinUtils::DealPath(entry.name);
-      const std::optional<std::string> target = ConfinedPath(extractPath, name);
-      if (!target) Throw(ErrorKind::InvalidData, "the entry " + name + " would leave its folder");
-      files::CreateFolderOf(*target);
-      if (!path::FileName(name).empty()) co_await Copy(reader.Open(index), *target, entry.size);
+      files::CreateFolderOf(targets[index]);
+      if (!path::FileName(TovinUtils::DealPath(entry.name)).empty()) {
+        co_await Copy(reader.Open(index), targets[index], entry.size);
+      }
     }
+  }
+
+  std::string TargetOf(const ZipReader::Entry& entry) const {
+    const std::string name = TovinUtils::DealPath(entry.name);
+    const std::optional<std::string> target = ConfinedPath(extractPath, name);
+    if (!target) Throw(ErrorKind::InvalidData, "the entry " + name + " would leave its folder");
+    return *target;
   }
 
   Frameloop Copy(std::unique_ptr<Stream> source, std::string target, int64_t size) {

@@ -86,5 +86,43 @@ TEST_F(DeviceTest, ATargetFileIsReplacedOnlyByAWholeBody) {
   }
 }
 
+TEST_F(DeviceTest, ABodyPastItsBoundFailsWhereverItWouldGo) {
+  kit::HttpTestServer server;
+  server.Serve("/endless", "the start");
+  server.Inject("/endless", {.overrun = 256 << 20}, kit::HttpTestServer::kAlways);
+  constexpr int64_t kBound = 1 << 20;
+  const std::string file = dataFolder.Path("down/endless");
+  enum class Sink { Memory, Blocks, File };
+  for (const Sink sink : {Sink::Memory, Sink::Blocks, Sink::File}) {
+    const auto request = New<WebRequest>(server.Url("/endless"));
+    request->bodyLimit = kBound;
+    int64_t taken = 0;
+    if (sink == Sink::Blocks) {
+      request->onBlock = [&taken](std::string_view block) {
+        return taken += std::ssize(block), true;
+      };
+    }
+    if (sink == Sink::File) request->targetFile = file;
+    EXPECT_EQ(Finish(request), Result::DataError);
+    EXPECT_EQ(request->GetError(), "the body is longer than 1048576 bytes");
+    EXPECT_LE(request->GetReceivedBytes(), kBound);
+    EXPECT_LE(taken, kBound);
+    EXPECT_EQ(request->GetData(), "");
+  }
+  EXPECT_TRUE(!files::FolderExists(dataFolder.Path("down")) ||
+              files::List(dataFolder.Path("down")).empty());
+
+  // A script's request has no time-out, and stops at the bound that every request takes.
+  Lua()->Globals()->Set("url", server.Url("/endless"));
+  RunLua(R"(
+    local WebRequest = Host.Stagehost.WebRequest
+    assertEqual(WebRequest.defaultBodyLimit, 64 * 1024 * 1024)
+    WebRequest.defaultBodyLimit = 100000
+    local request = WebRequest.Get(url)
+    waitUntil(function() return request.isDone end)
+    assertEqual(request.result, WebRequest.Result.DataError)
+    assertEqual(request.data, ""))");
+}
+
 }  // namespace
 }  // namespace ostrel::engine

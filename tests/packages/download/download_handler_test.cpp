@@ -267,6 +267,47 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
   EXPECT_EQ(server.Requests("/slow").size(), 2u);
 }
 
+// A limiter that nothing steps holds a download until its time limit, which fails the attempt.
+TEST_F(Transfers, AReadHeldByTheLimiterPastTheTimeLimitFails) {
+  server.Serve("/f", RandomBytes(5000));
+  const auto limiter = New<SpeedLimiter>();
+  limiter->SetSpeed(1000);
+  auto handler = Download("/f");
+  handler->SetSpeedLimit(limiter);
+  handler->AsyncDownloadTimeout = 0.5f;
+  // Without a resume, the written block earns no further attempt.
+  handler->SetInterruptRecovery(false);
+  handler->RetryTimes = 0;
+  handler->Start();
+  Finish(handler);
+  EXPECT_FALSE(handler->IsSuccessed);
+  EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::DownloadingError);
+  EXPECT_EQ(handler->ErrorMessage, "");
+  EXPECT_THAT(recorder->events, ElementsAre("start", "failed 20", "stop"));
+}
+
+// A server that goes on past the expected length gets no byte of it onto the disk.
+TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
+  server.Serve("/f", RandomBytes(50000));
+  server.Inject("/f", {.overrun = 256 << 20}, kit::HttpTestServer::kAlways);
+  const std::vector<std::pair<Ref<DownloadHandler>, int>> cases = {
+      {Download("/f"), DownloadErrorCode::DownReadError},
+      {New<StagehstWebRequestDownloader>(server.Url("/f"),
+                                         New<DiskFileSaver>(folder.Path("out/f"))),
+       DownloadErrorCode::NetError}};
+  for (const auto& [handler, code] : cases) {
+    handler->ExpectTotalLength = 50000;
+    handler->RetryTimes = 1;
+    handler->RetryDelay = 0.1f;
+    handler->Start();
+    Finish(handler);
+    EXPECT_EQ(handler->ErrorCode, code);
+    EXPECT_LE(handler->GetDownloadedLength(), 50000 + int64_t{DownloadHandler::BUFFER_LENGTH});
+    EXPECT_TRUE(files::List(folder.Path("out")).empty());
+  }
+  EXPECT_EQ(server.Requests("/f").size(), 4u);
+}
+
 TEST_F(Transfers, ProgressThatIsKeptEarnsMoreAttempts) {
   const std::string body = RandomBytes(100000);
   server.Serve("/f", body);
@@ -536,6 +577,68 @@ TEST_F(Transfers, WindowsThatEndFasterThanAWaitStillLetBytesThrough) {
       },
       10));
   EXPECT_TRUE(handler->IsSuccessed);
+}
+
+// A script's limiter paces a download when the script steps it, or when it hangs below one that
+// the scheduler steps.
+TEST_F(Transfers, AScriptStepsItsLimiterOrGivesItAParent) {
+  server.Serve("/f", RandomBytes(150000));
+  Lua()->Globals()->Set("root", server.Url());
+  Lua()->Globals()->Set("folder", folder.Path());
+  RunLua(R"(
+    local D = Host.Ostrel.Download
+    local function download(name, limiter)
+      local handler = D.HttpFileDownloader(root .. "/f", D.DiskFileSaver(folder .. name))
+      handler.SpeedLimit = limiter
+      handler:Start()
+      return handler
+    end
+    local stepped = D.SpeedLimiter()
+    stepped.Speed = 100000
+    local first = download("/first", stepped)
+    while not first.IsDone do
+      stepped:Tick(Host.Stagehost.Time.deltaTime)
+      wait(1)
+    end
+    assert(first.IsSuccessed, first.ErrorMessage)
+
+    local child = D.SpeedLimiter()
+    child.Speed = 100000
+    child.SpeedLimit = D.DownloadManager.SpeedLimit
+    assertEqual(child.SpeedLimit, D.DownloadManager.SpeedLimit)
+    local second = download("/second", child)
+    waitUntil(function() return second.IsDone end)
+    assert(second.IsSuccessed, second.ErrorMessage)
+    assertEqual(child.SpeedLimit:RemoveChild(child), true)
+    assertEqual(child.SpeedLimit:AddChild(child), true)
+    child.SpeedLimit = nil
+    assertEqual(D.DownloadManager.SpeedLimit:RemoveChild(child), false)
+
+    -- Members can be managed by hand too; a new one is admitted by its first request.
+    local manual = D.SpeedLimiter()
+    manual.Speed = 1000
+    manual:AddSpeedRestricted(first)
+    assertEqual(manual:GetQuota(first, 600), 0)
+    assertEqual(manual:GetQuota(first, 600), 600)
+    assertEqual(manual:GetQuota(first, 600), 400)
+    manual:RemveSpeedRestricted(first)
+    assertError(function() manual:GetQuota(first, 1) end, "限速器未管理的对象在获取限速")
+
+    -- No limiter comes below itself, and the tree is as deep as a grant may go.
+    local root, leaf = D.SpeedLimiter(), D.SpeedLimiter()
+    leaf.SpeedLimit = root
+    assertError(function() root.SpeedLimit = leaf end, "its own parent")
+    assertError(function() leaf:AddChild(root) end, "its own child")
+    assertError(function() root:AddChild(root) end, "its own child")
+    for _ = 3, 64 do
+      local below = D.SpeedLimiter()
+      below.SpeedLimit = leaf
+      leaf = below
+    end
+    assertError(function() D.SpeedLimiter().SpeedLimit = leaf end, "nested too deep")
+    root:Tick(1))");
+  EXPECT_EQ(files::Size(folder.Path("first")), 150000);
+  EXPECT_EQ(files::Size(folder.Path("second")), 150000);
 }
 
 TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {

@@ -72,20 +72,31 @@ TEST_F(FlowTest, ABadChecksumIsDownloadedFourTimesAndThenFails) {
   ASSERT_TRUE(StepUntil([&] { return receiver->Has("success"); }));
 }
 
+// A package named otherwise than "*.bytes" unpacks beside its file, not into it.
 TEST_F(FlowTest, APackedPackageUnpacksThroughATemporaryFolder) {
-  const auto package = AddPacked("a/b.bytes", {{"x/one.ab", "one"}, {"two.ab", "second"}});
+  const std::pair<std::string, std::string> names[] = {{"a/b.bytes", "a/b_temp"},
+                                                       {"a/c.pack", "a/c.pack_temp"}};
+  std::vector<Ref<PackageInfo>> packages;
+  for (const auto& [name, temp] : names) {
+    packages.push_back(AddPacked(name, {{"x/one" + temp + ".ab", "one"}, {temp + ".ab", "2"}}));
+  }
   Initialize();
   manager->PackagePacker = New<PackageDefaultPacker>();
-  auto proxy = Proxy(package);
-  auto receiver = New<RecordingReceiver>();
-  proxy->AddReceiver(receiver);
-  proxy->Start();
-  ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
-  EXPECT_THAT(receiver->Events(), ElementsAre("start", "success", "stop"));
-  EXPECT_EQ(files::ReadBytes(CachePath("x/one.ab")), "one");
-  EXPECT_EQ(files::ReadBytes(CachePath("two.ab")), "second");
-  EXPECT_EQ(files::ReadBytes(CachePath("a/b.bytes")), "");
-  EXPECT_FALSE(files::FolderExists(CachePath("a/b_temp")));
+  for (size_t i = 0; i < packages.size(); ++i) {
+    const auto& [name, temp] = names[i];
+    SCOPED_TRACE(name);
+    auto proxy = Proxy(packages[i]);
+    auto receiver = New<RecordingReceiver>();
+    proxy->AddReceiver(receiver);
+    proxy->Start();
+    ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+    EXPECT_THAT(receiver->Events(), ElementsAre("start", "success", "stop"));
+    EXPECT_EQ(files::ReadBytes(CachePath("x/one" + temp + ".ab")), "one");
+    EXPECT_EQ(files::ReadBytes(CachePath(temp + ".ab")), "2");
+    EXPECT_EQ(files::ReadBytes(CachePath(name)), "");
+    EXPECT_FALSE(files::FolderExists(CachePath(temp)));
+  }
+  EXPECT_EQ(server.Requests("/cdn/a/c.pack").size(), 1u);
 }
 
 TEST_F(FlowTest, UnpackingFailsWithoutAPackerOrWithAnEntryThatLeavesTheCache) {

@@ -1,6 +1,7 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "engine/device/application.h"
+#include "engine/device/web_request.h"
 #include "sdk_infra/http/network.h"
 #include "sdk_infra/sdk_fixture.h"
 #include "sdk_infra/state/shared_state.h"
@@ -86,6 +87,25 @@ TEST_F(SdkClient, TheMainThreadDownloadsResume) {
       std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
   EXPECT_THAT(Outcome(), StartsWith("ok "));
   for (const char* name : {"f", "g"}) EXPECT_TRUE(files::ReadBytes(dataFolder.Path(name)) == bytes);
+}
+
+TEST_F(SdkClient, AnEndlessBodyFailsAndAListedFileKeepsToItsSize) {
+  server.Serve("/endless", RandomBytes(1000));
+  server.Inject("/endless", {.ignoreRanges = true, .overrun = 256 << 20},
+                kit::HttpTestServer::kAlways);
+  WebRequest::defaultBodyLimit = 1 << 20;
+  const Weak<TovinNetwork> network = TovinNetwork::Instance();
+  network->DoGet(server.Url("/endless"), onSuc, onError);
+  EXPECT_EQ(Outcome(), "error the body is longer than 1048576 bytes");
+  network->DoDownload(server.Url("/endless"), dataFolder.Write("list", "old"), {}, onSuc, onError);
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
+
+  const std::vector<DownloadBean> beans{
+      {.url = server.Url("/endless"), .localPath = dataFolder.Write("f", "part"), .size = 1000}};
+  network->DownloadNew(std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  EXPECT_LE(files::Size(dataFolder.Path("f")), 1000);
 }
 
 TEST_F(SdkClient, InterceptorsGoByTheIncomingCodeAndTheLastDecides) {

@@ -151,6 +151,21 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
   EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
 }
 
+TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
+  const std::string big = RandomBytes(50000);
+  Publish("7", {{"endless", big}, {"spoilt", big}});
+  // Each answer goes on for 256 MiB past the file; the second's also differs from the list.
+  server.Inject("/cdn/endless", {.ignoreRanges = true, .overrun = 256 << 20});
+  server.Inject("/cdn/spoilt", {.ignoreRanges = true, .corruptAt = 9, .overrun = 256 << 20},
+                kit::HttpTestServer::kAlways);
+  Query();
+  EXPECT_EQ(Start(), "1103 Pspoilt 文件下载异常1");
+  EXPECT_EQ(files::Size(PatchFolder::Path() + "spoilt"), 50000);
+  EXPECT_TRUE(Holds({{"endless", big}}));
+  EXPECT_EQ(server.Requests("/cdn/endless").size(), 1u);
+  TakeErrors();
+}
+
 TEST_F(Patch, ABackupThatCannotBeWrittenFailsTheJob) {
   dataFolder.Write("TovinGamePatch/list-setting-backup/in the way", "x");
   Publish("7", {{"a", "1"}});
@@ -191,10 +206,20 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
     cdn.Write("listsetting/7/listsetting.zip", ZipOf({entry}));
     EXPECT_EQ(Query(), Needs(0));
   }
+  // A refused archive writes nothing, not even the entries before the one that it is refused for.
+  cdn.Write("listsetting/7/listsetting.zip",
+            ZipOf({{"listsetting", ListOf({{"a", "1"}})}, {"../outside", "x"}}));
+  EXPECT_EQ(Query(), Needs(0));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting"));
   cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", ListOf(hostile) + "m|n|big"}}));
   files::Write(PatchFolder::Path() + "list-setting-backup", ListOf(hostile));
   EXPECT_EQ(Query(), Needs(0));
   EXPECT_EQ(files::ReadBytes(outside), "mine");
+
+  // Sizes that would add up past the largest number, and one below 0, which is refused.
+  const std::string huge = "m|huge1|9223372036854775807\nm|huge2|9223372036854775807\nm|less|-5\n";
+  cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", huge}}));
+  EXPECT_EQ(Query(), R"(1001 {"path":"P","totalSize":9223372036854775807})");
 }
 
 TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {
