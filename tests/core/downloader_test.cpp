@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/workers.h"
 #include "core/core_test.h"
+#include "engine/device/web_request.h"
 #include "kit/http_test_server.h"
 
 namespace ostrel::core {
@@ -73,6 +74,18 @@ TEST_F(Downloads, ABrokenTransferIsRetriedAndNeverHarmsTheOldFile) {
   EXPECT_THAT(Files(), ElementsAre("/files/kept", "/files/mended"));
   EXPECT_EQ(files::ReadBytes(saved.Path("files/kept")), "old");
   EXPECT_EQ(files::Size(saved.Path("files/mended")), 3000);
+}
+
+// No size is listed, so an endless body stops at the bound of every body and leaves no file.
+TEST_F(Downloads, AnEndlessBodyFailsAtTheBodyBoundAndLeavesNothing) {
+  server.Serve("/*", "body");
+  server.Inject("/endless", {.overrun = 256 << 20}, kit::HttpTestServer::kAlways);
+  engine::WebRequest::defaultBodyLimit = 100000;
+  Start("t", {"endless", "short"});
+  Finish();
+  EXPECT_THAT(failed, ElementsAre(0));
+  EXPECT_EQ(server.Requests("/endless").size(), 3u);
+  EXPECT_THAT(Files(), ElementsAre("/files/short"));
 }
 
 TEST_F(Downloads, ASilentServerRunsIntoTheTimeout) {

@@ -205,6 +205,14 @@ TEST_F(Tree, ACameraDrawsIntoAnImageUntilThatIsDestroyed) {
   EXPECT_EQ(camera->GetPixelWidth(), 64);
   StageObject::DestroyImmediate(b);
   EXPECT_EQ(RenderTexture::GetTemporariesInUse(), 0);
+
+  // A size that truncates to nothing is refused, and leaves nothing on the node.
+  const auto thin = StageNode::Create("Thin")->AddComponent<RawImage>();
+  thin->GetRectTransform()->SetSizeDelta({0.5f, 32});
+  EXPECT_THROW(RenderTextureTools::CreateUIRenderTexture(*thin, *d), Error);
+  EXPECT_FALSE(thin->GetComponent<RenderTextureItem>());
+  EXPECT_FALSE(thin->GetTexture());
+  EXPECT_EQ(RenderTexture::GetTemporariesInUse(), 0);
 }
 
 TEST_F(Tree, ScriptsUseTheGamesRecordsAndTools) {

@@ -6,6 +6,7 @@
 #include "app/lua_sources/module_names.h"
 #include "base/files.h"
 #include "base/http.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
 #include "resources/resource_loader.h"
@@ -32,6 +33,8 @@ std::string FetchOnce(const std::string& address) {
   if (!response.IsSuccess()) Throw(ErrorKind::Network, response.StatusLine());
   const auto length = response.ContentLength();
   if (!length || *length < 0) Throw(ErrorKind::InvalidData, "the reply declares no length");
+  // The declared length is taken at once, so it is held to the bound of every body first.
+  engine::WebRequest::RefuseBodyPast(engine::WebRequest::defaultBodyLimit, *length);
   std::string body(static_cast<size_t>(*length), '\0');
   size_t filled = 0;
   while (filled < body.size()) {

@@ -11,6 +11,7 @@
 #include "base/workers.h"
 #include "core/log/log.h"
 #include "core/timers/timer_manager.h"
+#include "engine/device/web_request.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::core {
@@ -30,10 +31,16 @@ std::optional<std::string> TargetOf(const std::string& savePath, const std::stri
   return savePath + path;
 }
 
+/// No size is listed for a file, so that an endless body is held to the bound of every body.
 void WriteBody(HttpResponse& response, const std::string& path) {
   File file(path, File::Mode::Create);
   std::array<char, kBlockSize> block;
-  while (const size_t count = response.Read(block)) file.Write({block.data(), count});
+  const int64_t limit = engine::WebRequest::defaultBodyLimit;
+  for (int64_t total = 0; const size_t count = response.Read(block);) {
+    total += static_cast<int64_t>(count);
+    engine::WebRequest::RefuseBodyPast(limit, total);
+    file.Write({block.data(), count});
+  }
 }
 
 void FetchInto(const std::string& target, const HttpRequest& request) {

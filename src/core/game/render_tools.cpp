@@ -39,8 +39,18 @@ void RenderTextureItem::Describe(TypeBuilder<RenderTextureItem>& type) {
 }
 
 void RenderTextureTools::CreateUIRenderTexture(RawImage& image, StageNode& cameraObj) {
-  if (const Weak<Camera> camera = cameraObj.GetComponent<Camera>()) {
-    image.GetOrAddComponent<RenderTextureItem>()->Init(image, *camera);
+  const Weak<Camera> camera = cameraObj.GetComponent<Camera>();
+  if (!camera) return;
+  if (const Weak<RenderTextureItem> held = image.GetComponent<RenderTextureItem>()) {
+    return held->Init(image, *camera);
+  }
+  const Weak<RenderTextureItem> added = image.AddComponent<RenderTextureItem>();
+  try {
+    added->Init(image, *camera);
+  } catch (...) {
+    // A refused size leaves no empty holder behind.
+    StageObject::DestroyImmediate(added);
+    throw;
   }
 }
 

@@ -180,6 +180,12 @@ std::string RuntimeDebugStagehostComponentView::GetInfo(const Weak<Component>& c
 void RuntimeDebugStagehostComponentView::SetContentDetail(const std::vector<Ref<Object>>& objects) {
   if (detail_) ContentUtils::Clear(*detail_);
   detail_ = ContentUtils::ShowObjects(objects, rootContent);
+  // The container takes the editor's size, so that a scroll view around it reaches every row.
+  if (const auto container = rootContent) {
+    const Vector2 size = detail_->GetSize();
+    container->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, size.x);
+    container->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, size.y);
+  }
 }
 
 // ---- the browser ----

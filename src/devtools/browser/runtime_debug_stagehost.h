@@ -82,7 +82,7 @@ class RuntimeDebugStagehostComponentView final : public Behaviour {
   bool activeToggleTag = false;
   std::string contentData;
   std::string tempInfo;
-  /// Where the property editor goes.
+  /// Where the property editor goes: the content of a scroll view, which it sizes to the editor.
   Weak<RectTransform> rootContent;
 
   /// SetName to scripts; a component's own SetName names its node.
@@ -91,7 +91,7 @@ class RuntimeDebugStagehostComponentView final : public Behaviour {
   void SetContent(const std::optional<std::vector<Weak<Component>>>& components);
   /// The class name, then each public property with a setter, then each public field.
   std::string GetInfo(const Weak<Component>& component);
-  /// Builds the property editor of these objects under `rootContent`.
+  /// Builds the property editor of these objects under `rootContent`, and gives that its size.
   void SetContentDetail(const std::vector<Ref<Object>>& objects);
 
  protected:

@@ -87,7 +87,12 @@ struct WebRequest::Transfer {
     HttpResponse response(request);
     SetHead(response.Status(), response.Headers(), response.ContentLength());
     if (response.Status() < 400) return ReadBody(response);
-    data = response.ReadToEnd();
+    // An error's body is kept to the same bound, and is not counted as received.
+    std::string buffer(64 * 1024, '\0');
+    while (const size_t count = response.Read(buffer)) {
+      RefusePast(bodyLimit, std::ssize(data) + static_cast<int64_t>(count));
+      data.append(buffer.data(), count);
+    }
     result = Result::ProtocolError;
     error = response.StatusLine();
   }
@@ -129,7 +134,7 @@ struct WebRequest::Transfer {
     if (length <= limit) return;
     result = Result::DataError;
     std::string().swap(data);
-    Throw(ErrorKind::InvalidData, fmt::format("the body is longer than {} bytes", limit));
+    RefuseBodyPast(limit, length);
   }
 
   template <class Source, class Take>
@@ -153,6 +158,12 @@ Ref<WebRequest> WebRequest::Get(std::string url) {
   Ref<WebRequest> request = New<WebRequest>(std::move(url));
   request->Send();
   return request;
+}
+
+void WebRequest::RefuseBodyPast(int64_t limit, int64_t length) {
+  if (length > limit) {
+    Throw(ErrorKind::InvalidData, fmt::format("the body is longer than {} bytes", limit));
+  }
 }
 
 void WebRequest::Send() {

@@ -29,6 +29,9 @@ class WebRequest : public AsyncOperation {
 
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
+  /// Fails with a data error once a body of `length` bytes is longer than `limit`: every client
+  /// that keeps a body to the bound fails alike.
+  static void RefuseBodyPast(int64_t limit, int64_t length);
 
   std::string url;
   std::string method;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "engine/scene/console.h"
 #include "engine/scene/describe_search.h"
 #include "engine/scene/life_cycle.h"
 #include "engine/scene/scene.h"
@@ -112,7 +113,13 @@ void StageNode::SetActive(bool active) {
 void StageNode::SetLayer(int layer) { layer_ = static_cast<int>(CheckedIndex(layer, kLayerCount)); }
 
 void StageNode::KeepAcrossScenes() {
-  if (!IsTemplate()) Scene::GetPersistent()->AddRoot(&Root());
+  if (IsTemplate()) return;
+  if (!parent_) return Scene::GetPersistent()->AddRoot(this);
+  // Moving its root instead would take along everything else under it.
+  if (GetScene() != Scene::GetPersistent()) {
+    Console::LogWarning(fmt::format(
+        "KeepAcrossScenes: {} is not a root node, so it goes with its scene", GetName()));
+  }
 }
 
 bool StageNode::SendMessage(std::string_view method, Args arguments) {

@@ -129,7 +129,8 @@ class StageNode final : public StageObject, public ComponentSearch<StageNode> {
   bool GetHidden() const { return hidden_; }
   void SetHidden(bool hidden) { hidden_ = hidden; }
 
-  /// Moves its root to the persistent scene, where it outlives scene loads.
+  /// Moves it to the persistent scene, where it outlives scene loads. Only a root node moves: a
+  /// node under another is refused with a warning, unless its root is persistent already.
   void KeepAcrossScenes();
 
   /// Calls the described method of that name on each component that has one. Returns whether any

@@ -55,8 +55,7 @@ void Entry::Read(HttpResponse& stream) {
   const int64_t limit = engine::WebRequest::defaultBodyLimit;
   for (int64_t total = 0; const size_t count = stream.Read(mRead);) {
     total += static_cast<int64_t>(count);
-    if (total > limit)
-      Throw(ErrorKind::InvalidData, fmt::format("the body is longer than {} bytes", limit));
+    engine::WebRequest::RefuseBodyPast(limit, total);
     rBuffer.WriteBytes({mRead.data(), count});
   }
   AddState(RECIVEBODY);

@@ -7,6 +7,7 @@
 
 #include "base/http.h"
 #include "base/url.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
 
@@ -126,6 +127,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
 DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t startRange,
                                             int64_t contentLength,
                                             const Cancellation& cancellation) {
+  const int64_t start = downloadedLength.load();
   for (;;) {
     cancellation.ThrowIfCancelled();
     const size_t count = response.Read(std::span<char>(Buffer->data(), Buffer->size()));
@@ -145,6 +147,11 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
     const int64_t reached = downloadedLength.load() + static_cast<int64_t>(count);
     if (ExpectTotalLength && reached > *ExpectTotalLength) {
       return mismatch(reached, *ExpectTotalLength);
+    }
+    // Without any length the body can never match, and it ends at the bound of every body.
+    if (!ExpectTotalLength && contentLength < 0 &&
+        reached - start > engine::WebRequest::defaultBodyLimit) {
+      return mismatch(reached, TotalLength.load());
     }
     if (!WriteDataWithSpeedLimit(*Buffer, 0, static_cast<int64_t>(count))) {
       return DownloadResult::Canceled;

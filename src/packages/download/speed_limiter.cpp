@@ -1,6 +1,7 @@
 #include "packages/download/speed_limiter.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "reflect/type_builder.h"
 
@@ -44,6 +45,10 @@ void SpeedLimiter::SetSpeedLimit(const Ref<SpeedLimiter>& parent) {
   for (Ref<SpeedLimiter> above = parent; above; above = above->GetSpeedLimit(), ++depth) {
     if (above.Get() == this) Throw(ErrorKind::Argument, "a limiter cannot be its own parent");
     if (depth >= kMaxDepth) Throw(ErrorKind::InvalidOperation, "the limiters are nested too deep");
+  }
+  // Refused before the old parent is left, so that a refusal changes nothing.
+  if (parent && Steps(parent.Get())) {
+    Throw(ErrorKind::Argument, "a limiter cannot be its own child");
   }
   Ref<SpeedLimiter> old = GetSpeedLimit();
   if (old == parent) return;
@@ -141,18 +146,35 @@ std::vector<Ref<SpeedLimiter>> SpeedLimiter::Children() const {
   return alive;
 }
 
-bool SpeedLimiter::Steps(const SpeedLimiter* other, int depth) const {
-  if (other == this) return true;
-  if (depth >= kMaxDepth) return false;
-  return std::ranges::any_of(Children(), [&](const auto& c) { return c->Steps(other, depth + 1); });
+void SpeedLimiter::Collect(std::vector<Ref<SpeedLimiter>>& order,
+                           std::unordered_set<const SpeedLimiter*>& seen, int depth) {
+  if (!seen.insert(this).second) return;
+  // Deeper ones than the grants can pass are not reached either.
+  if (depth < kMaxDepth) {
+    for (const auto& child : Children()) child->Collect(order, seen, depth + 1);
+  }
+  order.push_back(Ref(this));
 }
 
-void SpeedLimiter::Step(float delay, int depth) {
-  // Deeper ones than the grants can pass are not stepped either.
-  if (depth < kMaxDepth) {
-    for (const auto& child : Children()) child->Step(delay, depth + 1);
-  }
+std::vector<Ref<SpeedLimiter>> SpeedLimiter::Reached() {
+  std::vector<Ref<SpeedLimiter>> order;
+  std::unordered_set<const SpeedLimiter*> seen;
+  Collect(order, seen, 1);
+  return order;
+}
 
+bool SpeedLimiter::Steps(const SpeedLimiter* other) {
+  return std::ranges::any_of(Reached(),
+                             [&](const auto& reached) { return reached.Get() == other; });
+}
+
+// A limiter that hangs below two others is still stepped once, and however the limiters are
+// shared, the walk visits each of them once.
+void SpeedLimiter::Tick(float delay) {
+  for (const auto& limiter : Reached()) limiter->EndWindowAfter(delay);
+}
+
+void SpeedLimiter::EndWindowAfter(float delay) {
   const std::lock_guard lock(locker);
   useTick += delay;
   if (useTick < 1) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "reflect/object.h"
@@ -68,7 +69,7 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   int GetQuota(const Ref<ISpeedRestricted>& member, int everyMax);
 
   /// Advances the window clock, children first. Main thread, once a frame, for each root.
-  void Tick(float delay) { Step(delay, 1); }
+  void Tick(float delay);
 
   /// How many members it has, children included.
   int MemberCount() const;
@@ -77,9 +78,14 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   int Share();
   bool IsMember(const ISpeedRestricted* member) const;
   int Grant(const Ref<ISpeedRestricted>& member, int everyMax, int depth);
-  void Step(float delay, int depth);
+  /// This limiter and those that its steps reach, each once, children before their parents.
+  std::vector<Ref<SpeedLimiter>> Reached();
+  void Collect(std::vector<Ref<SpeedLimiter>>& order, std::unordered_set<const SpeedLimiter*>& seen,
+               int depth);
   /// Whether `other` is this limiter or one that its steps reach.
-  bool Steps(const SpeedLimiter* other, int depth = 1) const;
+  bool Steps(const SpeedLimiter* other);
+  /// Its own part of a step: the window clock, and the end of the window.
+  void EndWindowAfter(float delay);
   std::vector<Ref<SpeedLimiter>> Children() const;
 
   mutable std::recursive_mutex locker;

@@ -24,11 +24,12 @@ std::string Confined(std::string_view folder, std::string_view name) {
   return *path;
 }
 
-/// Beside the package file and never the file itself, whatever the package is named.
-std::string TempFolderOf(std::string_view packagePath) {
-  constexpr std::string_view kExtension = ".bytes";
-  if (packagePath.ends_with(kExtension)) packagePath.remove_suffix(kExtension.size());
-  return std::string(packagePath) + "_temp";
+/// The path with ".bytes" made "_temp", and never the package file itself: a name without
+/// ".bytes" unpacks beside it.
+std::string TempFolderOf(const std::string& packagePath) {
+  std::string folder = ReplaceAll(packagePath, ".bytes", "_temp");
+  if (folder == packagePath) folder += "_temp";
+  return folder;
 }
 
 /// Takes away what a failed unpack left; a failure here is only logged.

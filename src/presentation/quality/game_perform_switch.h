@@ -37,7 +37,8 @@ class GamePerformSwitch {
   static inline LevelType PERFORM_LEVEL = LevelType::Low;
   static inline HandlerList<void(int level)> ON_SWITCH_PERFORM;
   static Ref<GamePerformSetting>& GAME_PERFORM_SETTING();
-  static inline float RENDER_SCALE = 0;
+  /// 1 until a level is applied, so that a switch with the stored values leaves the screen alone.
+  static inline float RENDER_SCALE = 1;
   static inline int SHADOW_RESOLURION = 0;
   static inline bool POST_ENABLE = false;
   static inline int MSAA = 0;

@@ -9,6 +9,7 @@
 #include "base/http.h"
 #include "base/text.h"
 #include "base/workers.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/utils.h"
@@ -130,8 +131,12 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
       stop.ThrowIfCancelled();
-      // A listed file never grows past its size, whatever the server sends.
+      // A listed file never grows past its size, whatever the server sends, and one listed
+      // without a size not past the bound of every body.
       const auto size = static_cast<int64_t>(count);
+      if (bean.size <= 0) {
+        engine::WebRequest::RefuseBodyPast(engine::WebRequest::defaultBodyLimit, counted + size);
+      }
       const int64_t kept = bean.size > 0 ? std::clamp<int64_t>(bean.size - counted, 0, size) : size;
       file.Write({buffer.data(), static_cast<size_t>(kept)});
       counted += kept;

@@ -71,6 +71,12 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveTriesAndABodyMustBeWhole) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_THAT(errors[0], HasSubstr("remote lua load failed:" + server.Url("/?fileName=Main")));
   EXPECT_THAT(errors[1], HasSubstr("404"));
+
+  // A declared length is not taken on trust.
+  server.Reply("/big/", {.body = "x", .headers = {{"Content-Length", "1000000000000000"}}});
+  New<RemoteLuaLoader>()->Initialize(server.Url("/big"), nullptr);
+  EXPECT_EQ(Loaded("Main"), "<none>");
+  EXPECT_THAT(TakeErrors().at(1), HasSubstr("the body is longer than"));
 }
 
 class ArchiveTest : public LuaSourcesTest {

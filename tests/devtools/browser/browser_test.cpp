@@ -3,8 +3,10 @@
 #include "engine/assets/instantiate.h"
 #include "engine/assets/resources.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_utility.h"
 #include "engine/canvas/text.h"
 #include "engine/canvas/widgets/input_field.h"
+#include "engine/canvas/widgets/scroll_rect.h"
 #include "engine/canvas/widgets/toggle.h"
 #include "kit/engine_test.h"
 #include "kit/pixels.h"
@@ -269,6 +271,52 @@ TEST_F(BrowserTest, TheEditorWritesEditsBackThroughEveryOwner) {
   EXPECT_THAT(picture.At(300, 360), kit::IsColor("#E5A03D"));
   EXPECT_THAT(picture.At(560, 360), ::testing::Not(kit::IsColor("#E5A03D")));
   gear->owner = nullptr;
+}
+
+TEST_F(BrowserTest, TheEditorOfARectTransformIsClippedToItsViewAndScrollsToEveryCell) {
+  // The browser on the left three quarters of the screen, so that the component view is 480 wide.
+  const auto frame = browser->GetRectTransform();
+  frame->SetAnchorMax({0, 1});
+  frame->SetSizeDelta({960, 0});
+  frame->SetAnchoredPosition({480, 0});
+  const auto banner = Spawn(R"({"name": "Banner", "components": [{"type": "Image"}]})",
+                            StageNode::Find("Canvas")->GetTransform());
+  const auto view = browser->componentView;
+  view->GetNode()->SetActive(true);
+  view->SetContentDetail({Ref<Object>(banner->GetRectTransform().Get()),
+                          Ref<Object>(banner->GetComponent<Image>().Get())});
+  Step();
+
+  // Nothing of the editor reaches past the view's right edge, where the rows of four would go.
+  const kit::Picture picture = kit::Picture::OfScreen();
+  picture.Save("/tmp/fl/rect-editor.png");
+  EXPECT_EQ(picture.Count(kit::IsColor("#FFFFFF"), {964, 0, 316, 720}), 0);
+
+  const auto viewport = Cast<RectTransform>(view->rootContent->GetParent());
+  const auto scroll = viewport->GetNode()->GetComponent<ScrollRect>();
+  ASSERT_TRUE(scroll);
+  const Rect room = RectUtility::BoundsIn(*viewport, *viewport);
+  // The box around every cell of the editor, in the view's space.
+  const auto cells = [&] {
+    Vector2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (const auto& cell :
+         view->rootContent->GetNode()->GetComponentsInChildren<RectTransform>()) {
+      const Rect bounds = RectUtility::BoundsIn(*viewport, *cell);
+      low = Vector2::Min(low, bounds.Min());
+      high = Vector2::Max(high, bounds.Max());
+    }
+    return Rect::MinMax(low, high);
+  };
+  ASSERT_GT(cells().width, room.width);
+  ASSERT_GT(cells().height, room.height);
+  scroll->SetNormalizedPosition({1, 0});  // the right column of the last row
+  Step();
+  EXPECT_NEAR(cells().XMax(), room.XMax(), 0.5f);
+  EXPECT_NEAR(cells().y, room.y, 0.5f);
+  scroll->SetNormalizedPosition({0, 1});
+  Step();
+  EXPECT_NEAR(cells().x, room.x, 0.5f);
+  EXPECT_NEAR(cells().YMax(), room.YMax(), 0.5f);
 }
 
 }  // namespace

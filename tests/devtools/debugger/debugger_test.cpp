@@ -3,7 +3,9 @@
 #include "engine/assets/resources.h"
 #include "engine/canvas/widgets/selectable.h"
 #include "engine/device/screen.h"
+#include "engine/scene/scene.h"
 #include "kit/engine_test.h"
+#include "kit/pixels.h"
 #include "lua/handles.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
@@ -59,8 +61,8 @@ class DebuggerTest : public kit::EngineTest {
       end
       Host.GuideConsolePanel.Bind(guide))");
     const auto blueprint = Resources::Load<StageNode>("Launcher/DebugUi/RuntimeDebuger");
-    shell = Instantiate(*blueprint, StageNode::Find("Canvas")->GetTransform())
-                ->GetComponent<RuntimeDebuger>();
+    // A root of its own, with its own canvas, as a game places it.
+    shell = Instantiate(*blueprint)->GetComponent<RuntimeDebuger>();
   }
 
   std::vector<std::string> TabNames() const {
@@ -209,6 +211,43 @@ TEST_F(DebuggerTest, ALandscapeScreenWithoutItsLayoutUsesTheVerticalOne) {
   EXPECT_EQ(other->tabLists.size(), 4u);
   EXPECT_EQ(other->tabLists.front()->debuggerPanel->Target->GetTransform()->GetParent(),
             other->verticalLayoutElements->ContentRoot);
+}
+
+TEST_F(DebuggerTest, TheShellOutlivesTheSceneAndTakesNothingElseAlong) {
+  Scene::Unload(*Scene::GetActive());
+  Step();
+  EXPECT_TRUE(shell);
+  EXPECT_FALSE(StageNode::Find("Canvas"));
+  shell->Open();
+  EXPECT_EQ(shell->tabLists.size(), 4u);
+}
+
+class PortraitDebuggerTest : public DebuggerTest {
+ protected:
+  PortraitDebuggerTest() {
+    settings.game.windowWidth = 720;
+    settings.game.windowHeight = 1280;
+  }
+};
+
+TEST_F(PortraitDebuggerTest, TabCaptionsShrinkOntoOneLineInsteadOfBreakingAWord) {
+  shell->Open();
+  Step();
+  ASSERT_FALSE(shell->isHorizontal);
+  const kit::Picture screen = kit::Picture::OfScreen();
+  const auto ink = kit::IsColor("#1F2633", 40);  // the caption of a tab that is not selected
+  for (const auto& tab : shell->tabLists) {
+    if (!tab->NormalRoot->GetActiveSelf()) continue;
+    SCOPED_TRACE(tab->debuggerPanel->GetTabName());
+    const auto corners = tab->NormalRoot->GetRectTransform()->GetWorldCorners();
+    const Rect box{corners[0].x, corners[0].y, corners[2].x - corners[0].x,
+                   corners[2].y - corners[0].y};
+    const float quarter = box.height / 4;
+    EXPECT_GT(screen.Count(ink, box), 50);
+    // One line in the middle leaves the top and the bottom quarter bare.
+    EXPECT_EQ(screen.Count(ink, {box.x, box.y, box.width, quarter}), 0);
+    EXPECT_EQ(screen.Count(ink, {box.x, box.y + 3 * quarter, box.width, quarter}), 0);
+  }
 }
 
 TEST_F(DebuggerTest, AGuideConsoleWithoutATableDoesNothing) {

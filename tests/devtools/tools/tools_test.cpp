@@ -8,10 +8,12 @@
 #include "engine/assets/resources.h"
 #include "engine/canvas/widgets/selectable.h"
 #include "engine/device/application.h"
+#include "engine/device/screen.h"
 #include "engine/input/event_data.h"
 #include "kit/engine_test.h"
 #include "kit/launcher_test.h"
 #include "packages/silent/silent_downloader.h"
+#include "presentation/quality/game_perform_switch.h"
 #include "reflect/registry.h"
 #include "reflect/type_builder.h"
 #include "resources/resource_manager.h"
@@ -110,6 +112,14 @@ TEST_F(ToolsTest, TheQualityButtonsFollowTheScreenHeight) {
   EXPECT_EQ(buttons[2].y, 539);
   EXPECT_EQ(buttons[2].level, 3);
   EXPECT_EQ(PerformDebugTool::Layout(721)[2].y, 359);
+}
+
+TEST_F(ToolsTest, AQualityButtonPressedBeforeAnyLevelWasAppliedKeepsTheScreenSize) {
+  StageNode::Create("Quality")->AddComponent<PerformDebugTool>();
+  Replay("click 175,530");  // the middle of the high button, 190 pixels from the top
+  EXPECT_EQ(presentation::GamePerformSwitch::GetPerformLevel(), 1);
+  EXPECT_EQ(Screen::GetWidth(), 1280);
+  EXPECT_EQ(Screen::GetHeight(), 720);
 }
 
 TEST_F(ToolsTest, AttributesAreFoundByClassOnTypesAndMembers) {

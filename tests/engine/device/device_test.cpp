@@ -112,6 +112,16 @@ TEST_F(DeviceTest, ABodyPastItsBoundFailsWhereverItWouldGo) {
   EXPECT_TRUE(!files::FolderExists(dataFolder.Path("down")) ||
               files::List(dataFolder.Path("down")).empty());
 
+  // The body of an error is held to the bound too, and one within it is kept.
+  server.Reply("/failing", {.status = 500, .body = "no"});
+  for (const bool isEndless : {false, true}) {
+    if (isEndless) server.Inject("/failing", {.overrun = 256 << 20}, kit::HttpTestServer::kAlways);
+    const auto request = New<WebRequest>(server.Url("/failing"));
+    request->bodyLimit = kBound;
+    EXPECT_EQ(Finish(request), isEndless ? Result::DataError : Result::ProtocolError);
+    EXPECT_EQ(request->GetData(), isEndless ? "" : "no");
+  }
+
   // A script's request has no time-out, and stops at the bound that every request takes.
   Lua()->Globals()->Set("url", server.Url("/endless"));
   RunLua(R"(

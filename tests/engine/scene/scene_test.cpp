@@ -101,16 +101,26 @@ TEST_F(SceneTest, AFailingHookIsLoggedAndPersistentNodesOutliveTheirScene) {
     if (probe.GetName() == "bad" && hook == "update") Throw(ErrorKind::Application, "broken");
   };
   StageNode::Create("bad")->AddComponent<Probe>();
-  const Weak<StageNode> good = Child("good", StageNode::Create("top"));
+  const Weak<StageNode> top = StageNode::Create("top");
+  const Weak<StageNode> good = Child("good", top);
   good->AddComponent<Probe>();
   good->KeepAcrossScenes();
+  // Only a root moves, so the node under another is refused and goes with its scene.
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre("KeepAcrossScenes: good is not a root node, so it goes with its scene"));
+  const Weak<StageNode> kept = StageNode::Create("kept");
+  kept->KeepAcrossScenes();
+  Child("under", kept)->KeepAcrossScenes();
+  good->GetTransform()->SetParent(kept->GetTransform());
   Step();
   ExpectError("broken");
   EXPECT_THAT(Taken(), ::testing::HasSubstr("good.update"));
 
   Scene::Unload(*Scene::GetActive());
-  EXPECT_FALSE(StageNode::Find("bad") || StageNode::Find("/good"));
-  EXPECT_TRUE(StageNode::Find("/top/good") == good);
+  EXPECT_FALSE(StageNode::Find("bad") || StageNode::Find("/top") || StageNode::Find("/good"));
+  EXPECT_TRUE(StageNode::Find("/kept/good") == good);
+  EXPECT_TRUE(StageNode::Find("/kept/under"));
+  EXPECT_THAT(TakeConsole(Console::Level::Warning), ::testing::IsEmpty());
   Taken();
   StageNode::SendMessageTo("good", "Hear", "hello");
   EXPECT_EQ(Taken(), "hello");

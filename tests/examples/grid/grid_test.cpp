@@ -9,13 +9,14 @@ namespace {
 
 using kit::IsColor;
 
-// The game's own input scrolls the grid, picks a colour and slides the arc to its end.
+// The game's own input scrolls the grid, picks a colour and slides the arc to its end, and then
+// quits by itself.
 TEST(GridGameTest, ScrollsPicksAndConfirms) {
   const kit::TempFolder data;
   kit::ChildProcess player({"ostrel-player", kit::SourcePath("examples/grid"), "--headless",
-                            "--data", data.Path(), "--stand-in", "--frames", "600", "--frame-time",
-                            "0.0166", "--input", kit::SourcePath("examples/grid/input.txt")});
-  EXPECT_EQ(player.Wait(), 0);
+                            "--data", data.Path(), "--stand-in", "--frame-time", "0.0166",
+                            "--input", kit::SourcePath("examples/grid/input.txt")});
+  EXPECT_EQ(player.Wait(120), 0);
   EXPECT_THAT(player.Output(), ::testing::StartsWith("picked 00F3FF\nconfirmed\n"));
   EXPECT_THAT(ReplaceAll(player.Errors(), "[warning] NotSupportedError", ""),
               ::testing::Not(::testing::HasSubstr("Error")));

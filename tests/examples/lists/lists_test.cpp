@@ -4,12 +4,13 @@
 namespace ostrel {
 namespace {
 
+// The replay quits by itself: the player is given no frame count.
 TEST(ListsTest, ScrollsSwipesAndClicksByReplayedInput) {
   const kit::TempFolder data;
   kit::ChildProcess player({"ostrel-player", kit::SourcePath("examples/lists"), "--headless",
-                            "--data", data.Path(), "--stand-in", "--frames", "300", "--frame-time",
-                            "0.02", "--input", kit::SourcePath("examples/lists/swipe.input")});
-  EXPECT_EQ(player.Wait(), 0);
+                            "--data", data.Path(), "--stand-in", "--frame-time", "0.02", "--input",
+                            kit::SourcePath("examples/lists/swipe.input")});
+  EXPECT_EQ(player.Wait(120), 0);
   EXPECT_EQ(player.Output(),
             "lists ready\n"
             "page 0 of list index 300\n"

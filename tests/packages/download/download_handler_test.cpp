@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/workers.h"
 #include "engine/assets/bundle_writer.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/game_time.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
@@ -306,6 +307,16 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
     EXPECT_TRUE(files::List(folder.Path("out")).empty());
   }
   EXPECT_EQ(server.Requests("/f").size(), 4u);
+
+  // Without an expected length or a declared one, the bound of every body stops it.
+  engine::WebRequest::defaultBodyLimit = 100000;
+  const auto unsized = Download("/f");
+  unsized->RetryTimes = 0;
+  unsized->Start();
+  Finish(unsized);
+  EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
+  EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
+  EXPECT_TRUE(files::List(folder.Path("out")).empty());
 }
 
 TEST_F(Transfers, ProgressThatIsKeptEarnsMoreAttempts) {
@@ -639,6 +650,42 @@ TEST_F(Transfers, AScriptStepsItsLimiterOrGivesItAParent) {
     root:Tick(1))");
   EXPECT_EQ(files::Size(folder.Path("first")), 150000);
   EXPECT_EQ(files::Size(folder.Path("second")), 150000);
+}
+
+// Limiters that a script hangs below two others form no tree: each is still stepped once a step,
+// and a lattice of them is walked in a time that grows with their number, not their paths.
+TEST_F(Transfers, ALimiterBelowTwoOthersIsSteppedOnce) {
+  RunLua(R"(
+    local SpeedLimiter = Host.Ostrel.Download.SpeedLimiter
+    local root, left, right, shared = SpeedLimiter(), SpeedLimiter(), SpeedLimiter(), SpeedLimiter()
+    root:AddChild(left)
+    root:AddChild(right)
+    left:AddChild(shared)
+    right:AddChild(shared)
+    local member = SpeedLimiter()
+    shared.Speed = 1000
+    shared:AddSpeedRestricted(member)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    assertEqual(shared:GetQuota(member, 1000), 1000)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    root:Tick(0.5)
+    assertEqual(shared:GetQuota(member, 1000), 0)
+    root:Tick(0.5)
+    assertEqual(shared:GetQuota(member, 1000), 1000)
+
+    -- Two limiters a level, each a child of both above it: 2^40 paths from the top.
+    local top = SpeedLimiter()
+    local level = {top}
+    for _ = 1, 40 do
+      local next = {SpeedLimiter(), SpeedLimiter()}
+      for _, above in ipairs(level) do
+        for _, below in ipairs(next) do above:AddChild(below) end
+      end
+      level = next
+    end
+    top:Tick(1)
+    assertError(function() level[1]:AddChild(top) end, "its own child")
+    SpeedLimiter():AddChild(top))");
 }
 
 TEST_F(Transfers, TheSchedulerAdmitsOneQueuedDownloadAFrame) {

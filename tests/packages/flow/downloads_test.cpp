@@ -72,16 +72,39 @@ TEST_F(FlowTest, ABadChecksumIsDownloadedFourTimesAndThenFails) {
   ASSERT_TRUE(StepUntil([&] { return receiver->Has("success"); }));
 }
 
-// A package named otherwise than "*.bytes" unpacks beside its file, not into it.
+/// Unpacks as the default packer does, and notes where.
+class NotingPacker final : public Object, public IPackagePacker {
+  OSTREL_CLASS(NotingPacker, Object, "")
+
+ public:
+  void Pack(const std::vector<PackFile>& files, Stream& output) override {
+    inner->Pack(files, output);
+  }
+  void Unpack(std::unique_ptr<Stream> input, const std::string& outputDir,
+              std::vector<std::string>& outputFiles) override {
+    folders.push_back(outputDir);
+    inner->Unpack(std::move(input), outputDir, outputFiles);
+  }
+
+  Ref<PackageDefaultPacker> inner = New<PackageDefaultPacker>();
+  std::vector<std::string> folders;
+};
+
+void NotingPacker::Describe(TypeBuilder<NotingPacker>& /*type*/) {}
+
+// Each ".bytes" of the path becomes "_temp", and a package named without one unpacks beside its
+// file, not into it.
 TEST_F(FlowTest, APackedPackageUnpacksThroughATemporaryFolder) {
   const std::pair<std::string, std::string> names[] = {{"a/b.bytes", "a/b_temp"},
-                                                       {"a/c.pack", "a/c.pack_temp"}};
+                                                       {"a/c.pack", "a/c.pack_temp"},
+                                                       {"d.bytes/e.bytes", "d_temp/e_temp"}};
   std::vector<Ref<PackageInfo>> packages;
   for (const auto& [name, temp] : names) {
     packages.push_back(AddPacked(name, {{"x/one" + temp + ".ab", "one"}, {temp + ".ab", "2"}}));
   }
   Initialize();
-  manager->PackagePacker = New<PackageDefaultPacker>();
+  const auto packer = New<NotingPacker>();
+  manager->PackagePacker = packer;
   for (size_t i = 0; i < packages.size(); ++i) {
     const auto& [name, temp] = names[i];
     SCOPED_TRACE(name);
@@ -95,6 +118,7 @@ TEST_F(FlowTest, APackedPackageUnpacksThroughATemporaryFolder) {
     EXPECT_EQ(files::ReadBytes(CachePath(temp + ".ab")), "2");
     EXPECT_EQ(files::ReadBytes(CachePath(name)), "");
     EXPECT_FALSE(files::FolderExists(CachePath(temp)));
+    EXPECT_EQ(packer->folders.at(i), CachePath(temp));
   }
   EXPECT_EQ(server.Requests("/cdn/a/c.pack").size(), 1u);
 }

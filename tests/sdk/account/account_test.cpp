@@ -4,6 +4,7 @@
 #include "engine/device/preferences.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "kit/pixels.h"
 #include "kit/scripted_publisher.h"
 #include "sdk/account/charge.h"
 
@@ -66,6 +67,26 @@ TEST_F(AccountTest, ACancelDuringTheSuccessToastIsTheOnlyResult) {
   sdk.login();
   Replay("click Vyr_Login_LoginBt\nuntil Vyr_Tips\nclick Vyr_Cancel\ngone Vyr_Tips");
   EXPECT_EQ(heard, Lines{"登录取消"});
+}
+
+TEST_F(AccountTest, AToastGrowsWithItsText) {
+  const auto height = [] {
+    return StageNode::Find("Vyr_Tips")->GetRectTransform()->GetRect().height;
+  };
+  VyrTips::GetInstance()->showTips("登录成功");
+  Step();
+  EXPECT_EQ(height(), 88);
+  VyrTips::GetInstance()->showTips(
+      "密码不符合要求，请使用6-12位数字或字母。密码不符合要求，请使用6-12位数字或字母。"
+      "密码不符合要求，请使用6-12位数字或字母。");
+  Step();
+  EXPECT_GT(height(), 120);  // three lines
+  const auto corners = StageNode::Find("Vyr_Tips")->GetRectTransform()->GetWorldCorners();
+  const Rect box = Rect::MinMax({corners[0].x, corners[0].y}, {corners[2].x, corners[2].y});
+  const kit::Picture screen = kit::Picture::OfScreen();
+  const auto text = kit::IsColor("#FFFFFF", 60);
+  EXPECT_GT(screen.Count(text, box), 1000);
+  EXPECT_EQ(screen.Count(text), screen.Count(text, box));
 }
 
 TEST_F(AccountTest, ReadsEveryKindOfBadReply) {

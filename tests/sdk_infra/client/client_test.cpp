@@ -106,6 +106,22 @@ TEST_F(SdkClient, AnEndlessBodyFailsAndAListedFileKeepsToItsSize) {
   network->DownloadNew(std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
   EXPECT_THAT(Outcome(), StartsWith("error "));
   EXPECT_LE(files::Size(dataFolder.Path("f")), 1000);
+
+  // A file listed without a size is held to the bound of every body, on the workers too.
+  const std::vector<DownloadBean> unsized{
+      {.url = server.Url("/endless"), .localPath = dataFolder.Path("u")}};
+  network->MultiDownload(std::make_shared<DownloadTask>("", unsized, onSuc, nullptr, onError));
+  EXPECT_EQ(Outcome(), "error " + dataFolder.Path("u") + " 文件下载异常1");
+  EXPECT_LE(files::Size(dataFolder.Path("u")), 1 << 20);
+
+  // A listed size bounds a file that is longer than a body may be.
+  const std::string big = RandomBytes(3 << 20);
+  server.Serve("/big", big);
+  const std::vector<DownloadBean> listed{
+      {.url = server.Url("/big"), .localPath = dataFolder.Path("big"), .size = 3 << 20}};
+  network->DownloadNew(std::make_shared<DownloadTask>("", listed, onSuc, nullptr, onError));
+  EXPECT_THAT(Outcome(), StartsWith("ok "));
+  EXPECT_TRUE(files::ReadBytes(dataFolder.Path("big")) == big);
 }
 
 TEST_F(SdkClient, InterceptorsGoByTheIncomingCodeAndTheLastDecides) {

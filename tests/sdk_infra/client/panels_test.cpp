@@ -119,5 +119,30 @@ TEST_F(SdkOverlays, TheToastAndTheSpinnerEndByThemselves) {
   EXPECT_FALSE(StageNode::Find("TovinLoadingView"));
 }
 
+TEST_F(SdkOverlays, AToastOfTwoLinesIsOneBoxWhateverLiesBehindIt) {
+  TovinConfig::isLandscape = true;
+  // A light panel whose lower edge crosses the toast, over a dark screen.
+  Spawn(R"({"name": "Backdrop", "layer": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"rect": {"anchorMin": [0, 0.1], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+     "components": [{"type": "Image", "color": "#9AA0AA"}]}]})");
+  TovinTips::Toast("未找到TovinSDK的native代码，执行默认渠道逻辑！！");
+  Step(2);
+  const auto corners = StageNode::Find("Tips")->GetRectTransform()->GetWorldCorners();
+  const Rect box = Rect::MinMax({corners[0].x, corners[0].y}, {corners[2].x, corners[2].y});
+  ASSERT_LT(box.y, 72);
+  ASSERT_GT(box.YMax(), 72);
+  const kit::Picture screen = kit::Picture::OfScreen();
+  screen.Save(dataFolder.Path() + "/toast.png");
+
+  const auto text = kit::IsColor("#FFFFFF", 60);
+  EXPECT_GT(screen.Count(text, box), 400);
+  EXPECT_EQ(screen.Count(text), screen.Count(text, box));
+  // Above and below the panel's edge the box looks the same, down to its rim.
+  const Rect column{box.x + 12, box.y + 6, 1, box.height - 12};
+  EXPECT_EQ(screen.Count(kit::IsColor("#141821"), column), static_cast<int>(column.height));
+  EXPECT_THAT(screen.At(static_cast<int>(column.x), static_cast<int>(box.y)),
+              Not(kit::IsColor("#141821")));
+}
+
 }  // namespace
 }  // namespace ostrel::sdk_infra

@@ -7,9 +7,10 @@ local Debugger = {name = "debugger", title = "debug_title", body = "debug_body"}
 local shell
 
 function Debugger.Enter(page, tour, finish)
-  -- The debugger's screens are the runtime's own, so they come from its built-in resources.
+  -- The debugger's screens are the runtime's own, so they come from its built-in resources. It
+  -- brings its own canvas and outlives scene loads, so it is a root node of its own.
   local template = S.Resources.Load("Launcher/DebugUi/RuntimeDebuger")
-  shell = S.StageObject.Instantiate(template, UI.Canvas().transform)
+  shell = S.StageObject.Instantiate(template)
   finish()
 end
 

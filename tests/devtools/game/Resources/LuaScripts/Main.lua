@@ -17,10 +17,10 @@ function _G:GameStart()
   app:LaunchLoadingCompleted(false)
   app:CloseLaunchLoading()
   if game then
-    local canvas = Stagehost.StageNode.Find("Canvas").transform
-    for _, name in ipairs{"RuntimeDebuger", "NodeDebuger"} do
-      Stagehost.StageObject.Instantiate(Stagehost.Resources.Load("Launcher/DebugUi/" .. name), canvas)
-    end
+    -- The runtime debugger has its own canvas and outlives scene loads, so it is a root node.
+    local function Load(name) return Stagehost.Resources.Load("Launcher/DebugUi/" .. name) end
+    Stagehost.StageObject.Instantiate(Load("RuntimeDebuger"))
+    Stagehost.StageObject.Instantiate(Load("NodeDebuger"), Stagehost.StageNode.Find("Canvas").transform)
   end
 end
 
