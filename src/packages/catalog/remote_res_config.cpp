@@ -122,6 +122,7 @@ Ref<PackageGroupInfo> FindByName(const Groups& groups, std::string_view name) {
 
 GroupNesting::Level GroupNesting::Enter(const void* group, std::string_view name) {
   if (std::ranges::find(path_, group) != path_.end()) ThrowGroupContainsItself(name);
+  if (!met_.insert(group).second) ThrowGroupHeldTwice(name);
   // The path holds the root, at depth 0, and the ancestors of the group entered.
   if (path_.size() > static_cast<size_t>(kMaxGroupDepth)) ThrowGroupsNestTooDeeply();
   path_.push_back(group);
@@ -130,6 +131,11 @@ GroupNesting::Level GroupNesting::Enter(const void* group, std::string_view name
 
 void ThrowGroupContainsItself(std::string_view name) {
   Throw(ErrorKind::InvalidOperation, fmt::format("the package group \"{}\" contains itself", name));
+}
+
+void ThrowGroupHeldTwice(std::string_view name) {
+  Throw(ErrorKind::InvalidOperation,
+        fmt::format("the package group \"{}\" is in the tree more than once", name));
 }
 
 void ThrowGroupsNestTooDeeply() {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/binary.h"
@@ -20,8 +21,9 @@ class RemoteResConfig;
 inline constexpr int kMaxGroupDepth = 64;
 
 /// The groups from a root down to the one that a walk over a group tree is visiting. Entering a
-/// group that is already on the path (a group that contains itself), or one deeper than
-/// kMaxGroupDepth, is an InvalidOperation error.
+/// group that is already on the path (a group that contains itself), one deeper than
+/// kMaxGroupDepth, or one that the walk has met before (a group that the tree holds twice, whose
+/// walks would take time that doubles with each such level), is an InvalidOperation error.
 class GroupNesting {
  public:
   class [[nodiscard]] Level {
@@ -39,10 +41,12 @@ class GroupNesting {
 
  private:
   std::vector<const void*> path_;
+  std::unordered_set<const void*> met_;
 };
 
 /// The errors of a group tree that would be cyclic or too deep.
 [[noreturn]] void ThrowGroupContainsItself(std::string_view name);
+[[noreturn]] void ThrowGroupHeldTwice(std::string_view name);
 [[noreturn]] void ThrowGroupsNestTooDeeply();
 
 /// One downloadable file on the content server.

@@ -39,11 +39,12 @@ bool UsesRemotePackages() {
   return record && record->Enable && resources::ResourceManager::IS_BUNDLE;
 }
 
-void CollectGroup(const PackageGroupInfo& group, std::vector<Ref<PackageInfo>>& into, int depth) {
-  // Catalogue groups are a tree of bounded depth; a cycle made in memory stops here.
-  if (depth > 64) return;
+// A tree that a script has made cyclic, too deep or holding a group twice is refused.
+void CollectGroup(const PackageGroupInfo& group, std::vector<Ref<PackageInfo>>& into,
+                  GroupNesting& nesting) {
+  const auto level = nesting.Enter(&group, group.Name);
   into.insert(into.end(), group.AbList.begin(), group.AbList.end());
-  for (const auto& child : group.Children) CollectGroup(*child, into, depth + 1);
+  for (const auto& child : group.Children) CollectGroup(*child, into, nesting);
 }
 
 }  // namespace
@@ -219,7 +220,10 @@ bool CreatePreloadFile::Create(const std::string& groupName, const Ref<RemoteRes
   RootDir = rootDir;
   std::vector<Ref<PackageInfo>> packages;
   if (config) {
-    if (const auto group = config->GetGroup(groupName)) CollectGroup(*group, packages, 0);
+    if (const auto group = config->GetGroup(groupName)) {
+      GroupNesting nesting;
+      CollectGroup(*group, packages, nesting);
+    }
   }
   SortByPriority(packages);
   std::string text = "{\"list\":[";

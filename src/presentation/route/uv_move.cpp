@@ -37,9 +37,10 @@ void Advance(int& counter) {
 float UIUVMove::Distance() const {
   const int64_t m = CheckedRemainder(currentIndex, maxCount);
   if (m == 0) {
+    // Scripts may give the sids and the places lists of different lengths.
     const auto start = std::ranges::find(pointSids, FirstSid(currentIndex));
-    if (start != pointSids.end() && !pointList.empty()) {
-      return pointList.back().x - pointList[start - pointSids.begin()].x;
+    if (const auto at = static_cast<size_t>(start - pointSids.begin()); at < pointList.size()) {
+      return pointList.back().x - pointList[at].x;
     }
   }
   // Later laps with m = 0 find no way-point here and scroll nothing, as the route always did.

@@ -24,6 +24,12 @@ int StepDown(int& index) {
   return index;
 }
 
+/// The frame that a Reverse clip shows at a step; a step below 0 lies past the last frame.
+int ReverseFrame(int count, int index) {
+  return static_cast<int>(
+      std::min<int64_t>(int64_t{count} - 1 - index, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 int Animation2D::idCache = 0;
@@ -147,7 +153,7 @@ void Animation2D::Advance() {
     case WrapMode::Reverse: {
       const bool reverse = animation->WrapMode_ == WrapMode::Reverse;
       if (StepUp(currentFrameIndex) < count) {
-        SetTargetFrameData(reverse ? count - 1 - currentFrameIndex : currentFrameIndex);
+        SetTargetFrameData(reverse ? ReverseFrame(count, currentFrameIndex) : currentFrameIndex);
       } else if (animation->LoopMode) {
         currentFrameIndex = 0;
         SetTargetFrameData(reverse ? count - 1 : 0);

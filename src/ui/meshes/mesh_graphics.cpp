@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "base/number.h"
 #include "engine/canvas/rect_utility.h"
@@ -19,16 +20,41 @@ void AddQuadTriangles(MeshBuilder& mesh, int k) {
   mesh.AddTriangle(k + 2, k + 3, k);
 }
 
-bool Holds(const std::vector<Vector2Int>& group, Vector2Int pos) {
-  return std::find(group.begin(), group.end(), pos) != group.end();
+/// The cells of a group, each found in constant time: a group may hold every cell of a board.
+class CellSet {
+ public:
+  explicit CellSet(const std::vector<Vector2Int>& group) {
+    for (const Vector2Int pos : group) cells_.insert(Key(pos.x, pos.y));
+  }
+
+  /// Past the ends of an int a cell has no neighbour.
+  bool HoldsNeighbour(Vector2Int pos, int dx, int dy) const {
+    const int64_t x = int64_t{pos.x} + dx;
+    const int64_t y = int64_t{pos.y} + dy;
+    if (x != static_cast<int>(x) || y != static_cast<int>(y)) return false;
+    return cells_.contains(Key(static_cast<int>(x), static_cast<int>(y)));
+  }
+
+ private:
+  static uint64_t Key(int x, int y) {
+    return uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(y);
+  }
+
+  std::unordered_set<uint64_t> cells_;
+};
+
+Vector4 AdjacentStateIn(const CellSet& group, Vector2Int pos) {
+  const auto missing = [&](int dx, int dy) {
+    return group.HoldsNeighbour(pos, dx, dy) ? 0.f : 1.f;
+  };
+  return {missing(-1, 0), missing(0, -1), missing(1, 0), missing(0, 1)};
 }
 
-/// Past the ends of an int a cell has no neighbour.
-bool HoldsNeighbour(const std::vector<Vector2Int>& group, Vector2Int pos, int dx, int dy) {
-  const int64_t x = int64_t{pos.x} + dx;
-  const int64_t y = int64_t{pos.y} + dy;
-  if (x != static_cast<int>(x) || y != static_cast<int>(y)) return false;
-  return Holds(group, {static_cast<int>(x), static_cast<int>(y)});
+Vector4 CornerIn(const CellSet& group, Vector2Int pos) {
+  const auto present = [&](int dx, int dy) {
+    return group.HoldsNeighbour(pos, dx, dy) ? 1.f : 0.f;
+  };
+  return {present(-1, 1), present(-1, -1), present(1, -1), present(1, 1)};
 }
 
 /// Far more cells than a screen can show; it bounds the matrix and the mesh.
@@ -213,24 +239,19 @@ void GridOutline::Clear() {
 }
 
 Vector4 GridOutline::CheckAdjecentState(const std::vector<Vector2Int>& group, Vector2Int pos) {
-  const auto missing = [&](int dx, int dy) {
-    return HoldsNeighbour(group, pos, dx, dy) ? 0.f : 1.f;
-  };
-  return {missing(-1, 0), missing(0, -1), missing(1, 0), missing(0, 1)};
+  return AdjacentStateIn(CellSet(group), pos);
 }
 
 Vector4 GridOutline::CheckCorner(const std::vector<Vector2Int>& group, Vector2Int pos) {
-  const auto present = [&](int dx, int dy) {
-    return HoldsNeighbour(group, pos, dx, dy) ? 1.f : 0.f;
-  };
-  return {present(-1, 1), present(-1, -1), present(1, -1), present(1, 1)};
+  return CornerIn(CellSet(group), pos);
 }
 
 std::vector<GridOutline::CellState> GridOutline::StartSelectionIterate(
     const std::vector<Vector2Int>& group) {
+  const CellSet cells(group);
   std::vector<CellState> states;
   for (const Vector2Int pos : group)
-    states.push_back({pos, CheckAdjecentState(group, pos), CheckCorner(group, pos)});
+    states.push_back({pos, AdjacentStateIn(cells, pos), CornerIn(cells, pos)});
   return states;
 }
 
@@ -239,8 +260,9 @@ void GridOutline::UpdateView() {
   const auto h = static_cast<float>(gridHeight);
   const float l = lineOffset;
   for (const auto& group : outLindGrids) {
+    const CellSet cells(group);
     for (const Vector2Int cell : group) {
-      const Vector4 open = CheckAdjecentState(group, cell);
+      const Vector4 open = AdjacentStateIn(cells, cell);
       const float bx = w * static_cast<float>(cell.x);
       const float by = h * static_cast<float>(cell.y);
       if (open.x != 0) edge.push_back({{bx, by + h + l}, {bx, by - l}});

@@ -326,6 +326,16 @@ TEST_F(FlowTest, AGroupRecordThatContainsItselfOrNestsTooDeeplyIsRefused) {
       end, 'the package group "loop" contains itself'},
       {function() config:RemoveGroup("loop"); deep(66) end, "nest more than 64 deep"},
       {function() config:RemoveGroup("deep"); deep(400000) end, "nest more than 64 deep"},
+      -- Each level holds the next twice: walked as a tree, it would take 2^50 visits.
+      {function()
+        config:RemoveGroup("deep")
+        local level = config:AddGroup("doubled")
+        for i = 1, 50 do
+          local next = level:AddGroup("d" .. i)
+          level.Children = {next, next}
+          level = next
+        end
+      end, 'the package group "d50" is in the tree more than once'},
     }
     for _, case in ipairs(bad) do
       case[1]()

@@ -14,6 +14,8 @@ namespace ostrel::packages {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 using State = SilentDownloader::SilentDownloadState;
 
 Ref<PackageInfo> Package(std::string path, int priority, std::string_view bytes) {
@@ -204,6 +206,28 @@ TEST_F(SilentTest, WritesAPreloadList) {
   EXPECT_EQ(files::ReadBytes(out), R"({"list":[]})");
   EXPECT_FALSE(CreatePreloadFile::Create("g", config, dataFolder.Path("no/such/folder/x"), "r"));
   TakeErrors();
+}
+
+TEST_F(SilentTest, APreloadListOfAGroupTreeThatAScriptTangledIsRefused) {
+  auto config = New<RemoteResConfig>();
+  const auto looped = config->AddGroup("looped");
+  looped->Children = {looped};
+  // Each level holds the next twice, so that a walk as a tree would never end.
+  const auto doubled = config->AddGroup("doubled");
+  for (auto level = doubled; level->Name.size() < 40;) {
+    const auto next = level->AddGroup(level->Name + "+");
+    level->Children = {next, next};
+    level = next;
+  }
+  const std::string out = dataFolder.Path("list.json");
+  for (const auto& [group, message] :
+       {std::pair{"looped", "contains itself"}, {"doubled", "in the tree more than once"}}) {
+    EXPECT_THAT([&] { CreatePreloadFile::Create(group, config, out, "res"); },
+                ThrowsMessage<Error>(HasSubstr(message)))
+        << group;
+  }
+  EXPECT_FALSE(files::Exists(out));
+  looped->Children.clear();
 }
 
 }  // namespace

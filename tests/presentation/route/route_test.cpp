@@ -140,6 +140,14 @@ TEST_F(RouteTest, CountersThatAScriptSetsAnywhereGiveAnErrorOrStopAtTheEndsOfAnI
     waitUntil(function() return not back:GetStartMove() end)
     assertEqual(back.currentIndex, 0x7FFFFFFF)
 
+    -- A sid past the end of the places counts as no way-point there.
+    local V = Host.Stagehost.Vector2
+    back.pointSids, back.pointList = {0, 100, 200}, {V(5, 0), V(9, 0)}
+    back.maxCount, back.currentIndex = 1, 2
+    back:Move()
+    assert(math.abs(back.moveDis - 4 / 100) < 1e-6, back.moveDis)
+    back:SetStartMove(false)
+
     -- A way-point index before the path starts it again from its beginning.
     local arrived = false
     icon.maxCount, icon.currentIndex, icon.currentPointIndex = 3, 1, -5

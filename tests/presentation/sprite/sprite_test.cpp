@@ -205,6 +205,13 @@ TEST_F(SpriteTest, AFrameIndexAtTheEndsOfAnIntEndsTheClipOrTurnsIt) {
     wait(2)
     assertEqual(take(), "0 3 2 -2147483648")
     assert(not hero.IsPlaying)
+
+    -- Reverse counts down from the last frame: a step below 0 lies past it.
+    hero:Play("Reverse")
+    hero.CurrentFrameIndex = -0x80000000
+    wait(1)
+    assertEqual(take(), "3 -2147483648 2147483647")
+    hero:Stop()
   )");
 }
 

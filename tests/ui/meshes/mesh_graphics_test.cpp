@@ -134,6 +134,14 @@ TEST_F(MeshGraphicsTest, ScriptsMeetEachBoundAndTheEndsOfAnIntWithAnErrorOrAClam
     outline.width = 1
     outline:LuaAddGemGridIndex({0x7FFFFFFF, -0x80000000}, {2})
     assertEqual(#outline.edge, 8)
+
+    -- A group of every cell of a large board is outlined with one look-up for each side of a cell,
+    -- not a search through the group.
+    outline.width = 1000
+    local all = {}
+    for i = 0, 1000 * 1000 - 1 do all[i + 1] = i end
+    outline:LuaAddGemGridIndex(all, {#all})
+    assertEqual(#outline.edge, 4 * 1000)
   )");
 }
 
