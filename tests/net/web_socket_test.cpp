@@ -92,6 +92,61 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   RunLua("expect 'a:2:!'");
 }
 
+// Each message of a flooding server is one frame. Small ones fill the backlog by their count,
+// large ones by their bytes: either way the server is held back, and the memory stays flat while
+// every message comes, in order, at most `BcSize` a frame.
+TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
+  StartPeer(kPeer);
+  std::shared_ptr<ProxyWebSocket> socket;
+  TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+    return socket = std::make_shared<ProxyWebSocket>(host, port, false);
+  };
+  const struct {
+    size_t payload;
+    size_t count;
+    int bcSize;
+  } cases[] = {{1, 1000000, 10}, {60000, 2000, 1}};
+  for (const auto& [payload, count, bcSize] : cases) {
+    SetGlobal("bcSize", bcSize);
+    RunLua(R"(
+      c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
+      c.PingIntervalTime, c.BcSize = 0, bcSize
+      local certified = false
+      c:AddEventSingle(E.CONNECT_CERTIFY_OK, function() certified = true end)
+      c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message) countFlood(message[2]) end)
+      c:BeginConnect()
+      waitUntil(function() return certified end))");
+    CountFlood(bcSize);
+    socket->SendText(fmt::format("flood {} {}", count, payload));
+    const Flood flood = AwaitFlood(count);
+    RunLua("Host.TcpConnectFactory.Close(c)");
+    EXPECT_EQ(flood.fault, "") << payload;
+    EXPECT_EQ(flood.received, count) << payload;
+    if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + 10);
+    EXPECT_LT(flood.memory, 16 << 20) << payload;
+  }
+}
+
+// The debug client hands every message over in the frame that it comes, however many. A script
+// that takes its time over each one is outrun by a flooding server, which is held back all the same.
+TEST_F(WebSocket, TheDebugClientHoldsAFloodingServerBack) {
+  StartPeer(kPeer);
+  CountFlood(1 << 30);
+  RunLua(R"(
+    Mini = Host.MiniClient
+    Mini.session, Mini.serverPort, sum = nil, port, 0
+    Mini.onReceiveBinary = function(bytes)
+      for i = 1, #bytes, 16 do sum = sum + bytes:byte(i) end
+      countFlood(bytes:byte(5) * 256 + bytes:byte(6))
+    end
+    Mini.Send("flood 3000 60000"))");
+  const Flood flood = AwaitFlood(3000);
+  RunLua("Mini.session, Mini.onReceiveBinary = nil, nil");
+  EXPECT_EQ(flood.fault, "");
+  EXPECT_EQ(flood.received, 3000);
+  EXPECT_LT(flood.memory, 16 << 20);
+}
+
 TEST_F(WebSocket, TheDebugClientQueuesRetriesAndReconnects) {
   kit::TcpTestPeer refusing;
   SetGlobal("port", refusing.Port());
