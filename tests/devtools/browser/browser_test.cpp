@@ -248,7 +248,7 @@ TEST_F(BrowserTest, TheEditorOfARectTransformIsClippedToItsViewAndScrollsToEvery
 
   // Nothing of the editor reaches past the view's right edge, where the rows of four would go.
   const kit::Picture picture = kit::Picture::OfScreen();
-  picture.Save("/tmp/fl/rect-editor.png");
+  picture.Save(dataFolder.Path() + "/rect-editor.png");
   EXPECT_EQ(picture.Count(kit::IsColor("#FFFFFF"), {964, 0, 316, 720}), 0);
 
   const auto viewport = Cast<RectTransform>(view->rootContent->GetParent());

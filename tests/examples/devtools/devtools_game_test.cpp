@@ -49,6 +49,8 @@ TEST_F(DevtoolsGameTest, ReplayedOptionsAreAppliedAndThereAtTheNextLaunch) {
 TEST_F(DevtoolsGameTest, TheDebuggerBrowsesDumpsAndSwitchesANodeOff) {
   auto player = Run({"--input", Input("debugger.input")});
   EXPECT_EQ(player.Wait(), 0);
+  // The debugger keeps itself across scenes, which it can only as a root.
+  EXPECT_THAT(player.Errors(), ::testing::Not(HasSubstr("KeepAcrossScenes:")));
   for (const char* shot : {"game.png", "dump.png", "switched.png", "closed.png"}) {
     EXPECT_TRUE(base::files::Exists(data.Path() + "/" + shot)) << shot;
   }

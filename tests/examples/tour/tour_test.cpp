@@ -43,6 +43,8 @@ class TourTest : public ::testing::Test {
                               kit::SourcePath("examples/tour/tour.input")});
     EXPECT_EQ(player.Wait(900), 0) << player.Errors();
     EXPECT_THAT(ErrorLines(player.Errors()), testing::IsEmpty()) << player.Errors();
+    // What the tour keeps across scenes it places as roots, which is all that can be kept.
+    EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("KeepAcrossScenes:")));
     return player.Output();
   }
 
