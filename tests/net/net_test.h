@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/number.h"
 #include "kit/child_process.h"
 #include "kit/launcher_test.h"
@@ -84,6 +86,25 @@ class NetTest : public kit::LauncherTest {
     flood.frames = EvalLua("frames").As<int64_t>();
     flood.fault = EvalLua("fault").As<std::string>();
     return flood;
+  }
+
+  /// Small messages fill a connection's backlog by their count, large ones by their bytes. Either
+  /// way the server is held back, and the memory stays flat while every message comes, in order,
+  /// at most `BcSize` a frame. `receive(payload, count, bcSize)` floods a connection so.
+  void ExpectFloodsHeldBack(const std::function<Flood(size_t, size_t, int)>& receive) {
+    const struct {
+      size_t payload;
+      size_t count;
+      int bcSize;
+    } cases[] = {{1, 1000000, 10}, {60000, 2000, 1}};
+    for (const auto& [payload, count, bcSize] : cases) {
+      const Flood flood = receive(payload, count, bcSize);
+      EXPECT_EQ(flood.fault, "") << payload;
+      EXPECT_EQ(flood.received, count) << payload;
+      // The server outruns the frames by far with small messages, so that they come 10 in each.
+      if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + 10);
+      EXPECT_LT(flood.memory, 16 << 20) << payload;
+    }
   }
 
   /// Waits for a warning with that text, and takes every warning.

@@ -181,22 +181,9 @@ class TcpFlood : public Tcp {
   }
 };
 
-// Small messages fill the queue by their count, large ones by their bytes. Either way TCP holds
-// the server back, and the memory stays flat while every message comes, in order, at most `BcSize`
-// a frame. The server outruns the frames by far with small messages, so that they come 10 in each.
 TEST_F(TcpFlood, HoldsTheServerBackAndLosesNothing) {
-  const struct {
-    size_t payload;
-    size_t count;
-    int bcSize;
-  } cases[] = {{1, 1000000, 10}, {60000, 2000, 1}};
-  for (const auto& [payload, count, bcSize] : cases) {
-    const Flood flood = Receive(payload, count, bcSize);
-    EXPECT_EQ(flood.fault, "") << payload;
-    EXPECT_EQ(flood.received, count) << payload;
-    if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + 10);
-    EXPECT_LT(flood.memory, 16 << 20) << payload;
-  }
+  ExpectFloodsHeldBack(
+      [&](size_t payload, size_t count, int bcSize) { return Receive(payload, count, bcSize); });
 }
 
 TEST_F(Tcp, FailsOnceWhenRefusedOrNeverCertified) {

@@ -92,21 +92,14 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   RunLua("expect 'a:2:!'");
 }
 
-// Each message of a flooding server is one frame. Small ones fill the backlog by their count,
-// large ones by their bytes: either way the server is held back, and the memory stays flat while
-// every message comes, in order, at most `BcSize` a frame.
+// Each message of the flooding server is one frame.
 TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
   StartPeer(kPeer);
   std::shared_ptr<ProxyWebSocket> socket;
   TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
     return socket = std::make_shared<ProxyWebSocket>(host, port, false);
   };
-  const struct {
-    size_t payload;
-    size_t count;
-    int bcSize;
-  } cases[] = {{1, 1000000, 10}, {60000, 2000, 1}};
-  for (const auto& [payload, count, bcSize] : cases) {
+  ExpectFloodsHeldBack([&](size_t payload, size_t count, int bcSize) {
     SetGlobal("bcSize", bcSize);
     RunLua(R"(
       c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
@@ -120,15 +113,12 @@ TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
     socket->SendText(fmt::format("flood {} {}", count, payload));
     const Flood flood = AwaitFlood(count);
     RunLua("Host.TcpConnectFactory.Close(c)");
-    EXPECT_EQ(flood.fault, "") << payload;
-    EXPECT_EQ(flood.received, count) << payload;
-    if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + 10);
-    EXPECT_LT(flood.memory, 16 << 20) << payload;
-  }
+    return flood;
+  });
 }
 
 // The debug client hands every message over in the frame that it comes, however many. A script
-// that takes its time over each one is outrun by a flooding server, which is held back all the same.
+// that takes its time over each one is outrun by a flooding server, which is held back even so.
 TEST_F(WebSocket, TheDebugClientHoldsAFloodingServerBack) {
   StartPeer(kPeer);
   CountFlood(1 << 30);
