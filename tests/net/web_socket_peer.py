@@ -29,7 +29,7 @@ def binary_message(data):
 
 
 def stream(count, payload):
-    """The bytes of a flood, in blocks of at most 64 KiB."""
+    """The bytes of a flood, in blocks of whole messages, of at most 64 KiB or one message."""
     message = lambda index: binary_message(frame(index, payload))
     cycle, size = min(count, 65536), len(message(0))
     if size * cycle > 1 << 23:
@@ -37,10 +37,11 @@ def stream(count, payload):
         return
     # The numbers repeat, and so do the bytes: small messages go out from one cycle made before, so
     # that they outrun the client by far.
-    data = memoryview(b"".join(map(message, range(cycle))))
+    # Cut between messages, so that the library's own pings can come between two blocks.
+    data, step = memoryview(b"".join(map(message, range(cycle)))), 65536 // size * size
     for left in range(size * count, 0, -len(data)):
-        for start in range(0, min(len(data), left), 65536):
-            yield data[start:min(start + 65536, left)]
+        for start in range(0, min(len(data), left), step):
+            yield data[start:min(start + step, left)]
 
 
 async def flood(socket, count, size):

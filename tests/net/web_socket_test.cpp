@@ -92,14 +92,15 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   RunLua("expect 'a:2:!'");
 }
 
-// Each message of the flooding server is one frame.
+// Each message of the flooding server is one frame. The peer's lead over the frames is smaller
+// than over TCP, most of all in a sanitized build, so that a few more come short of 10.
 TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
   StartPeer(kPeer);
   std::shared_ptr<ProxyWebSocket> socket;
   TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
     return socket = std::make_shared<ProxyWebSocket>(host, port, false);
   };
-  ExpectFloodsHeldBack([&](size_t payload, size_t count, int bcSize) {
+  const auto receive = [&](size_t payload, size_t count, int bcSize) {
     SetGlobal("bcSize", bcSize);
     RunLua(R"(
       c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
@@ -114,7 +115,8 @@ TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
     const Flood flood = AwaitFlood(count);
     RunLua("Host.TcpConnectFactory.Close(c)");
     return flood;
-  });
+  };
+  ExpectFloodsHeldBack(receive, 1000000 / 50);
 }
 
 // The debug client hands every message over in the frame that it comes, however many. A script
