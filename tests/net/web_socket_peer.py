@@ -70,7 +70,8 @@ async def main():
     if len(sys.argv) > 1:
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls.load_cert_chain(sys.argv[1])
-    server = await websockets.serve(serve, "127.0.0.1", 0, ssl=tls)
+    # No keep-alive pings: a client that a flood holds back would answer them too late.
+    server = await websockets.serve(serve, "127.0.0.1", 0, ssl=tls, ping_interval=None)
     print(server.sockets[0].getsockname()[1], "ready", flush=True)
     await asyncio.Future()
 
