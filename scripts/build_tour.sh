@@ -3,6 +3,7 @@
 # content server, patch 7, which packs examples/tour/Patch/ over the shipped resources, and the
 # remote packages of examples/tour/Extras/.
 #   scripts/build_tour.sh OUT [PACK_PROGRAM]
+# A pack program of a cross build runs under the emulator that OSTREL_EMULATOR names.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
@@ -10,7 +11,7 @@ pack=${2:-$root/build/ostrel-pack}
 source=$root/examples/tour
 
 # The tour's blueprints use the runtime's own sprites, which come from assets/ and are not packed.
-pack() { "$pack" "$@" 2> >(grep -v "which is not packed" >&2) >/dev/null; }
+pack() { ${OSTREL_EMULATOR:-} "$pack" "$@" 2> >(grep -v "which is not packed" >&2) >/dev/null; }
 
 rm -rf "$out/game" "$out/next"
 mkdir -p "$out/game" "$out/next"

@@ -1,12 +1,17 @@
 #include "app/game_step_controller.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+
 #include "app/sdk_manager.h"
 #include "base/json.h"
+#include "base/number.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "host/launch_records.h"
 #include "host/launcher.h"
-#include "host/lua_time_info.h"
 #include "packages/download/download_handler.h"
 #include "packages/download/download_manager.h"
 #include "reflect/type_builder.h"
@@ -60,8 +65,32 @@ void SetAppInfo(const std::optional<GameStepController::PropertyMap>& map) {
   SDKManager::appInfo = std::move(info);
 }
 
+constexpr std::string_view kEpochForm = "yyyy-MM-dd HH:mm:ss";
+
+/// The text form of the epoch, exactly: "yyyy-MM-dd HH:mm:ss".
+DateTime ParseEpoch(std::string_view text) {
+  const auto number = [&](size_t at, size_t length) {
+    const std::string_view digits = text.substr(at, length);
+    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+      Throw(ErrorKind::Format, fmt::format("\"{}\" is no time of the form {}", text, kEpochForm));
+    }
+    return Parse<int>(digits);
+  };
+  if (text.size() != kEpochForm.size() || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+      text[13] != ':' || text[16] != ':') {
+    Throw(ErrorKind::Format, fmt::format("\"{}\" is no time of the form {}", text, kEpochForm));
+  }
+  return {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)};
+}
+
+/// From the controller's epoch, which, unlike the script clock's, may have been moved.
+int64_t RecordTime() {
+  return DateTime::Now().UnixMillisecondsAsUtc() -
+         GameStepController::LOCAL_INITTIME_1970().UnixMillisecondsAsUtc();
+}
+
 void AddCommonProperties(const std::string& step, GameStepController::PropertyMap& args) {
-  args.Set("record_time", Value(host::LuaTimeInfo::LocalTimeSince1970()));
+  args.Set("record_time", Value(RecordTime()));
   if (const auto sdk = host::Launcher::GetConfigration<host::SDKConfigration>()) {
     args.Set("channel_id", Value(sdk->channelId));
   }
@@ -80,8 +109,8 @@ void Track(const std::string& step, const GameStepController::PropertyMap& args)
 
 }  // namespace
 
-const DateTime& GameStepController::LOCAL_INITTIME_1970() {
-  static const DateTime epoch = DateTime::LocalAt(0);
+DateTime& GameStepController::LOCAL_INITTIME_1970() {
+  static DateTime epoch = DateTime::LocalAt(0);
   return epoch;
 }
 
@@ -145,6 +174,19 @@ std::optional<GameStepController::PropertyMap> GameStepController::TakeQueued() 
   return first;
 }
 
+std::vector<GameStepController::PropertyMap> GameStepController::GetPushList() {
+  Queues& state = State();
+  const std::lock_guard lock(state.queueLock);
+  return {state.pushList.begin(), state.pushList.end()};
+}
+
+void GameStepController::SetPushList(std::vector<PropertyMap> events) {
+  Queues& state = State();
+  const std::lock_guard lock(state.queueLock);
+  state.pushList.assign(std::make_move_iterator(events.begin()),
+                        std::make_move_iterator(events.end()));
+}
+
 GameStepController::PropertyMap GameStepController::SpawnMap() {
   Queues& state = State();
   const std::lock_guard lock(state.poolLock);
@@ -169,8 +211,10 @@ void GameStepController::Describe(TypeBuilder<GameStepController>& type) {
       .StaticField("AppStep", &AppStep)
       .StaticField("ResourceFileDown", &ResourceFileDown)
       .StaticProperty("appInfo", &AppInfoMap, &SetAppInfo)
-      .StaticProperty("LOCAL_INITTIME_1970",
-                      [] { return LOCAL_INITTIME_1970().Format("yyyy-MM-dd HH:mm:ss"); })
+      .StaticProperty(
+          "LOCAL_INITTIME_1970", [] { return LOCAL_INITTIME_1970().Format(kEpochForm); },
+          [](std::string_view text) { LOCAL_INITTIME_1970() = ParseEpoch(text); })
+      .StaticProperty("pushList", &GetPushList, &SetPushList)
       .StaticMethod("InitDownloadListener", &InitDownloadListener)
       .StaticMethod("OnDownloadStop", &OnDownloadStop)
       .StaticMethod("LogEvent", &LogEvent)

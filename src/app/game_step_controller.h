@@ -31,8 +31,8 @@ class GameStepController {
   static inline std::string AppStep = "app_step";
   static inline std::string ResourceFileDown = "resource_file_down";
   /// The epoch on the local clock. "record_time" counts from here, so under summer time it is not
-  /// Unix time; the analytics rely on it as it is.
-  static const DateTime& LOCAL_INITTIME_1970();
+  /// Unix time; the analytics rely on it as it is. Scripts may move it.
+  static DateTime& LOCAL_INITTIME_1970();
 
   /// Makes OnDownloadStop the download engine's stop hook, in place of any other.
   static void InitDownloadListener();
@@ -46,6 +46,11 @@ class GameStepController {
   static void PushDownloadInfo();
   /// A text of the SDK's app information, or none.
   static OptionalText GetAppInfo(const std::string& key);
+
+  /// Copies of the queued download events, taken under the lock that the download workers take.
+  static std::vector<PropertyMap> GetPushList();
+  /// Replaces the queued download events, under that lock.
+  static void SetPushList(std::vector<PropertyMap> events);
 
  private:
   /// The download engine fills `pushList` from its workers.

@@ -205,8 +205,12 @@ std::string ToUtf8(std::u16string_view text) {
   return bytes;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  return utf8::is_valid(bytes.data(), bytes.data() + bytes.size());
+}
+
 std::string ToValidUtf8(std::string_view bytes) {
-  if (utf8::is_valid(bytes.data(), bytes.data() + bytes.size())) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string text;
   while (!bytes.empty()) utf8::unchecked::append(TakeCharacter(bytes), std::back_inserter(text));
   return text;

@@ -47,6 +47,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 std::u16string ToUtf16(std::string_view text);
 std::string ToUtf8(std::u16string_view text);
 std::string ToValidUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view bytes);
 size_t Utf16Length(std::string_view text);
 std::string_view WithoutBom(std::string_view text);
 

@@ -104,7 +104,9 @@ void SDKConfigration::Describe(TypeBuilder<SDKConfigration>& type) {
       .Field("domain", &Self::domain)
       .Field("channelId", &Self::channelId)
       .Field("isLandscape", &Self::isLandscape)
+      // A vendor's key, which nothing here reads; scripts have no use for it.
       .Field("attribution_appkey", &Self::attribution_appkey)
+      .Hidden()
       .Field("mini_game_version", &Self::mini_game_version)
       .Field("tallyoDomain", &Self::tallyoDomain)
       .Field("tallyoId", &Self::tallyoId);

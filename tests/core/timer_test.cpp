@@ -96,12 +96,24 @@ TEST_F(Timers, MisuseIsAWarning) {
   Run(1);
   TimerManager::RemoveTimer("TimerManage1");
   TimerManager::SetDelta(5, 1);
+  // A missing time source is refused, and the one installed goes on stepping.
   TimerManager::Init(nullptr);
-  EXPECT_EQ(TimerManager::DelayTimer(1, nullptr, false), std::nullopt);
+  EXPECT_EQ(TimerManager::DelayTimer(1, nullptr, false), "TimerManage2");
+  Run(1);
   EXPECT_THAT(log->Take(),
               ElementsAre("Waining:timerName重复:TimerManage1", "Waining:uuid需大于0:0",
                           "Waining:uuid重复:4", "Waining:找不到timerName:TimerManage1",
-                          "Waining:找不到uuid:5", "Waining:TimerManage没有初始化"));
+                          "Waining:找不到uuid:5", "Waining:TimerManage时间源不能为空"));
+}
+
+TEST(TimersWithoutSource, RefuseEveryAddUntilOneIsInstalled) {
+  const Ref<RecordingLogger> log = RecordingLogger::Install();
+  TimerManager::Init(nullptr);
+  EXPECT_FALSE(TimerManager::AddTimer("a", 1, false, nullptr));
+  TimerManager::Init(New<FixedTime>());
+  EXPECT_TRUE(TimerManager::AddTimer("a", 1, false, nullptr));
+  EXPECT_THAT(log->Take(),
+              ElementsAre("Waining:TimerManage时间源不能为空", "Waining:TimerManage没有初始化"));
 }
 
 TEST_F(Timers, TheSystemClockStepsThemOnAThreadOfItsOwn) {
@@ -128,6 +140,19 @@ TEST_F(CoreTest, ScriptsRunTimersByNameAndById) {
     assertEqual(table.concat(seen, " "), "7 7 named")
   )");
   ExpectError("late");
+}
+
+TEST_F(CoreTest, AScriptCannotTakeTheTimeSourceAway) {
+  const Ref<RecordingLogger> log = RecordingLogger::Install();
+  RunLua(R"(
+    local Timers = Host.Ostrel.Timer.TimerManager
+    Timers.Init(nil)
+    local fired = 0
+    assert(Timers.AddTimer("tick", 0, false, function() fired = fired + 1 end))
+    wait(5)
+    assert(fired >= 4, fired)
+  )");
+  EXPECT_THAT(log->Take(), ElementsAre("Waining:TimerManage时间源不能为空"));
 }
 
 TEST_F(CoreTest, AClosedInterpretersTimersFreeTheirNames) {

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "base/clock.h"
@@ -37,6 +40,49 @@ int FreePort() {
   return ntohs(address.sin_port);
 }
 
+/// The machine that an ELF program is built for, or 0 for any other file.
+int MachineOf(const std::string& program) {
+  unsigned char header[20] = {};
+  const int file = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool read = file >= 0 && ::read(file, header, sizeof header) == sizeof header;
+  if (file >= 0) close(file);
+  if (!read || std::string_view(reinterpret_cast<char*>(header), 4) !=
+                   "\x7f"
+                   "ELF")
+    return 0;
+  return header[18] | header[19] << 8;
+}
+
+/// Programs of this build are of the machine that it is built for, which an emulator runs.
+void PutUnderEmulator(std::vector<std::string>& command) {
+  static const char* const emulator = std::getenv("OSTREL_EMULATOR");
+  static const int machine = MachineOf(ThisProgram());
+  if (emulator && *emulator && Contains(command[0], "/") && MachineOf(command[0]) == machine) {
+    command.insert(command.begin(), emulator);
+  }
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view name = std::string_view(*entry).substr(0, std::strcspn(*entry, "="));
+    const bool replaced = std::ranges::any_of(settings, [&](const std::string& setting) {
+      return setting.starts_with(name) && setting.size() > name.size() &&
+             setting[name.size()] == '=';
+    });
+    if (!replaced) environment.emplace_back(*entry);
+  }
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 constexpr std::string_view kNginxSettings = R"(
 daemon off;
 master_process off;
@@ -52,11 +98,23 @@ http {{
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> command) {
+std::string ThisProgram() {
+  // Not "/proc/self/exe" itself: a child under an emulator would take that for the emulator. Read
+  // from inside a user-mode emulator, the link names the emulated program.
+  char program[4096] = {};
+  if (readlink("/proc/self/exe", program, sizeof program - 1) < 0) {
+    Throw(ErrorKind::Io, "cannot find the running program");
+  }
+  return program;
+}
+
+ChildProcess::ChildProcess(std::vector<std::string> command,
+                           const std::vector<std::string>& environment) {
   if (command[0].starts_with("ostrel-")) command[0] = FindBesideProgram(command[0]);
-  std::vector<char*> words;
-  for (std::string& word : command) words.push_back(word.data());
-  words.push_back(nullptr);
+  PutUnderEmulator(command);
+  std::vector<std::string> variables = EnvironmentWith(environment);
+  const std::vector<char*> words = Pointers(command);
+  const std::vector<char*> settings = Pointers(variables);
 
   const std::string output = streams_.Write("output", "");
   const std::string errors = streams_.Write("errors", "");
@@ -65,7 +123,8 @@ ChildProcess::ChildProcess(std::vector<std::string> command) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY, 0);
-  const int failure = posix_spawnp(&pid_, words[0], &actions, nullptr, words.data(), environ);
+  const int failure =
+      posix_spawnp(&pid_, words[0], &actions, nullptr, words.data(), settings.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failure) Throw(ErrorKind::Io, "cannot start \"" + command[0] + "\"");
 }

@@ -11,11 +11,17 @@
 
 namespace ostrel::kit {
 
+/// The running program, to be started again as a child: it holds under an emulator too.
+std::string ThisProgram();
+
 /// Another program, with its output kept. One that still runs when this object dies is killed.
+/// A program of a cross build runs under the emulator that OSTREL_EMULATOR names.
 class ChildProcess {
  public:
-  /// The first word is "ostrel-player" or "ostrel-pack" of this build, or any other program.
-  explicit ChildProcess(std::vector<std::string> command);
+  /// The first word is "ostrel-player" or "ostrel-pack" of this build, ThisProgram(), or any other
+  /// program. Each "NAME=VALUE" of `environment` is set for the child alone.
+  explicit ChildProcess(std::vector<std::string> command,
+                        const std::vector<std::string>& environment = {});
   ChildProcess(const ChildProcess&) = delete;
   ~ChildProcess();
 

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "base/workers.h"
+#include "kit/temp_folder.h"
 
 // The build compiles this file once for each folder that has types.
 #ifdef OSTREL_TESTED_FOLDER
@@ -43,6 +44,7 @@ bool PassesAlone(const std::string& test) {
 
 // Tests count on fresh statics, so each that a pattern selects gets a process of its own.
 int main(int count, char** arguments) {
+  ostrel::kit::KeepTemporaryFilesInOneFolder();
   std::signal(SIGPIPE, SIG_IGN);
   testing::InitGoogleMock(&count, arguments);
   const std::string filter = GTEST_FLAG_GET(filter);

@@ -24,4 +24,12 @@ class TempFolder {
   std::string path_;
 };
 
+/// Puts the temporary files of this process, and of every process that it starts, in one new folder
+/// that is removed when this process ends, however it ends: killed, aborted, or gone without its
+/// destructors. Call it first thing in main. The program goes on in a child process, which is the
+/// only one that returns from here; the first process waits for it, removes the folder and ends as
+/// the child did. Where OSTREL_TEST_TEMP is set, as it is below such a process (or by hand, under a
+/// debugger), this returns at once.
+void KeepTemporaryFilesInOneFolder();
+
 }  // namespace ostrel::kit

@@ -170,5 +170,44 @@ TEST_F(WebSocket, TheDebugClientQueuesRetriesAndReconnects) {
     expect "send_pk?=0&R=5&S=-6 again")");
 }
 
+TEST_F(WebSocket, TheDebugClientSendsAScriptsStringsUnchanged) {
+  StartPeer(kPeer);
+  RunLua(R"(
+    local Mini = Host.MiniClient
+    Mini.serverPort = port
+    local texts, bytes = {}, ""
+    Mini.onReceiveText = function(text) texts[#texts + 1] = text end
+    -- The peer echoes a binary message in two.
+    Mini.onReceiveBinary = function(received) bytes = bytes .. received end
+    Mini.Send("hello")
+    waitUntil(function() return #texts == 2 end)
+    assertEqual(texts[2], "hello")
+    local cases = {
+      {"Send", "plain", "text"},
+      {"Send", "文字 😀", "text"},
+      {"Send", "", "text"},
+      {"Send", "\0\1\2\255", "binary"},
+      {"Send", "\xC3", "binary"},          -- cut short
+      {"Send", "\xC0\xAF", "binary"},      -- overlong
+      {"Send", "\xED\xA0\x80", "binary"},  -- half a surrogate pair
+      {"SendBytes", "plain", "binary"},
+      {"SendBytes", "\255\254", "binary"},
+    }
+    for _, case in ipairs(cases) do
+      local send, sent, kind = table.unpack(case)
+      texts, bytes = {}, ""
+      Mini[send](sent)
+      waitUntil(function() return #texts > 0 or #bytes >= #sent and #sent > 0 end)
+      if kind == "text" then
+        assertEqual(texts[1], sent)
+        assertEqual(bytes, "")
+      else
+        assertEqual(bytes, sent)
+        assertEqual(#texts, 0)
+      end
+    end
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::net

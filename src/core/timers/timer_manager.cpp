@@ -23,6 +23,11 @@ class TimerService {
   }
 
   void Init(Ref<IGetTime> getTime) {
+    // Without a source every later step would fail, and with it the rest of the frame's list.
+    if (!getTime) {
+      Log::Warning("TimerManage时间源不能为空");
+      return;
+    }
     const std::lock_guard lock(steppingThreadLock_);
     std::exchange(stopSteppingThread_, {}).Cancel();
     GET_TIME = std::move(getTime);

@@ -22,6 +22,7 @@ class TimerManager {
   using Action = Callback<void()>;
 
   /// With a SystemGetTime, a thread calls Update every millisecond until the next Init or the exit.
+  /// A missing source is misuse: the one installed stays.
   static void Init(Ref<IGetTime> getTime);
 
   static bool AddTimer(std::string_view timerName, float delta, bool bTimeScale, Handler callback);

@@ -1,7 +1,12 @@
 #include "devtools/browser/stagehost_node_data.h"
 
-#include <functional>
+#include <fmt/core.h>
 
+#include <functional>
+#include <limits>
+#include <unordered_set>
+
+#include "base/scope_exit.h"
 #include "engine/scene/transform.h"
 #include "reflect/type_builder.h"
 
@@ -9,6 +14,9 @@ namespace ostrel::devtools {
 namespace {
 
 using Entry = RuntimeDebugStagehostNodeData;
+
+/// Deeper than any scene can nest; a tree that a script has linked by hand may go no further.
+constexpr int kDeepestRefresh = 1100;
 
 void InitNodeEntry(Entry& entry, Object& source) {
   auto& node = static_cast<StageNode&>(source);
@@ -41,6 +49,19 @@ int Entry::GetChildsCount() const {
 }
 
 void Entry::RefreshChildNodes() {
+  // Scripts can hand an entry its parent's creator, or an ancestor's node, and so make it its own
+  // descendant.
+  static int nesting = 0;
+  if (isRefreshing_) {
+    Throw(ErrorKind::InvalidOperation, fmt::format("the entry {} is its own descendant", name));
+  }
+  if (nesting == kDeepestRefresh) Throw(ErrorKind::InvalidOperation, "the tree is too deep");
+  ++nesting;
+  isRefreshing_ = true;
+  const ScopeExit leave([this] {
+    --nesting;
+    isRefreshing_ = false;
+  });
   childs.clear();
   if (!isExpand || !nodeCreator) return;
   const Ref<Entry> self = this;
@@ -51,14 +72,23 @@ void Entry::RefreshChildNodes() {
 }
 
 std::vector<Ref<Entry>> Entry::ToArray() {
+  // Without recursion, and each entry once: a script may give the tree any depth, and may make an
+  // entry its own child.
   std::vector<Ref<Entry>> all;
-  AppendTo(all);
+  std::unordered_set<const Entry*> met;
+  std::vector<Ref<Entry>> pending{Ref<Entry>(this)};
+  while (!pending.empty()) {
+    Ref<Entry> entry = std::move(pending.back());
+    pending.pop_back();
+    if (!entry) Throw(ErrorKind::NullReference, "the tree holds an empty child");
+    if (!met.insert(entry.Get()).second) {
+      Throw(ErrorKind::InvalidOperation,
+            fmt::format("the tree holds the entry {} more than once", entry->name));
+    }
+    pending.insert(pending.end(), entry->childs.rbegin(), entry->childs.rend());
+    all.push_back(std::move(entry));
+  }
   return all;
-}
-
-void Entry::AppendTo(std::vector<Ref<Entry>>& all) {
-  all.push_back(this);
-  for (const Ref<Entry>& child : childs) child->AppendTo(all);
 }
 
 void Entry::SetExpand() {
@@ -101,6 +131,9 @@ Ref<Entry> BaseRuntimeDebugStagehostNodeCreator::GetOrCreateNodeData(const Ref<E
   if (!entry) {
     entry = New<Entry>();
     InitData(*entry, source);
+  }
+  if (parent->depth == std::numeric_limits<int>::max()) {
+    Throw(ErrorKind::Overflow, "the parent is too deep to have children");
   }
   entry->depth = parent->depth + 1;
   entry->OnExpandStateChanged = parent->OnExpandStateChanged;

@@ -45,9 +45,9 @@ class RuntimeDebugStagehostNodeData final : public Object {
 
   /// 0 once the scene or node is gone.
   int GetChildsCount() const;
-  /// Rebuilds the expanded part below, depth first.
+  /// Rebuilds the expanded part below, depth first. An entry met again below itself is an error.
   void RefreshChildNodes();
-  /// Itself, then its children's, in pre-order.
+  /// Itself, then its children's, in pre-order; an entry that the tree holds twice is an error.
   std::vector<Ref<Entry>> ToArray();
   void SetExpand();
   void SetSelected();
@@ -57,7 +57,7 @@ class RuntimeDebugStagehostNodeData final : public Object {
   void Release() { childs.clear(); }
 
  private:
-  void AppendTo(std::vector<Ref<Entry>>& all);
+  bool isRefreshing_ = false;
 };
 
 /// Makes the children of one entry and keeps them by key between passes.

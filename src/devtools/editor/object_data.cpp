@@ -1,5 +1,7 @@
 #include "devtools/editor/object_data.h"
 
+#include <fmt/core.h>
+
 #include "core/log/log.h"
 #include "engine/scene/transform.h"
 #include "reflect/registry.h"
@@ -26,7 +28,8 @@ ObjectData::ObjectData(Ref<ValueBox> instance, const Property& member)
 
 Value ObjectData::GetValue() const {
   if (dataType == ObjectDataType::Self) return selfObj ? selfObj->value : Value();
-  if (!instanceObj) return {};
+  // A script may turn a Self binding, which has no member, into a Field or a Property one.
+  if (!instanceObj || !Member()) return {};
   try {
     return Member()->Get(instanceObj->value);
   } catch (const Error&) {
@@ -39,7 +42,11 @@ void ObjectData::SetValue(const Value& value) {
     if (selfObj) selfObj->value = value;
     return;
   }
-  if (instanceObj) Member()->Set(instanceObj->value, value);
+  if (!instanceObj) return;
+  if (!Member()) {
+    Throw(ErrorKind::InvalidOperation, fmt::format("the binding {} has no member to write", name));
+  }
+  Member()->Set(instanceObj->value, value);
 }
 
 void ObjectData::SetChildData(const std::string& memberName, const Value& value) {

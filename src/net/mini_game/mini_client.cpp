@@ -49,8 +49,9 @@ Ref<MiniClient::Session>& MiniClient::session() { return Statics::Get().session;
 MiniClient::Receiver& MiniClient::onReceiveText() { return Statics::Get().onReceiveText; }
 MiniClient::Receiver& MiniClient::onReceiveBinary() { return Statics::Get().onReceiveBinary; }
 
-void MiniClient::Send(std::string text) {
-  CurrentSession()->Send(MessageKind::Text, std::move(text));
+void MiniClient::Send(std::string textOrBytes) {
+  const MessageKind kind = IsValidUtf8(textOrBytes) ? MessageKind::Text : MessageKind::Binary;
+  CurrentSession()->Send(kind, std::move(textOrBytes));
 }
 
 void MiniClient::SendBytes(std::string bytes) {

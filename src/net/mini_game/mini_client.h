@@ -67,8 +67,9 @@ class MiniClient {
   static Receiver& onReceiveText();
   static Receiver& onReceiveBinary();
 
-  // These only queue the message.
-  static void Send(std::string text);
+  // These only queue the message. Scripts hold text and bytes alike in strings, so Send takes
+  // what is valid UTF-8 as text and anything else as bytes: a string never changes on its way.
+  static void Send(std::string textOrBytes);
   static void SendBytes(std::string bytes);
 };
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "base/files.h"
@@ -16,8 +17,6 @@ using engine::Console;
 
 constexpr uint8_t kSingleType = 0;
 constexpr uint8_t kMultiType = 1;
-/// Deeper trees are refused, so that a hostile file cannot exhaust the stack.
-constexpr int kMaxGroupDepth = 64;
 constexpr std::string_view kMissingIndex = "未找到package索引";
 
 [[noreturn]] void Malformed(std::string_view why) {
@@ -62,13 +61,14 @@ class IndexOfPackage {
   std::unordered_map<const PackageInfo*, size_t> indexes_;
 };
 
-void WriteGroup(const PackageGroupInfo& group, const IndexOfPackage& indexOf,
-                BinaryWriter& writer) {
+void WriteGroup(const PackageGroupInfo& group, const IndexOfPackage& indexOf, BinaryWriter& writer,
+                GroupNesting& nesting) {
+  const auto level = nesting.Enter(&group, group.Name);
   writer.WriteString(group.Name);
   writer.Write(static_cast<int32_t>(group.AbList.size()));
   for (const auto& package : group.AbList) writer.Write(static_cast<uint16_t>(indexOf(package)));
   writer.Write(static_cast<int32_t>(group.Children.size()));
-  for (const auto& child : group.Children) WriteGroup(*child, indexOf, writer);
+  for (const auto& child : group.Children) WriteGroup(*child, indexOf, writer, nesting);
 }
 
 void ReadGroup(PackageGroupInfo& group, const std::vector<Ref<PackageInfo>>& list,
@@ -89,7 +89,8 @@ void ReadGroup(PackageGroupInfo& group, const std::vector<Ref<PackageInfo>>& lis
 }
 
 void DumpGroupKeys(const PackageGroupInfo& group, const IndexOfPackage& indexOf, std::string& text,
-                   const std::string& tab) {
+                   const std::string& tab, GroupNesting& nesting) {
+  const auto level = nesting.Enter(&group, group.Name);
   const std::string inner = tab + "\t";
   text += fmt::format("{}\"Name\":{},\n{}\"AbList\":[\n", tab, Quoted(group.Name), tab);
   for (size_t i = 0; i < group.AbList.size(); ++i) {
@@ -99,7 +100,7 @@ void DumpGroupKeys(const PackageGroupInfo& group, const IndexOfPackage& indexOf,
   text += fmt::format("{}],\n{}\"Children\":[\n", tab, tab);
   for (size_t i = 0; i < group.Children.size(); ++i) {
     text += inner + "{\n";
-    DumpGroupKeys(*group.Children[i], indexOf, text, inner + "\t");
+    DumpGroupKeys(*group.Children[i], indexOf, text, inner + "\t", nesting);
     text += inner + (i + 1 < group.Children.size() ? "},\n" : "}\n");
   }
   text += tab + "]\n";
@@ -118,6 +119,23 @@ Ref<PackageGroupInfo> FindByName(const Groups& groups, std::string_view name) {
 }
 
 }  // namespace
+
+GroupNesting::Level GroupNesting::Enter(const void* group, std::string_view name) {
+  if (std::ranges::find(path_, group) != path_.end()) ThrowGroupContainsItself(name);
+  // The path holds the root, at depth 0, and the ancestors of the group entered.
+  if (path_.size() > static_cast<size_t>(kMaxGroupDepth)) ThrowGroupsNestTooDeeply();
+  path_.push_back(group);
+  return Level(*this);
+}
+
+void ThrowGroupContainsItself(std::string_view name) {
+  Throw(ErrorKind::InvalidOperation, fmt::format("the package group \"{}\" contains itself", name));
+}
+
+void ThrowGroupsNestTooDeeply() {
+  Throw(ErrorKind::InvalidOperation,
+        fmt::format("package groups nest more than {} deep", kMaxGroupDepth));
+}
 
 // PackageInfo
 
@@ -178,6 +196,19 @@ void MultiABPackageInfo::Deseiralize(BinaryReader& reader) {
 }
 
 // PackageGroupInfo
+
+PackageGroupInfo::~PackageGroupInfo() {
+  std::vector<Ref<PackageGroupInfo>> dying = std::move(Children);
+  while (!dying.empty()) {
+    Ref<PackageGroupInfo> group = std::move(dying.back());
+    dying.pop_back();
+    // Only a group that goes with this handle gives its children up; others keep theirs.
+    if (!group.IsEmpty() && ObjectHeader::Of(group.Get()).strong.load() == 1) {
+      std::ranges::move(group->Children, std::back_inserter(dying));
+      group->Children.clear();
+    }
+  }
+}
 
 Ref<PackageGroupInfo> PackageGroupInfo::AddGroup(std::string_view name) {
   auto group = New<PackageGroupInfo>(rootConfig);
@@ -265,7 +296,8 @@ void RemoteResConfig::Serialize(BinaryWriter& writer) const {
     }
   }
   writer.Write(CheckedU16(Children.size(), "root groups"));
-  for (const auto& group : Children) WriteGroup(*group, indexOf, writer);
+  GroupNesting nesting;
+  for (const auto& group : Children) WriteGroup(*group, indexOf, writer, nesting);
 }
 
 void RemoteResConfig::Deseiralize(BinaryReader& reader) {
@@ -323,9 +355,10 @@ std::string RemoteResConfig::ToString() const {
     text += i + 1 < count ? "\t\t},\n" : "\t\t}\n";
   }
   text += "\t],\n\t\"Children\":{\n";
+  GroupNesting nesting;
   for (size_t i = 0; i < Children.size(); ++i) {
     text += fmt::format("\t\t{}:{{\n", Quoted(Children[i]->Name));
-    DumpGroupKeys(*Children[i], indexOf, text, "\t\t\t");
+    DumpGroupKeys(*Children[i], indexOf, text, "\t\t\t", nesting);
     text += i + 1 < Children.size() ? "\t\t},\n" : "\t\t}\n";
   }
   return text + "\t}\n}";

@@ -15,6 +15,36 @@ namespace ostrel::packages {
 
 class RemoteResConfig;
 
+/// How deep package groups may nest below a root group, in catalogue files and in memory alike, so
+/// that no tree can exhaust the stack of the walks over it.
+inline constexpr int kMaxGroupDepth = 64;
+
+/// The groups from a root down to the one that a walk over a group tree is visiting. Entering a
+/// group that is already on the path (a group that contains itself), or one deeper than
+/// kMaxGroupDepth, is an InvalidOperation error.
+class GroupNesting {
+ public:
+  class [[nodiscard]] Level {
+   public:
+    explicit Level(GroupNesting& nesting) : nesting_(nesting) {}
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    ~Level() { nesting_.path_.pop_back(); }
+
+   private:
+    GroupNesting& nesting_;
+  };
+
+  Level Enter(const void* group, std::string_view name);
+
+ private:
+  std::vector<const void*> path_;
+};
+
+/// The errors of a group tree that would be cyclic or too deep.
+[[noreturn]] void ThrowGroupContainsItself(std::string_view name);
+[[noreturn]] void ThrowGroupsNestTooDeeply();
+
 /// One downloadable file on the content server.
 class PackageInfo : public Object {
   OSTREL_CLASS(PackageInfo, Object, "")
@@ -88,6 +118,8 @@ class PackageGroupInfo final : public Object {
 
  public:
   explicit PackageGroupInfo(Weak<RemoteResConfig> root = {}) : rootConfig(std::move(root)) {}
+  /// Takes the tree apart level by level, so that a long chain of groups takes no stack.
+  ~PackageGroupInfo() override;
 
   /// Weak, since the catalogue owns the tree.
   Weak<RemoteResConfig> rootConfig;

@@ -1,5 +1,7 @@
 #include "packages/groups/package_group.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -50,8 +52,18 @@ PackageGroup::PackageGroup(std::string name)
     : packageManager(PackageManager::Instance()), Name(std::move(name)) {}
 
 PackageGroup::PackageGroup(const PackageGroupInfo& info) : PackageGroup(info.Name) {
+  GroupNesting nesting;
+  Fill(info, nesting);
+}
+
+void PackageGroup::Fill(const PackageGroupInfo& info, GroupNesting& nesting) {
+  const auto level = nesting.Enter(&info, info.Name);
   for (const auto& package : info.AbList) AddDownloadFile(package);
-  for (const auto& child : info.Children) AddGroup(New<PackageGroup>(*child));
+  for (const auto& record : info.Children) {
+    auto child = New<PackageGroup>(record->Name);
+    child->Fill(*record, nesting);
+    AddGroup(child);
+  }
 }
 
 PackageGroup::~PackageGroup() = default;
@@ -67,8 +79,32 @@ Ref<PackageManager> PackageGroup::Manager() const {
 void PackageGroup::AddGroup(const Ref<PackageGroup>& child) {
   if (!child) throw std::invalid_argument("child");
   std::lock_guard lock(locker);
+  int childDepth = 0;
+  for (const PackageGroup* above = this; above; above = above->parent.Get()) {
+    if (above == child.Get()) ThrowGroupContainsItself(child->Name);
+    ++childDepth;
+  }
+  // With one parent to each group, the walk up finds every group that would contain the child. The
+  // holder is asked by identity, as the child may have been renamed since.
+  if (const auto holder = child->parent.Lock(); holder && holder->Holds(*child)) {
+    Throw(ErrorKind::InvalidOperation,
+          fmt::format("the package group \"{}\" is a child of \"{}\"", child->Name, holder->Name));
+  }
+  child->CheckDepth(childDepth);
   children.Add(child->Name, child);
   child->parent = this;
+}
+
+bool PackageGroup::Holds(const PackageGroup& child) const {
+  std::lock_guard lock(locker);
+  return std::ranges::any_of(children.Values(),
+                             [&](const Ref<PackageGroup>& held) { return held.Get() == &child; });
+}
+
+void PackageGroup::CheckDepth(int depth) const {
+  if (depth > kMaxGroupDepth) ThrowGroupsNestTooDeeply();
+  std::lock_guard lock(locker);
+  for (const auto& child : children.Values()) child->CheckDepth(depth + 1);
 }
 
 Ref<PackageGroup> PackageGroup::GetGroup(const std::string& name) const {

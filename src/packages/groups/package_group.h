@@ -42,8 +42,12 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   ~PackageGroup() override;
 
   // Contents.
-  /// A second child of one name is an error.
+  /// A second child of one name is an error, and so are a child that another group holds, one
+  /// that contains this group, and one whose tree would nest deeper than kMaxGroupDepth.
   void AddGroup(const Ref<PackageGroup>& child);
+  /// Refuses its tree, with an InvalidOperation error, if it would nest deeper than kMaxGroupDepth
+  /// with this group at that depth.
+  void CheckDepth(int depth) const;
   Ref<PackageGroup> GetGroup(const std::string& name) const;
   /// Names separated by "/", the first a child of this group.
   Ref<PackageGroup> GetGroupByPath(const std::string& path) const;
@@ -124,6 +128,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   ErrorDelegate OnError;
 
  private:
+  void Fill(const PackageGroupInfo& info, GroupNesting& nesting);
+  bool Holds(const PackageGroup& child) const;
   void SetDownloadState(DownloadState state);
   bool IsActive() const;
   bool IsRunningOrFinished() const;

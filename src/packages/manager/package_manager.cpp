@@ -15,6 +15,7 @@
 #include "packages/downloads/batch_download_package_listener.h"
 #include "packages/groups/package_group.h"
 #include "packages/manager/version_compare.h"
+#include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue_manager.h"
 #include "reflect/type_builder.h"
 
@@ -389,6 +390,7 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
       .Field("SaveToLocalDisk", &Self::SaveToLocalDisk)
       .Field("UseWWWRequest", &Self::UseWWWRequest)
       .Field("InterruptRecovery", &Self::InterruptRecovery)
+      .Field("PackagePacker", &Self::PackagePacker)
       .Field("CRCValidate", &Self::CRCValidate)
       .Field("VersionChangeClearAll", &Self::VersionChangeClearAll)
       .Field("VersionCompare", &Self::versionCompare)
@@ -419,13 +421,17 @@ void PackageManager::Describe(TypeBuilder<PackageManager>& type) {
       .Method("AddTick", &Self::AddTick)
       .Method("RemoveTick", &Self::RemoveTick)
       .Method("InitFromHttpConfig",
-              [](PackageManager& self, Callback<void(bool)> callback) {
-                self.InitFromHttpConfig(std::move(callback), nullptr);
+              [](PackageManager& self, Callback<void(bool)> callback, Ref<DownloadPolicy> policy,
+                 std::optional<bool> cache, const OptionalText& configName) {
+                self.InitFromHttpConfig(std::move(callback), std::move(policy), cache,
+                                        configName.value_or(std::string(CONFIG_NAME)));
               })
+      .Defaults(Value(), Value(), Value())
       .Method("InitFromConfig",
-              [](PackageManager& self, const Ref<RemoteResConfig>& config) {
-                self.InitFromConfig(config, nullptr);
-              })
+              [](PackageManager& self, const Ref<RemoteResConfig>& config,
+                 Ref<DownloadPolicy> policy) { self.InitFromConfig(config, std::move(policy)); })
+      .Defaults(Value())
+      .Method("AddGroup", &Self::AddGroup)
       .Property("SpeedLimit", &Self::GetSpeedLimit, &Self::SetSpeedLimit)
       .Property("Speed", &Self::GetSpeed)
       // The global speed event, reached through the manager as scripts hold it.

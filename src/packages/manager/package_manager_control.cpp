@@ -249,6 +249,7 @@ void PackageManager::RequestVersionConfigAb(
 
 void PackageManager::AddGroup(const Ref<PackageGroup>& group) {
   if (!group) Throw(ErrorKind::Argument, "the argument may not be null: group");
+  group->CheckDepth(0);
   groupMap.Add(group->GetName(), group);
 }
 

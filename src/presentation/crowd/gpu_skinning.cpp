@@ -1,5 +1,7 @@
 #include "presentation/crowd/gpu_skinning.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,11 +36,21 @@ Matrix4x4 PlaceOf(const Weak<Transform>& node) {
   return Matrix4x4::TRS(node->GetPosition(), node->GetRotation(), node->GetLossyScale());
 }
 
+/// A count of instances, from 0 to `most`; `of` says what bounds it.
+size_t CheckedCount(int count, size_t most, std::string_view of) {
+  if (count < 0) Throw(ErrorKind::Argument, fmt::format("a count of {} is negative", count));
+  if (static_cast<size_t>(count) > most) {
+    Throw(ErrorKind::Argument, fmt::format("a count of {} is more than {}", count, of));
+  }
+  return static_cast<size_t>(count);
+}
+
 }  // namespace
 
 void GPUSkinAndInstancing::Init(int count, const Ref<Mesh>& crowdMesh,
                                 const Ref<Material>& crowdMaterial, Transform& reference) {
-  const size_t size = CheckedIndex(count, kLargestCrowd + 1);
+  const size_t size =
+      CheckedCount(count, kLargestCrowd, fmt::format("the {} of the largest crowd", kLargestCrowd));
   initScale_ = GetTransform()->GetLocalScale();
   scale = initScale_;
   properties = New<MaterialPropertyBlock>();
@@ -60,7 +72,8 @@ void GPUSkinAndInstancing::SetShadow(const Ref<Mesh>& flatMesh, const Ref<Materi
 }
 
 void GPUSkinAndInstancing::SetCount(int count) {
-  mCount = static_cast<int>(CheckedIndex(count, matrices.size() + 1));
+  mCount = static_cast<int>(CheckedCount(
+      count, matrices.size(), fmt::format("the {} instances that Init made", matrices.size())));
 }
 
 void GPUSkinAndInstancing::Set(int i, Vector3 position, Vector3 angles, float frame, float sc,

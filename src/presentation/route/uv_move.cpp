@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "base/number.h"
 #include "engine/assets/texture.h"
@@ -20,14 +21,23 @@ int TextureWidth(const RawImage* image) {
 /// The text form that the route logs use for a number.
 std::string Text(float value) { return Value(value).ToText(); }
 
+// Counters and sids come from scripts, so the arithmetic on them is done wide: a sid is a section
+// times 100, and a counter that has reached the end of an int stays there.
+
+int64_t FirstSid(int64_t section) { return section * 100; }
+
+void Advance(int& counter) {
+  if (counter < std::numeric_limits<int>::max()) ++counter;
+}
+
 }  // namespace
 
 // UIUVMove
 
 float UIUVMove::Distance() const {
-  const int m = currentIndex % maxCount;
+  const int64_t m = CheckedRemainder(currentIndex, maxCount);
   if (m == 0) {
-    const auto start = std::ranges::find(pointSids, currentIndex * 100);
+    const auto start = std::ranges::find(pointSids, FirstSid(currentIndex));
     if (start != pointSids.end() && !pointList.empty()) {
       return pointList.back().x - pointList[start - pointSids.begin()].x;
     }
@@ -36,7 +46,7 @@ float UIUVMove::Distance() const {
   const Vector2* first = nullptr;
   const Vector2* last = nullptr;
   for (size_t i = 0; i < pointSids.size() && i < pointList.size(); ++i) {
-    if (pointSids[i] != m * 100 && pointSids[i] != m * 100 + 100) continue;
+    if (pointSids[i] != FirstSid(m) && pointSids[i] != FirstSid(m + 1)) continue;
     if (!first) first = &pointList[i];
     last = &pointList[i];
   }
@@ -62,7 +72,7 @@ void UIUVMove::FixedUpdate() {
     if (moveDis - speed <= 0) {
       step = moveDis;
       _startMove = false;
-      ++currentIndex;
+      Advance(currentIndex);
     }
     Rect uv = image->GetUvRect();
     uv.x += step;
@@ -77,11 +87,11 @@ void UIUVMove::FixedUpdate() {
 const Vector2 UIUVMerageMove::textureMoveDir{-1, 0};
 
 void UIUVMerageMove::Init() {
-  const auto start = std::ranges::find(pointSids, currentIndex * 100);
+  const auto start = std::ranges::find(pointSids, FirstSid(currentIndex));
   if (start == pointSids.end() ||
       static_cast<size_t>(start - pointSids.begin()) >= pointList.size()) {
     Console::LogError(
-        fmt::format("the route has no way-point {} to start from", currentIndex * 100));
+        fmt::format("the route has no way-point {} to start from", FirstSid(currentIndex)));
     return;
   }
   realPoint = pointList[start - pointSids.begin()];
@@ -91,19 +101,21 @@ void UIUVMerageMove::Init() {
 
 void UIUVMerageMove::BuildPath() {
   points.clear();
-  const int a = currentIndex % maxCount;
-  const int q = currentIndex / maxCount;
+  const int64_t a = CheckedRemainder(currentIndex, maxCount);
+  const int64_t q = CheckedDivide(currentIndex, maxCount);
   for (size_t i = 0; i < pointSids.size() && i < pointList.size(); ++i) {
     const int sid = pointSids[i];
-    const bool inSection = a != 0 ? sid > a * 100 && sid <= a * 100 + 100 : sid > maxCount * 100;
+    const bool inSection =
+        a != 0 ? sid > FirstSid(a) && sid <= FirstSid(a + 1) : sid > FirstSid(maxCount);
     if (!inSection) continue;
-    const int laps = a != 0 ? q : q - 1;
-    points.push_back({pointList[i].x + static_cast<float>(linewith * laps), pointList[i].y});
+    const int64_t laps = a != 0 ? q : q - 1;
+    points.push_back(
+        {pointList[i].x + static_cast<float>(linewith) * static_cast<float>(laps), pointList[i].y});
   }
 }
 
 void UIUVMerageMove::Aim() {
-  targetPoint = points[currentPointIndex];
+  targetPoint = At(points, currentPointIndex);
   const Vector2 toTarget = targetPoint - realPoint;
   dir = toTarget.Magnitude() <= 0.00001f ? Vector2{} : toTarget.Normalized();
 }
@@ -115,26 +127,27 @@ void UIUVMerageMove::Move(Callback<void()> moveFinish) {
     Console::LogError(fmt::format("the route has no way-points in section {}", currentIndex));
     _startMove = false;
     currentPointIndex = 0;
-    ++currentIndex;
+    Advance(currentIndex);
     if (auto call = action) call();
     return;
   }
   // A call in the middle of a section starts the new path from its beginning.
-  if (currentPointIndex >= static_cast<int>(points.size())) currentPointIndex = 0;
+  if (currentPointIndex < 0 || currentPointIndex >= static_cast<int>(points.size()))
+    currentPointIndex = 0;
   Aim();
   _startMove = true;
 }
 
 void UIUVMerageMove::Arrive() {
   realPoint = targetPoint;
-  if (currentPointIndex + 1 < static_cast<int>(points.size())) {
+  if (int64_t{currentPointIndex} + 1 < static_cast<int64_t>(points.size())) {
     ++currentPointIndex;
     Aim();
     return;
   }
   currentPointIndex = 0;
   _startMove = false;
-  ++currentIndex;
+  Advance(currentIndex);
   if (auto call = action) call();
 }
 
@@ -181,7 +194,7 @@ void MoveInfo::ReadPoints(Transform& root) {
     pointSid.push_back(sid);
     pointInfo.push_back(place);
     // At most one step a way-point.
-    if (sid >= maxCount * 100 + 100) ++maxCount;
+    if (sid >= FirstSid(int64_t{maxCount} + 1)) ++maxCount;
   }
 }
 

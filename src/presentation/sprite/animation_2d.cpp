@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/math/scalar.h"
 #include "engine/scene/console.h"
@@ -10,6 +11,20 @@
 #include "reflect/type_builder.h"
 
 namespace ostrel::presentation::sprite {
+namespace {
+
+// Scripts may set the frame index to anything; at the ends of an int it stays where it is.
+int StepUp(int& index) {
+  if (index < std::numeric_limits<int>::max()) ++index;
+  return index;
+}
+
+int StepDown(int& index) {
+  if (index > std::numeric_limits<int>::min()) --index;
+  return index;
+}
+
+}  // namespace
 
 int Animation2D::idCache = 0;
 
@@ -131,7 +146,7 @@ void Animation2D::Advance() {
     case WrapMode::Clamp:
     case WrapMode::Reverse: {
       const bool reverse = animation->WrapMode_ == WrapMode::Reverse;
-      if (++currentFrameIndex < count) {
+      if (StepUp(currentFrameIndex) < count) {
         SetTargetFrameData(reverse ? count - 1 - currentFrameIndex : currentFrameIndex);
       } else if (animation->LoopMode) {
         currentFrameIndex = 0;
@@ -150,7 +165,7 @@ void Animation2D::Advance() {
 void Animation2D::StepPingPong() {
   const int count = currentClipFrameCount;
   if (isForward) {
-    if (currentFrameIndex + 1 < count) {
+    if (int64_t{currentFrameIndex} + 1 < count) {
       ++currentFrameIndex;
       if (currentFrameIndex == count - 1) isForward = false;
       SetTargetFrameData(currentFrameIndex);
@@ -161,7 +176,7 @@ void Animation2D::StepPingPong() {
     isForward = false;
     currentFrameIndex = count - 1;
   }
-  if (--currentFrameIndex < 0) {
+  if (StepDown(currentFrameIndex) < 0) {
     if (!animation->LoopMode) {
       OnPlayCompleted();
       return;

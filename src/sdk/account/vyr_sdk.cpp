@@ -21,7 +21,10 @@ std::string VyrConstants::createOrderUrl() {
 }
 
 void VyrConstants::Describe(TypeBuilder<VyrConstants>& type) {
-  type.StaticField("BaseUrl", &BaseUrl)
+  // The signing and record keys, and the addresses that signed requests go to, stay out of scripts'
+  // reach.
+  type.Hidden()
+      .StaticField("BaseUrl", &BaseUrl)
       .StaticField("payUrl", &payUrl)
       .StaticField("key", &key)
       .StaticField("recordKey", &recordKey);

@@ -130,6 +130,7 @@ void SdkInterfaceAndroid::CallSdkInterface(const std::string& methondName,
   }
 }
 
-void SdkInterfaceAndroid::Describe(TypeBuilder<SdkInterfaceAndroid>&) {}
+/// Scripts see the bridge as an SdkInterface; this one holds the app's activity.
+void SdkInterfaceAndroid::Describe(TypeBuilder<SdkInterfaceAndroid>& type) { type.Hidden(); }
 
 }  // namespace ostrel::sdk

@@ -105,7 +105,9 @@ void ToolSDK::GameStepInfo(const std::string& step, const Json& properties) {
 }
 
 void ToolSDK::Describe(TypeBuilder<ToolSDK>& type) {
-  type.Constant("AUDIO_RECORD_SUC", AUDIO_RECORD_SUC)
+  // Scripts reach the device tools only through the SDK bridge, with its checks and its queue.
+  type.Hidden()
+      .Constant("AUDIO_RECORD_SUC", AUDIO_RECORD_SUC)
       .Constant("AUDIO_RECORD_FAIL", AUDIO_RECORD_FAIL)
       .Constant("AUDIO_RECORD_CANCEL", AUDIO_RECORD_CANCEL)
       .Constant("AUDIO_PLAY_START", AUDIO_PLAY_START)

@@ -66,8 +66,11 @@ Ref<Builder> Builder::KeepButton(const char* button, bool keep) {
   return this;
 }
 
+// The web view carries the player's login values and opens pages on the device; scripts reach it
+// only through the SDK bridge, as they do the other device tools.
 void WebViewManager::Describe(TypeBuilder<WebViewManager>& type) {
-  type.Constructor<Callback<void(const std::string&)>, Callback<void()>>()
+  type.Hidden()
+      .Constructor<Callback<void(const std::string&)>, Callback<void()>>()
       .Constant("ContentPortrait", ContentPortrait)
       .Constant("ContentLandscape", ContentLandscape)
       .Constant("Full", Full)
@@ -84,7 +87,8 @@ void WebViewManager::Describe(TypeBuilder<WebViewManager>& type) {
 }
 
 void WebViewManager::Config::Describe(TypeBuilder<Config>& type) {
-  type.Constructor<>()
+  type.Hidden()
+      .Constructor<>()
       .Field("Url", &Config::Url)
       .Field("Tittle", &Config::Tittle)
       .Field("IsModal", &Config::IsModal)
@@ -100,7 +104,8 @@ void WebViewManager::Config::Describe(TypeBuilder<Config>& type) {
 }
 
 void Builder::Describe(TypeBuilder<Builder>& type) {
-  type.Constructor<>()
+  type.Hidden()
+      .Constructor<>()
       .Method("SetUrl", &Builder::SetUrl)
       .Method("SetTittle", &Builder::SetTittle)
       .Method("IsModal", &Builder::IsModal)

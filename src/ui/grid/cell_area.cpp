@@ -12,8 +12,8 @@ namespace {
 int Whole(float value) { return Truncate<int>(value); }
 // Far corners from a wild scroll position must not overflow.
 int Clamped(int64_t value) { return Truncate<int>(static_cast<double>(value)); }
-int Div(int a, int b) { return static_cast<int>(CheckedDivide(a, b)); }
-int Mod(int a, int b) { return static_cast<int>(CheckedRemainder(a, b)); }
+int Div(int64_t a, int64_t b) { return Clamped(CheckedDivide(a, b)); }
+int Mod(int64_t a, int64_t b) { return Clamped(CheckedRemainder(a, b)); }
 
 }  // namespace
 
@@ -75,26 +75,32 @@ void CellArea::GetLocalPosition(int index, Axis axis, int& x, int& y) const {
 }
 
 void CellArea::GetGlobalPosition(int index, Axis axis, int& x, int& y) const {
+  // n is a far corner plus one, which may not fit an int.
   if (axis == Axis::Vertical) {
-    const int n = GetX2() + 1;
+    const int64_t n = int64_t{GetX2()} + 1;
     y = Div(index, n);
-    x = index - y * n;
+    x = Mod(index, n);
   } else {
-    const int n = GetY2() + 1;
+    const int64_t n = int64_t{GetY2()} + 1;
     x = Div(index, n);
-    y = index - x * n;
+    y = Mod(index, n);
   }
 }
 
 void CellArea::GetGlobalPosition(int index, bool horizontal, int& x, int& y) const {
   if (horizontal) {
-    x = GetX1() + Div(index, height);
-    y = GetY1() + Mod(index, height);
+    x = Clamped(int64_t{GetX1()} + Div(index, height));
+    y = Clamped(int64_t{GetY1()} + Mod(index, height));
   } else {
-    x = GetX1() + Mod(index, width);
-    y = GetY1() + Div(index, width);
+    x = Clamped(int64_t{GetX1()} + Mod(index, width));
+    y = Clamped(int64_t{GetY1()} + Div(index, width));
   }
 }
+
+int CellArea::LocalToGlobalX(int v) const { return Clamped(int64_t{v} + GetX1()); }
+int CellArea::LocalToGlobalY(int v) const { return Clamped(int64_t{v} + GetY1()); }
+int CellArea::GlobalToLocalX(int v) const { return Clamped(int64_t{v} - GetX1()); }
+int CellArea::GlobalToLocalY(int v) const { return Clamped(int64_t{v} - GetY1()); }
 
 bool CellArea::Same(const CellArea* a, const CellArea* b) {
   if (!a || !b) return a == b;

@@ -52,10 +52,11 @@ class CellArea final : public Object {
 
   Vector2 LocalToGlobalPosition(Vector2 p) const { return p + positionBegin; }
   Vector2 GlobalToLocalPosition(Vector2 p) const { return p - positionBegin; }
-  int LocalToGlobalX(int v) const { return v + GetX1(); }
-  int LocalToGlobalY(int v) const { return v + GetY1(); }
-  int GlobalToLocalX(int v) const { return v - GetX1(); }
-  int GlobalToLocalY(int v) const { return v - GetY1(); }
+  // These four, and the positions, stop at the ends of an int.
+  int LocalToGlobalX(int v) const;
+  int LocalToGlobalY(int v) const;
+  int GlobalToLocalX(int v) const;
+  int GlobalToLocalY(int v) const;
 
   /// The four corners, as integers; two absent areas are equal.
   static bool Same(const CellArea* a, const CellArea* b);

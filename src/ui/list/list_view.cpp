@@ -412,9 +412,7 @@ Weak<LoopListViewItem> LoopListView::GetShownItemByIndex(int index) const {
 
 Weak<LoopListViewItem> LoopListView::GetShownItemByIndexWithoutCheck(int index) const {
   if (index < 0 || index >= GetShownItemCount())
-    throw Error(
-        ErrorKind::IndexOutOfRange,
-        "LoopListView.GetShownItemByIndexWithoutCheck: no shown item " + std::to_string(index));
+    throw Error(ErrorKind::IndexOutOfRange, "no shown item " + std::to_string(index));
   return mItemList[index];
 }
 

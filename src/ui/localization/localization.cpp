@@ -60,6 +60,10 @@ void LocalizationConfigration::Describe(TypeBuilder<LocalizationConfigration>& t
       .Field("usedLang", &Self::usedLang)
       .Field("langs", &Self::langs)
       .Field("appInternalLangs", &Self::appInternalLangs)
+      // Reading it finds the record as GetInstance does, which caches it; a script may put its own
+      // record in its place, or none, which makes the next reading look again.
+      .StaticProperty("INSTANCE", &GetInstance,
+                      [](Ref<LocalizationConfigration> record) { INSTANCE = std::move(record); })
       .StaticMethod("GetInstance", &GetInstance)
       .StaticProperty("DefaultLang", &GetDefaultLang)
       .StaticMethod("IsDefaultLang", &IsDefaultLang)

@@ -23,11 +23,30 @@ bool Holds(const std::vector<Vector2Int>& group, Vector2Int pos) {
   return std::find(group.begin(), group.end(), pos) != group.end();
 }
 
+/// Past the ends of an int a cell has no neighbour.
+bool HoldsNeighbour(const std::vector<Vector2Int>& group, Vector2Int pos, int dx, int dy) {
+  const int64_t x = int64_t{pos.x} + dx;
+  const int64_t y = int64_t{pos.y} + dy;
+  if (x != static_cast<int>(x) || y != static_cast<int>(y)) return false;
+  return Holds(group, {static_cast<int>(x), static_cast<int>(y)});
+}
+
 /// Far more cells than a screen can show; it bounds the matrix and the mesh.
 constexpr int64_t kMostCells = 1 << 20;
 
-bool IsDrawable(int rows, int columns) {
-  return rows > 0 && columns > 0 && static_cast<int64_t>(rows) * columns <= kMostCells;
+/// Each side on its own too: a board of no columns still holds a row for each of its rows.
+bool Fits(int rows, int columns) {
+  return rows <= kMostCells && columns <= kMostCells &&
+         static_cast<int64_t>(rows) * columns <= kMostCells;
+}
+
+bool IsDrawable(int rows, int columns) { return rows > 0 && columns > 0 && Fits(rows, columns); }
+
+/// The cell of a click along one axis, clamped to the board; the trim may be any int.
+int CellOnAxis(int trim, float intoBoard, float length, int count) {
+  const int64_t cell =
+      int64_t{trim} + scalar::FloorToInt(intoBoard / (length / static_cast<float>(count)));
+  return static_cast<int>(std::clamp<int64_t>(cell, 0, count - 1));
 }
 
 Weak<Camera> UiCamera() {
@@ -42,9 +61,10 @@ Weak<Camera> UiCamera() {
 void ArrayImage::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (static_cast<int64_t>(width) * height > kMostCells)
-    throw Error(ErrorKind::Argument, "ArrayImage.SetSize: a board of " + std::to_string(width) +
-                                         " by " + std::to_string(height) + " is too large");
+  // Lua's messages name the operation already.
+  if (!Fits(height, width))
+    throw Error(ErrorKind::Argument, "a board of " + std::to_string(width) + " by " +
+                                         std::to_string(height) + " is too large");
   array.assign(height, std::vector<int>(width, 0));
   imageData.assign(static_cast<size_t>(width) * height, 0);
   row_count = height;
@@ -72,9 +92,9 @@ void ArrayImage::LuaSetArrayView(const std::vector<int>& tab, float offset_x, fl
   // The board is taken as square; a row too short for that is refused before anything is written.
   for (const auto& row : array) {
     if (row.size() < n)
-      throw Error(ErrorKind::IndexOutOfRange,
-                  "ArrayImage.LuaSetArrayView: the board has " + std::to_string(row.size()) +
-                      " columns, fewer than its " + std::to_string(n) + " rows");
+      throw Error(ErrorKind::IndexOutOfRange, "the board has " + std::to_string(row.size()) +
+                                                  " columns, fewer than its " + std::to_string(n) +
+                                                  " rows");
   }
   for (size_t r = 0; r < n; ++r) {
     for (size_t c = 0; c < n; ++c) array[r][c] = tab[r * n + c];
@@ -142,14 +162,8 @@ void ArrayImage::OnPointerClick(PointerEventData& event) {
   RectUtility::ScreenPointToLocalPoint(*rect, event.position, UiCamera(), local);
   const Vector2 p = local - offset;
   const Rect box = rect->GetRect();
-  const int column =
-      std::clamp(trim_x + scalar::FloorToInt((p.x - trimEncircleBox.x) /
-                                             (box.width / static_cast<float>(col_count))),
-                 0, col_count - 1);
-  const int row =
-      std::clamp(trim_y + scalar::FloorToInt((p.y - trimEncircleBox.y) /
-                                             (box.height / static_cast<float>(row_count))),
-                 0, row_count - 1);
+  const int column = CellOnAxis(trim_x, p.x - trimEncircleBox.x, box.width, col_count);
+  const int row = CellOnAxis(trim_y, p.y - trimEncircleBox.y, box.height, row_count);
   const int value = CellAt(row, column);
   if (value >= 0 && value < static_cast<int>(sprites.size())) m_onClick(column, row);
 }
@@ -165,9 +179,8 @@ Vector2Int GridOutline::IndexToPos(int index) const {
 
 std::vector<int> GridOutline::Range(const std::vector<int>& array, int start, int end) {
   if (start < 0 || end >= static_cast<int>(array.size()) || start > end + 1)
-    throw Error(ErrorKind::IndexOutOfRange, "GridOutline.Range: " + std::to_string(start) + ".." +
-                                                std::to_string(end) + " of " +
-                                                std::to_string(array.size()));
+    throw Error(ErrorKind::IndexOutOfRange, std::to_string(start) + ".." + std::to_string(end) +
+                                                " of " + std::to_string(array.size()));
   return {array.begin() + start, array.begin() + end + 1};
 }
 
@@ -176,13 +189,11 @@ void GridOutline::LuaAddGemGridIndex(const std::vector<int>& gridIndex,
   // Counts that are negative or run past the indexes have no meaning; refuse them whole.
   size_t total = 0;
   for (const int count : splitList) {
-    if (count < 0)
-      throw Error(ErrorKind::Argument, "GridOutline.LuaAddGemGridIndex: a negative count");
+    if (count < 0) throw Error(ErrorKind::Argument, "a negative count");
     total += static_cast<size_t>(count);
   }
   if (total > gridIndex.size())
-    throw Error(ErrorKind::Argument,
-                "GridOutline.LuaAddGemGridIndex: the counts add up to more than the indexes");
+    throw Error(ErrorKind::Argument, "the counts add up to more than the indexes");
   Clear();
   size_t next = 0;
   for (const int count : splitList) {
@@ -203,14 +214,14 @@ void GridOutline::Clear() {
 
 Vector4 GridOutline::CheckAdjecentState(const std::vector<Vector2Int>& group, Vector2Int pos) {
   const auto missing = [&](int dx, int dy) {
-    return Holds(group, {pos.x + dx, pos.y + dy}) ? 0.f : 1.f;
+    return HoldsNeighbour(group, pos, dx, dy) ? 0.f : 1.f;
   };
   return {missing(-1, 0), missing(0, -1), missing(1, 0), missing(0, 1)};
 }
 
 Vector4 GridOutline::CheckCorner(const std::vector<Vector2Int>& group, Vector2Int pos) {
   const auto present = [&](int dx, int dy) {
-    return Holds(group, {pos.x + dx, pos.y + dy}) ? 1.f : 0.f;
+    return HoldsNeighbour(group, pos, dx, dy) ? 1.f : 0.f;
   };
   return {present(-1, 1), present(-1, -1), present(1, -1), present(1, 1)};
 }

@@ -290,6 +290,9 @@ void ArcSlider::Describe(TypeBuilder<ArcSlider>& type) {
       .Field("value", &Self::value)
       .Field("CallBack", &Self::CallBack)
       .Method("Refresh", &Self::Refresh)
+      // The frame steps of the component, which scripts may call too; the per-frame one is empty.
+      .Method("Start", [](ArcSlider& self) { self.Refresh(); })
+      .Method("Update", [](ArcSlider&) {})
       .Method("AddAction", &Self::AddAction)
       .Method("ReSet", &Self::ReSet)
       .Method("OnPointerEnter", &Self::OnPointerEnter)

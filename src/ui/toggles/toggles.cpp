@@ -11,6 +11,20 @@
 #include "reflect/type_builder.h"
 
 namespace ostrel::ui {
+namespace {
+
+/// Far more than a screen can show; a count from a script may be any int.
+constexpr int kMostClones = 1 << 16;
+
+void CheckCloneCount(int count) {
+  if (count > kMostClones) {
+    Throw(ErrorKind::Argument,
+          fmt::format("a count of {} is more than the {} clones of a duplicator", count,
+                      kMostClones));
+  }
+}
+
+}  // namespace
 
 // OstrelToggle
 
@@ -72,6 +86,7 @@ void OstrelDuplicator::AddClones() {
   for (auto index = static_cast<int>(cloneObjects.size()); index < GetCount();
        index = static_cast<int>(cloneObjects.size())) {
     if (!template_ || !container) return;
+    CheckCloneCount(GetCount());
     const Weak<StageNode> node = CloneOne(GetCloneName(index));
     node->SetActive(true);
     cloneObjects.push_back(node);
@@ -95,6 +110,7 @@ void OstrelDuplicator::ClearRedundancy() {
 
 void OstrelDuplicator::Clone() {
   if (!template_ || !container) return;
+  CheckCloneCount(GetCount());
   AddClones();
   ClearRedundancy();
 }
@@ -285,6 +301,7 @@ void OstrelDuplicatorElement::OnDestroy() {
 
 void OstrelDuplicatorElement::SetCount(int count) {
   if (!m_Duplicator || count == m_Duplicator->GetCount()) return;
+  CheckCloneCount(count);
   m_Duplicator->SetCount(count);
   m_Duplicator->Clone();
 }

@@ -135,5 +135,42 @@ TEST_F(GameStepControllerTest, DownloadsThatStopOnTwoThreadsAreAllQueuedInTheirO
   }
 }
 
+TEST_F(GameStepControllerTest, ScriptsMoveTheEpochAndReadAndReplaceTheQueuedDownloads) {
+  StartAnalytics();
+  for (const char* url : {"http://a/1", "http://a/2"}) {
+    GameStepController::OnDownloadStop(Download(url, 1, true));
+  }
+  Lua()->Globals()->Set("epoch", DateTime::LocalAt(0).Format("yyyy-MM-dd HH:mm:ss"));
+  RunLua(R"(
+    local Steps = Host.GameStepController
+    assertEqual(Steps.LOCAL_INITTIME_1970, epoch)
+    for _, bad in ipairs{"2020-1-01 00:00:00", "2020-02-30 00:00:00", "2020-01-01 00:00:00 ",
+                         "2020-01-01T00:00:00", "+020-01-01 00:00:00", ""} do
+      assertError(function() Steps.LOCAL_INITTIME_1970 = bad end, "LOCAL_INITTIME_1970")
+    end
+    assertEqual(Steps.LOCAL_INITTIME_1970, epoch)
+    Steps.LOCAL_INITTIME_1970 = "2020-01-01 00:00:00"
+    assertEqual(Steps.LOCAL_INITTIME_1970, "2020-01-01 00:00:00")
+
+    local queued = Steps.pushList
+    assertEqual(#queued, 2)
+    assertEqual(queued[1].file_name, "http://a/1")
+    assertEqual(queued[2].down_result, 1)
+    Steps.pushList = {queued[2], {file_name = "mine", down_type = 7}}
+    assertEqual(#Steps.pushList, 2)
+    Steps.PushDownloadInfo()
+    assertEqual(#Steps.pushList, 0)
+  )");
+  const std::vector<Json> sent = Sent("resource_file_down");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].At("file_name").Text(), "http://a/2");
+  EXPECT_EQ(sent[1].At("file_name").Text(), "mine");
+  EXPECT_EQ(sent[1].At("down_type").AsInteger(), 7);
+  EXPECT_NEAR(static_cast<double>(sent[1].At("record_time").AsInteger()),
+              static_cast<double>(DateTime::Now().UnixMillisecondsAsUtc() -
+                                  DateTime(2020, 1, 1).UnixMillisecondsAsUtc()),
+              60'000);
+}
+
 }  // namespace
 }  // namespace ostrel::app

@@ -160,7 +160,9 @@ Value Samples::Destroyed(const Type& type) {
   auto* object = Cast<StageObject>(made.GetObject());
   if (!object) return {};
   auto* component = Cast<Component>(object);
-  StageObject::DestroyImmediate(component ? Weak<StageObject>(component->GetNode()) : object);
+  // A component may have taken its node with it already.
+  const Weak<StageObject> doomed = component ? Weak<StageObject>(component->GetNode()) : object;
+  if (doomed) StageObject::DestroyImmediate(doomed);
   return made;
 }
 

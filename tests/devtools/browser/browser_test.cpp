@@ -118,6 +118,47 @@ TEST_F(BrowserTest, TheTreeUnfoldsLevelByLevelAndKeepsItsStateAcrossRefreshes) {
   EXPECT_FALSE(Find("Tree"));
 }
 
+TEST_F(BrowserTest, ScriptsCannotTieTheTreeIntoALoopOrPastItsDepth) {
+  RunLua(R"(
+    local function newRoot() return Host.RuntimeDebugStagehost.CreateDefaultRootNodeData() end
+    local a, b = newRoot(), newRoot()
+    a.childs = {b}
+    assertEqual(#a:ToArray(), 2)
+    for _, children in ipairs({{a}, {b, b}}) do
+      a.childs = children
+      b.childs = {}
+      assertError(function() a:ToArray() end, "more than once")
+    end
+    a.childs, b.childs = {b}, {a}
+    assertError(function() b:ToArray() end, "more than once")
+    a.childs, b.childs = {}, {}
+
+    -- An entry handed the creator of its parent meets itself again below.
+    a:SetExpand()
+    a:RefreshChildNodes()
+    local scene = a.childs[1]
+    scene.nodeCreator, scene.isExpand = a.nodeCreator, true
+    assertError(function() a:RefreshChildNodes() end, "its own descendant")
+    scene.nodeCreator = nil
+
+    -- Each entry handed the creator of another root: a chain deeper than any scene.
+    local top = newRoot()
+    top:SetExpand()
+    top:RefreshChildNodes()
+    local last = top.childs[1]
+    for _ = 1, 1200 do
+      last.nodeCreator, last.isExpand = newRoot().nodeCreator, true
+      last:RefreshChildNodes()
+      last = last.childs[1]
+    end
+    assertError(function() top:RefreshChildNodes() end, "too deep")
+
+    b.depth = 0x7FFFFFFF
+    b:SetExpand()
+    assertError(function() b:RefreshChildNodes() end, "too deep to have children")
+  )");
+}
+
 TEST_F(BrowserTest, SelectingDumpsTheComponentsAndTheToggleSwitchesTheNode) {
   root->SetExpand();
   Find(Captions()[1].substr(1))->SetExpand();

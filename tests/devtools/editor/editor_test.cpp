@@ -186,6 +186,24 @@ TEST_F(EditorTest, MarkedObjectsOpenInPlaceAndALoopBackToAnOwnerEnds) {
   wheel->axle->wheel = nullptr;
 }
 
+TEST_F(EditorTest, ABindingThatAScriptTurnsIntoAMemberOneReadsNothingAndRefusesWrites) {
+  Spawn(R"({"name": "Canvas", "components": [{"type": "Canvas"}]})");
+  RunLua(R"(
+    local S = Host.Stagehost
+    local draw = Host.ContentUtils.ShowObject(S.StageNode("Shown"), S.StageNode.Find("Canvas").transform)
+    local data = draw.data
+    assertEqual(data.dataType, Host.ObjectDataType.Self)
+    for _, kind in ipairs({Host.ObjectDataType.Field, Host.ObjectDataType.Property, 99}) do
+      data.dataType = kind
+      assertEqual(data:GetValue(), nil)
+      assertError(function() data:SetValue(3) end, "has no member to write")
+    end
+    data.dataType = Host.ObjectDataType.Self
+    data:SetValue(5)
+    assertEqual(data:GetValue(), 5)
+  )");
+}
+
 TEST_F(EditorTest, TheWriteBackPassesOverCaptionsAndMembersThatCannotBeRead) {
   const Ref<Holder> holder = New<Holder>();
   const auto box = New<ValueBox>(Value::OfObject(holder.Get()));

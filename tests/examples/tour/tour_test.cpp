@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "base/text.h"
+#include "engine/assets/texture.h"
 #include "engine/engine.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
@@ -36,10 +37,11 @@ class TourTest : public ::testing::Test {
   }
 
   /// Plays the replay of the tour to its end, and gives what it printed.
-  std::string Play() {
-    kit::ChildProcess player({"ostrel-player", Built().Path("game"), "--headless", "--stand-in",
-                              "--set", "ResConfigration.loadType=AssetBundle", "--frame-time",
-                              "0.02", "--data", data.Path(), "--input",
+  std::string Play(const std::string& program = "ostrel-player") { return Play(program, data); }
+  static std::string Play(const std::string& program, const kit::TempFolder& data) {
+    kit::ChildProcess player({program, Built().Path("game"), "--headless", "--stand-in", "--set",
+                              "ResConfigration.loadType=AssetBundle", "--frame-time", "0.02",
+                              "--data", data.Path(), "--input",
                               kit::SourcePath("examples/tour/tour.input")});
     EXPECT_EQ(player.Wait(900), 0) << player.Errors();
     EXPECT_THAT(ErrorLines(player.Errors()), testing::IsEmpty()) << player.Errors();
@@ -73,6 +75,32 @@ TEST_F(TourTest, WalksEveryChapterFromAnEmptyDataFolderAndAgainFromTheUsedOne) {
   EXPECT_THAT(second, HasSubstr("tour: the patch is in use already\n"));
   ExpectEveryChapter(second);
 }
+
+#ifdef NATIVE_PLAYER
+// A cross build's player, under the emulator, shows what this machine's own build shows. The two
+// differ only where the tour shows a port or a time, in a few hundred pixels a screen.
+TEST_F(TourTest, ShowsTheScreensThatTheNativePlayerShows) {
+  ExpectEveryChapter(Play());
+  kit::TempFolder native;
+  ExpectEveryChapter(Play(NATIVE_PLAYER, native));
+  const std::vector<std::string> pictures = files::List(native.Path("pictures"));
+  ASSERT_GE(pictures.size(), 6u);
+  for (const std::string& picture : pictures) {
+    const std::string name(path::FileName(picture));
+    const auto expected = Texture2D::Decode(files::ReadBytes(picture));
+    const auto shown = Texture2D::Decode(files::ReadBytes(data.Path("pictures/" + name)));
+    ASSERT_EQ(shown->GetWidth(), expected->GetWidth()) << name;
+    ASSERT_EQ(shown->GetHeight(), expected->GetHeight()) << name;
+    int differing = 0;
+    for (size_t i = 0; i < shown->Pixels().size(); ++i) {
+      const Color32 a = shown->Pixels()[i], b = expected->Pixels()[i];
+      const auto apart = [](uint8_t x, uint8_t y) { return std::abs(x - y) > 24; };
+      differing += apart(a.r, b.r) || apart(a.g, b.g) || apart(a.b, b.b) || apart(a.a, b.a);
+    }
+    EXPECT_LE(differing, shown->GetWidth() * shown->GetHeight() / 400) << name;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace ostrel

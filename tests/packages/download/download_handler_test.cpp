@@ -905,9 +905,9 @@ TEST_F(KilledDownloads, EveryLaunchFindsAWholeFileOrAPart) {
   server.Serve("/a.bytes", RandomBytes(kSize));
   std::mt19937 random(3);
   for (int launch = 0; launch < 40; ++launch) {
-    kit::ChildProcess game({"env", "DL_SERVER=" + server.Url(), "DL_FOLDER=" + folder.Path("data"),
-                            fmt::format("/proc/{}/exe", getpid()),
-                            "--gtest_filter=KilledDownloads.EveryLaunchFindsAWholeFileOrAPart"});
+    kit::ChildProcess game(
+        {kit::ThisProgram(), "--gtest_filter=KilledDownloads.EveryLaunchFindsAWholeFileOrAPart"},
+        {"DL_SERVER=" + server.Url(), "DL_FOLDER=" + folder.Path("data")});
     ASSERT_TRUE(game.WaitForText("checked")) << game.Output();
     usleep(random() % 500000);
     game.Signal(SIGKILL);

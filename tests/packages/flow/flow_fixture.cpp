@@ -71,7 +71,8 @@ Ref<PackageInfo> FlowTest::AddPackage(const std::string& path, const std::string
 }
 
 Ref<PackageInfo> FlowTest::AddPacked(
-    const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+    const Ref<IPackagePacker>& packer) {
   std::vector<PackFile> files;
   std::vector<std::string> names;
   for (const auto& [name, bytes] : entries) {
@@ -82,7 +83,7 @@ Ref<PackageInfo> FlowTest::AddPacked(
     names.push_back(name);
   }
   MemoryStream packed;
-  New<PackageDefaultPacker>()->Pack(files, packed);
+  (packer ? packer : Ref<IPackagePacker>(New<PackageDefaultPacker>()))->Pack(files, packed);
   auto package = New<MultiABPackageInfo>();
   package->Path = path;
   package->SetAbList(names);

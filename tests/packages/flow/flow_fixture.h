@@ -56,8 +56,10 @@ class FlowTest : public kit::EngineTest {
   /// Adds a package to the catalogue and serves its bytes; call before Initialize.
   Ref<PackageInfo> AddPackage(const std::string& path, const std::string& bytes,
                               int32_t priority = 0);
+  /// Packs the entries with the default packer unless given another.
   Ref<PackageInfo> AddPacked(const std::string& path,
-                             const std::vector<std::pair<std::string, std::string>>& entries);
+                             const std::vector<std::pair<std::string, std::string>>& entries,
+                             const Ref<IPackagePacker>& packer = nullptr);
   void Initialize();
   Ref<PackageDownloadHandlerProxy> Proxy(const Ref<PackageInfo>& package,
                                          const Ref<DownloadQueue>& queue = nullptr);

@@ -183,5 +183,130 @@ TEST_F(FlowTest, ScriptsDriveAGroup) {
   )");
 }
 
+TEST_F(FlowTest, AScriptInstallsPacksWithEitherPackerThroughARootGroupOfItsOwn) {
+  AddPacked("default.bytes", {{"default/one.ab", "one"}}, New<PackageDefaultPacker>());
+  AddPacked("zip.bytes", {{"zip/one.ab", "one"}}, New<PackageZIPPacker>());
+  Initialize();
+  RunLua(R"(
+    local manager = Host.PackageManager.Instance
+    assertEqual(manager.PackagePacker, nil)
+    for name, Packer in pairs{default = Host.PackageDefaultPacker, zip = Host.PackageZIPPacker} do
+      local packer = Packer()
+      manager.PackagePacker = packer
+      assertEqual(manager.PackagePacker, packer)
+      local group = Host.PackageGroup(name)
+      group:AddDownloadFile(name .. "/one.ab")
+      manager:AddGroup(group)
+      assertEqual(manager:GetGroup(name), group)
+      assertError(function() manager:AddGroup(Host.PackageGroup(name)) end, "already")
+      local done = false
+      group.OnCompleted = function() done = true end
+      group:Start()
+      waitUntil(function() return done end)
+    end
+    manager.PackagePacker = nil
+  )");
+  for (const char* name : {"default", "zip"}) {
+    EXPECT_EQ(files::ReadBytes(CachePath(std::string(name) + "/one.ab")), "one") << name;
+    EXPECT_EQ(server.Requests("/cdn/" + std::string(name) + ".bytes").size(), 1u) << name;
+  }
+  EXPECT_FALSE(manager->PackagePacker);
+}
+
+TEST_F(FlowTest, ScriptsCannotMakeGroupsCyclicOrDeeperThanCatalogueFiles) {
+  AddPackage("a.ab", Bytes(8));
+  Initialize();
+  RunLua(R"(
+    local G, manager = Host.PackageGroup, Host.PackageManager.Instance
+    -- A chain of `count` groups, the first at the top, built downward or upward.
+    local function chain(count, upward)
+      local groups = {}
+      for i = 1, count do groups[i] = G("g" .. i) end
+      for i = 1, count - 1 do
+        local at = upward and count - i or i
+        groups[at]:AddGroup(groups[at + 1])
+      end
+      return groups[1], groups[count]
+    end
+    for _, upward in ipairs{false, true} do
+      local top, bottom = chain(65, upward)
+      top.Name = tostring(upward)
+      bottom:AddDownloadFile("a.ab")
+      assertEqual(top.TotalCount, 1)
+      manager:AddGroup(top)
+      assertError(function() bottom:AddGroup(G("deeper")) end, "nest more than 64 deep")
+      assertError(function() G("above"):AddGroup(top) end, "nest more than 64 deep")
+      assertEqual(top.TotalCount, 1)
+    end
+
+    -- A group under itself, under its child and under its leaf.
+    local cycles = {
+      function() local g = G("g"); g:AddGroup(g) end,
+      function()
+        local a, b = G("a"), G("b")
+        a:AddGroup(b)
+        b:AddGroup(a)
+      end,
+      function()
+        local top, bottom = chain(10)
+        bottom:AddGroup(top)
+      end,
+    }
+    for _, cycle in ipairs(cycles) do assertError(cycle, "contains itself") end
+    local a, b, c = G("a"), G("b"), G("c")
+    a:AddGroup(b)
+    b.Name = "renamed"
+    assertError(function() c:AddGroup(b) end, 'the package group "renamed" is a child of "a"')
+    a:Clear(true)
+    c:AddGroup(b)
+    assertEqual(b.Parent, c)
+  )");
+}
+
+TEST_F(FlowTest, AGroupRecordThatContainsItselfOrNestsTooDeeplyIsRefused) {
+  AddPackage("a.ab", Bytes(8));
+  Initialize();
+  RunLua(R"(
+    local config = Host.RemoteResConfig()
+    config:AddRemotePackage(Host.PackageManager.Instance:GetPackageByPath("a.ab"))
+    -- Each use of the tree: the group built from it, the bytes and the dump.
+    local uses = {
+      function(info) return Host.PackageGroup(info).TotalCount end,
+      function() return config:ToBytes() end,
+      function() return tostring(config) end,
+    }
+    local function deep(count)
+      local info = config:AddGroup("deep")
+      for i = 2, count do info = info:AddGroup("d" .. i) end
+      info.AbList = {config:GetRemotePackage(0)}
+      return config.Children[#config.Children]
+    end
+
+    local fine = deep(65)
+    assertEqual(uses[1](fine), 1)
+    assertEqual(Host.RemoteResConfig.From(uses[2]()):GetGroup("deep").Name, "deep")
+    config:RemoveGroup("deep")
+    local looped = config:AddGroup("loop")
+    local inner = looped:AddGroup("inner")
+    local bad = {
+      {function() looped.Children = {looped} end, 'the package group "loop" contains itself'},
+      {function()
+        looped.Children = {inner}
+        inner.Children = {looped}
+      end, 'the package group "loop" contains itself'},
+      {function() config:RemoveGroup("loop"); deep(66) end, "nest more than 64 deep"},
+      {function() config:RemoveGroup("deep"); deep(400000) end, "nest more than 64 deep"},
+    }
+    for _, case in ipairs(bad) do
+      case[1]()
+      for _, use in ipairs(uses) do
+        assertError(function() use(config.Children[#config.Children]) end, case[2])
+      end
+    end
+    -- Records hold their children, so a loop of them lasts until it is broken.
+    looped.Children, inner.Children = {}, {}
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::packages

@@ -19,30 +19,27 @@ std::string Content() {
   return bytes;
 }
 
-/// The child of the test below: it downloads into the given cache until it is killed.
-TEST_F(FlowTest, KilledChild) {
-  const char* cache = std::getenv(kCacheVariable);
-  const char* root = std::getenv(kServerVariable);
-  if (!cache || !root) GTEST_SKIP() << "runs only as the child of the kill test";
-  AddPackage("big.ab", Content());
-  manager->CacheDir = cache;
-  manager->SetRemoteURLRoot(root);
-  Initialize();
-  Proxy(config->GetRemotePackageByABName("big.ab"))->Start();
-  EXPECT_TRUE(StepUntil([] { return false; }, 60));
-}
-
 TEST_F(FlowTest, ADownloadKilledMidwayResumesAtTheNextLaunchAndFlagsOnlyTrueBytes) {
   const auto package = AddPackage("big.ab", Content());
+  // Started again by itself, it downloads into the given cache until it is killed.
+  if (const char* cache = std::getenv(kCacheVariable)) {
+    manager->CacheDir = cache;
+    manager->SetRemoteURLRoot(std::getenv(kServerVariable));
+    Initialize();
+    Proxy(package)->Start();
+    EXPECT_TRUE(StepUntil([] { return false; }, 60));
+    return;
+  }
   const auto gate = server.NewGate();
   server.Inject("/cdn/big.ab", {.stall = gate, .stallAfter = kSize / 3});
   const std::string cache = CachePath("");
-  setenv(kCacheVariable, cache.c_str(), 1);
-  setenv(kServerVariable, server.Url("/cdn/").c_str(), 1);
   std::optional<kit::ChildProcess> child;
-  child.emplace(std::vector<std::string>{"/proc/self/exe", "--gtest_filter=FlowTest.KilledChild"});
-  unsetenv(kCacheVariable);
-  unsetenv(kServerVariable);
+  child.emplace(
+      std::vector<std::string>{kit::ThisProgram(),
+                               "--gtest_filter=FlowTest."
+                               "ADownloadKilledMidwayResumesAtTheNextLaunchAndFlagsOnlyTrueBytes"},
+      std::vector<std::string>{std::string(kCacheVariable) + "=" + cache,
+                               std::string(kServerVariable) + "=" + server.Url("/cdn/")});
   ASSERT_TRUE(gate.AwaitArrivals());
   const std::string partial = cache + "/big.ab.cache";
   for (int i = 0; i < 500 && !(files::Exists(partial) && files::Size(partial) > 0); ++i) {

@@ -7,6 +7,7 @@
 #include "packages/download/download_manager.h"
 #include "packages/groups/package_group.h"
 #include "packages/manager/package_manager.h"
+#include "packages/queues/download_policy.h"
 #include "packages/queues/download_queue_manager.h"
 
 namespace ostrel::packages {
@@ -143,6 +144,50 @@ TEST_F(InitializeTest, ScriptsSetTheSpeedEventAndLimitThroughTheInstance) {
   )");
   EXPECT_TRUE(DownloadManager::OnSpeedChanged);
   DownloadManager::OnSpeedChanged = nullptr;
+}
+
+TEST_F(InitializeTest, ScriptsGiveBothInitialisationsTheirPolicyAndTheFetchItsCacheFlagAndName) {
+  server.Serve("/cdn/1.2.0/ABConfig.bytes", Catalogue()->ToBytes());
+  server.Serve("/cdn/1.2.0/Other.bytes", Catalogue()->ToBytes());
+  Lua()->Globals()->Set("bytes", Catalogue()->ToBytes());
+  struct Case {
+    const char* call;
+    const char* cachedCopy;
+    bool givenPolicy;
+  };
+  for (const Case& c : {
+           Case{"manager:InitFromHttpConfig(answer)", "ABConfig1_2_0.bytes", false},
+           Case{"manager:InitFromHttpConfig(answer, policy, false, 'Other.bytes')", nullptr, true},
+           Case{"manager:InitFromHttpConfig(answer, nil, nil, 'Other.bytes')", "Other1_2_0.bytes",
+                false},
+           Case{"manager:InitFromConfig(Host.RemoteResConfig.From(bytes), policy) answer(true)",
+                nullptr, true},
+           Case{"manager:InitFromConfig(Host.RemoteResConfig.From(bytes)) answer(true)", nullptr,
+                false},
+       }) {
+    SCOPED_TRACE(c.call);
+    files::DeleteFolder(dataFolder.Path("cache"));
+    Lua()->Globals()->Set("call", c.call);
+    RunLua(R"(
+      manager, policy, answered = Host.PackageManager.Instance, Host.DefaultDownloadPolicy(), nil
+      function answer(ok) answered = ok end
+      assert(load(call))()
+      waitUntil(function() return answered ~= nil end)
+      assertEqual(answered, true)
+      assertEqual(manager:GetGroup("root"):GetGroup("child").Name, "child")
+    )");
+    const auto policy = EvalLua("policy").As<Ref<DownloadPolicy>>();
+    EXPECT_EQ(manager->GetQueueManager()->GetPolicy() == policy, c.givenPolicy);
+    for (const char* copy : {"ABConfig1_2_0.bytes", "Other1_2_0.bytes"}) {
+      const bool cached = c.cachedCopy && std::string_view(copy) == c.cachedCopy;
+      EXPECT_EQ(files::Exists(dataFolder.Path("cache/") + copy), cached) << copy;
+    }
+    manager->StopAll();
+  }
+  RunLua(R"(
+    assertError(function() manager:InitFromConfig(nil) end, "config")
+    assertError(function() manager:InitFromHttpConfig() end, "InitFromHttpConfig")
+  )");
 }
 
 }  // namespace

@@ -73,21 +73,20 @@ class VersionKillTest : public kit::EngineTest {
     }
     return true;
   }
+
+  /// What the test below starts: it changes versions back and forth until it is killed.
+  void ChangeVersionsUntilKilled(const char* cache) {
+    manager->CacheDir = cache;
+    for (;;) {
+      const std::string local = manager->GetLocalVersion();
+      ASSERT_TRUE(ChangeTo(local == "1" ? "2" : "1"));
+      manager->StopAll();
+    }
+  }
 };
 
-/// The child of the test below: it changes versions back and forth until it is killed.
-TEST_F(VersionKillTest, KilledChild) {
-  const char* cache = std::getenv(kCacheVariable);
-  if (!cache) GTEST_SKIP() << "runs only as the child of the kill test";
-  manager->CacheDir = cache;
-  for (;;) {
-    const std::string local = manager->GetLocalVersion();
-    ASSERT_TRUE(ChangeTo(local == "1" ? "2" : "1"));
-    manager->StopAll();
-  }
-}
-
 TEST_F(VersionKillTest, AKilledVersionChangeFlagsNoWrongBytesAndTheNextLaunchFinishes) {
+  if (const char* cache = std::getenv(kCacheVariable)) return ChangeVersionsUntilKilled(cache);
   const std::string cache = dataFolder.Path("cache");
   manager->CacheDir = cache;
   ASSERT_TRUE(ChangeTo("1"));
@@ -96,9 +95,10 @@ TEST_F(VersionKillTest, AKilledVersionChangeFlagsNoWrongBytesAndTheNextLaunchFin
 
   std::mt19937 random(20261229);
   for (int round = 0; round < 25; ++round) {
-    setenv(kCacheVariable, cache.c_str(), 1);
-    kit::ChildProcess child({"/proc/self/exe", "--gtest_filter=VersionKillTest.KilledChild"});
-    unsetenv(kCacheVariable);
+    kit::ChildProcess child({kit::ThisProgram(),
+                             "--gtest_filter=VersionKillTest."
+                             "AKilledVersionChangeFlagsNoWrongBytesAndTheNextLaunchFinishes"},
+                            {std::string(kCacheVariable) + "=" + cache});
     const int pause = 40 + static_cast<int>(random() % 400);
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     const bool running = child.IsRunning();

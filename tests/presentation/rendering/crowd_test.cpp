@@ -48,6 +48,10 @@ TEST_F(CrowdTest, AScriptedCrowdIsOneDrawAndLooksTheSameWithoutInstancing) {
     assert(not pcall(crowd.SetCount, crowd, 5))
     assert(not pcall(crowd.Set, crowd, 4, 0, 0, 0, 0, 0, 0, 0, 0, true))
     assert(not pcall(crowd.Init, crowd, -1, mesh, material, node))
+    assertError(function() crowd:SetCount(5) end, "a count of 5 is more than the 4 instances that Init made")
+    assertError(function() crowd:SetCount(-1) end, "a count of -1 is negative")
+    assertError(function() crowd:Init(2000000, mesh, material, node.transform) end,
+                "a count of 2000000 is more than the 1000000 of the largest crowd")
   )");
   for (const bool instancing : {true, false}) {
     Graphics::SetSupportsInstancing(instancing);

@@ -125,6 +125,31 @@ TEST_F(RouteTest, FaultsAreLoggedAndTheCallbackStillRuns) {
   TakeErrors();
 }
 
+TEST_F(RouteTest, CountersThatAScriptSetsAnywhereGiveAnErrorOrStopAtTheEndsOfAnInt) {
+  RunLua(R"(
+    create(1, 1)
+    local back, icon = mover("Back")[1], mover("Icon")[1]
+    back.maxCount, icon.maxCount = 0, 0
+    assertError(function() back:Move() end, "division by zero")
+    assertError(function() icon:Move(function() end) end, "division by zero")
+
+    -- A texture at the last section an int can count finishes its scroll and stays there.
+    back.maxCount, back.currentIndex = 3, 0x7FFFFFFF
+    back:Move()
+    assert(back:GetStartMove())
+    waitUntil(function() return not back:GetStartMove() end)
+    assertEqual(back.currentIndex, 0x7FFFFFFF)
+
+    -- A way-point index before the path starts it again from its beginning.
+    local arrived = false
+    icon.maxCount, icon.currentIndex, icon.currentPointIndex = 3, 1, -5
+    icon:Move(function() arrived = true end)
+    waitUntil(function() return arrived end)
+    assertEqual(icon.currentIndex, 2)
+  )");
+  TakeErrors();
+}
+
 TEST_F(RouteTest, TheSampleRouteWalksTwoSections) {
   Spawn(R"({"components": [{"type": "TestUV", "textureTr": "Back", "lineTr": "Line",
     "iconTr": "Icon", "pointTrs": "Points", "iconSpeed": 100}],

@@ -184,6 +184,30 @@ TEST_F(SpriteTest, PingPongTurnsFromItsLastFrame) {
   )");
 }
 
+TEST_F(SpriteTest, AFrameIndexAtTheEndsOfAnIntEndsTheClipOrTurnsIt) {
+  AddHero();
+  RunLua(R"(
+    hero:Play("Clamp")
+    hero.CurrentFrameIndex = 0x7FFFFFFF
+    wait(2)
+    assertEqual(take(), "0 2147483647")
+    assert(not hero.IsPlaying)
+
+    hero:Play("PingPong")
+    hero.CurrentFrameIndex = 0x7FFFFFFF
+    wait(5)
+    assertEqual(take(), "0 2147483647 2 1 0")
+
+    hero:Play("PingPong")
+    hero.CurrentFrameIndex = 3
+    wait(1)
+    hero.CurrentFrameIndex = -0x80000000
+    wait(2)
+    assertEqual(take(), "0 3 2 -2147483648")
+    assert(not hero.IsPlaying)
+  )");
+}
+
 TEST_F(SpriteTest, AHandlerMayDestroyItsOwnAnimationInAStep) {
   AddHero();
   Add("Other", {60, 20, 10, 10}, R"({"type": "Image"}, {"type": "Animation2D", "target": ".#Image",

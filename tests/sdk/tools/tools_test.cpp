@@ -3,6 +3,7 @@
 #include "core/timers/timer_manager.h"
 #include "engine/canvas/canvas.h"
 #include "engine/device/screen.h"
+#include "host/launch_records.h"
 #include "host/launcher.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
@@ -43,14 +44,13 @@ TEST_F(ToolsTest, OnAndroidTheToolsAreCallsOfTheActivity) {
   const auto java = New<kit::ScriptedPublisher>("");
   JavaBridge::Install(java);
   TovinSDKCache::tovin_uid = "u 1";
-  RunLua(R"(
-    local space = Host.TovinSpace
-    local tools = space.ToolSDK.GetInstance()
-    tools:StartRecord("host", space.VoiceQuality.Hight, 5)
-    tools:RequestPermissions({"CAMERA"}, nil, "why", nil, nil, nil)
-    local page = space.WebViewManager.Config.Builder():SetUrl("http://a/?channel_id=9")
-    tools:ShowWebview(page:ShowBtnBack(false):ShowBtnBack(true):Build()):Create()
-    assertEqual(tools:GetVersionCode(), 42))");
+  ToolSDK& tools = ToolSDK::GetInstance();
+  tools.StartRecord("host", VoiceQuality::Hight, 5);
+  tools.RequestPermissions(ITools::Permissions{"CAMERA"}, std::nullopt, "why", std::nullopt,
+                           std::nullopt, std::nullopt);
+  const auto builder = New<WebViewManager::Config::Builder>()->SetUrl("http://a/?channel_id=9");
+  tools.ShowWebview(*builder->ShowBtnBack(false)->ShowBtnBack(true)->Build())->Create();
+  EXPECT_EQ(tools.GetVersionCode(), 42);
   java->answers.erase("getPackageManager");
   EXPECT_EQ(ToolSDK::GetInstance().GetVersionCode(), 0);
   ExpectError("no Java object for getPackageInfo");
@@ -105,13 +105,13 @@ TEST_F(ToolsTest, AnalyticsCheckNamesCleanPropertiesAndTrackAPatchOnce) {
   TovinSDKImpl::Instance().SetTovinSDK(New<TovinSDKDefault>());
   ToolSDK::GetInstance().SetTallyoConfig("app", "server", false);
   for (const int code : {1102, 1102, 1001, 1102, 5001}) SendResult(code, "");
-  RunLua(R"(
-    local tools = Host.TovinSpace.ToolSDK.GetInstance()
-    tools:TallyoData_track("1st")
-    tools:TallyoData_track(("x"):rep(51))
-    tools:TallyoData_track("keys", {["bad key"] = 1})
-    tools:TallyoData_track("e", {osType = "mine", zero = 0, empty = "", list = {1, "a"}})
-    tools:TallyoDataFlush())");
+  ToolSDK& tools = ToolSDK::GetInstance();
+  tools.TallyoData_track("1st", {});
+  tools.TallyoData_track(std::string(51, 'x'), {});
+  tools.TallyoData_track("keys", Json::Parse(R"({"bad key": 1})"));
+  tools.TallyoData_track(
+      "e", Json::Parse(R"({"osType": "mine", "zero": 0, "empty": "", "list": [1, "a"]})"));
+  tools.TallyoDataFlush();
 
   Lines seen;
   Json properties;
@@ -199,6 +199,26 @@ TEST_F(DesktopNotchTest, TheSubstituteScalesTheNotchToTheCanvasInLandscapeOnly) 
   ExpectError(R"("body":"{\"hasNotchScreen\":\"true\", \"notchWight\":\"183\", )"
               R"(\"notchHeight\":\"74\", \"notchLocation\":\"right\"}"})");
   ExpectError(R"("body":"{\"hasNotchScreen\":\"false\"}"})");
+}
+
+TEST_F(ToolsTest, ScriptsReachTheDeviceToolsAndTheAccountKeysOnlyThroughTheBridge) {
+  const auto record = New<host::SDKConfigration>();
+  record->channelId = "9";
+  record->attribution_appkey = "vendor";
+  Lua()->Globals()->Set("record", Value(record));
+  RunLua(R"(
+    for _, path in ipairs{"TovinSpace.ToolSDK", "TovinSpace.WebViewManager", "VyrSpace.VyrConstants",
+                          "SdkInterfaceAndroid"} do
+      local found = Host
+      for name in path:gmatch("[^.]+") do found = found and found[name] end
+      assertEqual(found, nil)
+    end
+    local bridge = Host.SdkInterface.Instance
+    assert(bridge.CallSdkInterface and bridge.TallyoData_track and bridge.isDynamicUpdateOpen)
+    assertEqual(record.channelId, "9")
+    assertEqual(record.attribution_appkey, nil)
+    assertError(function() record.attribution_appkey = "mine" end, "attribution_appkey")
+  )");
 }
 
 }  // namespace

@@ -368,9 +368,9 @@ TEST_F(PatchKill, EveryLaunchFindsAWholeVersion) {
 
   std::mt19937 random(1);
   for (int launch = 0; launch <= 100; ++launch) {
-    kit::ChildProcess game({"env", "PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"),
-                            "TMPDIR=" + cdn.Path(), fmt::format("/proc/{}/exe", getpid()),
-                            "--gtest_filter=PatchKill.EveryLaunchFindsAWholeVersion"});
+    kit::ChildProcess game(
+        {kit::ThisProgram(), "--gtest_filter=PatchKill.EveryLaunchFindsAWholeVersion"},
+        {"PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"), "TMPDIR=" + cdn.Path()});
     ASSERT_TRUE(game.WaitForText(launch < 100 ? "whole" : "installed")) << game.Output();
     usleep(random() % 200000);
     game.Signal(SIGKILL);

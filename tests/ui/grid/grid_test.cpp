@@ -515,5 +515,27 @@ TEST_F(GridTest, ArrowsShowWhereMoreContentLies) {
   EXPECT_EQ(down->GetLocalScale(), Vector3{});
 }
 
+TEST_F(GridTest, AnAreaAtTheEndsOfAnIntStopsThereInsteadOfWrappingRound) {
+  RunLua(R"(
+    local Vertical = Host.Stagehost.RectTransform.Axis.Vertical
+    local far = Host.CellArea(0x7FFFFFFF, -0x80000000, 0x7FFFFFFF, 0x7FFFFFFF)
+    assertEqual(far:LocalToGlobalX(1), 0x7FFFFFFF)
+    assertEqual(far:LocalToGlobalY(-1), -0x80000000)
+    assertEqual(far:GlobalToLocalX(-0x80000000), -0x80000000)
+    assertEqual(far:GlobalToLocalY(0x7FFFFFFF), 0x7FFFFFFF)
+    -- A far corner plus one is 2^31, which an int cannot hold.
+    local x, y = far:GetGlobalPosition(7, Vertical)
+    assertEqual(x .. "," .. y, "7,0")
+    x, y = Host.CellArea(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF):GetGlobalPosition(3, false)
+    assertEqual(x .. "," .. y, "2147483647,2147483647")
+    -- Ordinary areas keep their arithmetic.
+    local near = Host.CellArea(2, 3, 5, 9)
+    assertEqual(near:LocalToGlobalY(4), 7)
+    assertEqual(near:GlobalToLocalX(2), 0)
+    x, y = near:GetGlobalPosition(9, true)
+    assertEqual(x .. "," .. y, "3,5")
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::ui

@@ -63,6 +63,24 @@ TEST_F(Languages, TheRecordAnswersScripts) {
   )");
 }
 
+TEST_F(Languages, ScriptsReadTheCachedRecordAndPutTheirOwnInItsPlace) {
+  RunLua(R"(
+    local Record = Host.LocalizationConfigration
+    local launched = Record.INSTANCE
+    assert(launched ~= nil)
+    assertEqual(launched, Record.GetInstance())
+    assertEqual(launched, Host.Localization.Conf)
+    local mine = Record()
+    Record.INSTANCE = mine
+    assertEqual(Record.GetInstance(), mine)
+    Host.Localization.Init("zh-cn")
+    assertEqual(mine.usedLang, "zh-cn")
+    assertEqual(launched.usedLang, "zh-CN")
+    Record.INSTANCE = nil
+    assertEqual(Record.INSTANCE, launched)
+  )");
+}
+
 TEST_F(Languages, TheHooksFollowTheLastInit) {
   int calls = 0;
   const auto init = [&](std::string_view lang) { Localization::Init(lang, [&] { ++calls; }); };

@@ -99,6 +99,44 @@ TEST_F(MeshGraphicsTest, ABoardThatIsNotSquareRefusesASquareTableAndReadsMissing
   EXPECT_THAT(Picture::OfScreen().At(527, 410), IsColor("lime"));
 }
 
+TEST_F(MeshGraphicsTest, ScriptsMeetEachBoundAndTheEndsOfAnIntWithAnErrorOrAClamp) {
+  Show(R"({"name": "Board", "rect": {"sizeDelta": [300, 300]}, "components": [
+    {"type": "ArrayImage", "sprites": ["Cells.png#red", "Cells.png#green"]}]})");
+  Show(R"({"name": "Outline", "rect": {"sizeDelta": [600, 600]}, "components": [
+    {"type": "GridOutline", "texture": "Cells.png"}]})");
+  RunLua(R"(
+    local S = Host.Stagehost
+    local board = S.StageNode.Find("Canvas/Board"):GetComponent(Host.ArrayImage)
+    for _, size in ipairs({{0, 0x7FFFFFFF}, {0x7FFFFFFF, 0}, {2000, 2000}}) do
+      assertError(function() board:SetSize(size[1], size[2]) end, "is too large")
+    end
+    board:SetSize(0, 1000)
+    assertEqual(#board.Array, 1000)
+
+    -- Each message names its operation once.
+    board:SetSize(2, 3)
+    local _, message = pcall(board.LuaSetArrayView, board, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0)
+    assertEqual(select(2, message:gsub("ArrayImage.LuaSetArrayView", "")), 1)
+
+    -- A trim at either end of an int takes a click to the last or the first cell.
+    board:SetSize(3, 3)
+    board:LuaSetArrayView({1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 0)
+    local clicks = {}
+    board.onClick:Add(function(column, row) clicks[#clicks + 1] = column .. "," .. row end)
+    local event = S.PointerEventData()
+    event.position = S.Vector2(640, 360)
+    board.trim_x, board.trim_y = 0x7FFFFFFF, -0x80000000
+    board:OnPointerClick(event)
+    assertEqual(clicks[1], "2,0")
+
+    -- A cell at the end of an int has no neighbour past it.
+    local outline = S.StageNode.Find("Canvas/Outline"):GetComponent(Host.GridOutline)
+    outline.width = 1
+    outline:LuaAddGemGridIndex({0x7FFFFFFF, -0x80000000}, {2})
+    assertEqual(#outline.edge, 8)
+  )");
+}
+
 TEST_F(MeshGraphicsTest, AnOutlineRunsRoundEachGroupOutsideItsCells) {
   Show(R"({"name": "Outline", "rect": {"sizeDelta": [600, 600]}, "components": [
     {"type": "GridOutline", "texture": "Cells.png", "uv": [0.75, 0.5, 0.75, 0.5],

@@ -181,6 +181,23 @@ TEST_F(ArcSliderTest, TheHandleFollowsThePointerAlongTheArc) {
   Replay("release");
 }
 
+TEST_F(ArcSliderTest, ScriptsCallTheStartStepAndThePerFrameStep) {
+  const auto arc = MakeArc("");
+  Step();
+  RunLua(R"(
+    local arc = Host.Stagehost.StageNode.Find("Arc"):GetComponent(Host.ArcSlider)
+    arc.radius, arc.firstAngle = 80, -90
+    arc:Update()
+    assertEqual(arc.firstAngle, -90)
+    arc:Start()
+    assertEqual(arc.firstAngle, 270)
+    arc:Update())");
+  EXPECT_NEAR(Handle(arc).x, 0, 1e-3);
+  EXPECT_NEAR(Handle(arc).y, -80, 1e-3);
+  EXPECT_EQ(arc->circleRadius, 80);
+  EXPECT_NEAR(arc->handleButtonLocation.x, -43.30f, 0.01);
+}
+
 TEST_F(ArcSliderTest, AnArcThroughZeroSnapsOutOfItsGap) {
   const auto arc = MakeArc(R"(, "firstAngle": -60, "secondAngle": 60, "handleRadius": 20)");
   Step();

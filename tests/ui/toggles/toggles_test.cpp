@@ -160,6 +160,13 @@ TEST_F(TogglesTest, DuplicatorElementsNameTheirClonesAndClampTheirCount) {
     assertEqual(table.concat(removed, " "), "0Other 1Element_0")
     wait(1)
     assertEqual(find("Row").transform.childCount, 1)
+
+    -- A count past any screen is refused before a clone is made, also when a callback raises it.
+    assertError(function() row.Count = 0x7FFFFFFF end, "more than the 65536 clones")
+    assertEqual(row.Count, 1)
+    row.Duplicator.onDuplicatorCloneItem = function() row.Duplicator.m_Count = 0x7FFFFFFF end
+    assertError(function() row.Count = 2 end, "more than the 65536 clones")
+    assertEqual(#row.ItemList, 1)
   )");
 }
 
