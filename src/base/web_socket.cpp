@@ -12,6 +12,8 @@
 #include <deque>
 #include <optional>
 
+#include "base/backlog.h"
+#include "base/scope_exit.h"
 #include "base/socket_thread.h"
 #include "base/text.h"
 #include "base/url.h"
@@ -55,6 +57,12 @@ class WebSocketClient::Connection : public std::enable_shared_from_this<Connecti
   virtual void Send(MessageKind kind, std::string bytes) = 0;
   virtual void Close() = 0;
 
+  /// Main thread.
+  void SetKeptBytes(size_t bytes) {
+    backlog_.SetKept(bytes);
+    ResumeReading();
+  }
+
   /// Main thread only; null once the client has let go.
   WebSocketClient* client = nullptr;
 
@@ -67,11 +75,25 @@ class WebSocketClient::Connection : public std::enable_shared_from_this<Connecti
     });
   }
 
-  void RaiseMessage(MessageKind kind, std::string bytes) {
-    Raise([kind, bytes = std::move(bytes)](WebSocketClient& client) {
-      if (const auto handler = client.onMessage) handler(kind, bytes);
+  /// Returns whether to read on.
+  bool RaiseMessage(MessageKind kind, std::string bytes) {
+    backlog_.Add(bytes.size());
+    MainThread::Post([weak = weak_from_this(), kind, bytes = std::move(bytes)] {
+      const std::shared_ptr<Connection> self = weak.lock();
+      if (!self) return;
+      self->backlog_.Take(bytes.size());
+      // After the handler, which may keep bytes, and also when it fails.
+      const ScopeExit resume([&] { self->ResumeReading(); });
+      if (!self->client) return;
+      if (const auto handler = self->client->onMessage) handler(kind, bytes);
     });
+    return backlog_.ReadsOn();
   }
+
+  /// Reads on, unless it has stopped for a full backlog that is full still. Main thread.
+  virtual void ResumeReading() = 0;
+
+  Backlog backlog_;
 
   void RaiseError(std::string message) {
     Raise([message = std::move(message)](WebSocketClient& client) {
@@ -193,10 +215,19 @@ class WebSocketClient::ConnectionOver final : public Connection {
   void Read() { stream_.async_read(incoming_, Then(&ConnectionOver::Received)); }
 
   void Received() {
-    RaiseMessage(stream_.got_text() ? MessageKind::Text : MessageKind::Binary,
-                 beast::buffers_to_string(incoming_.data()));
+    std::string bytes = beast::buffers_to_string(incoming_.data());
     incoming_.clear();
-    Read();
+    if (RaiseMessage(stream_.got_text() ? MessageKind::Text : MessageKind::Binary,
+                     std::move(bytes))) {
+      Read();
+    }
+  }
+
+  void ResumeReading() override {
+    if (!backlog_.Resume()) return;
+    asio::post(SocketContext(), [self = Self()] {
+      if (!self->ended_) self->Read();
+    });
   }
 
   void WriteNext() {
@@ -249,6 +280,10 @@ void WebSocketClient::CloseAsync() {
   if (state_ != ReadyState::Connecting && state_ != ReadyState::Open) return;
   state_ = ReadyState::Closing;
   connection_->Close();
+}
+
+void WebSocketClient::SetKeptBytes(size_t bytes) {
+  if (connection_) connection_->SetKeptBytes(bytes);
 }
 
 void WebSocketClient::Send(MessageKind kind, std::string_view bytes) {

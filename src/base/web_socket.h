@@ -13,6 +13,9 @@ namespace ostrel::base {
 ///
 /// It belongs to the main thread, where its events arrive through MainThread and its state changes.
 /// A handler may destroy it. Once closed it can connect again.
+///
+/// While the messages that have arrived and are still to be handled exceed a Backlog's bounds,
+/// nothing more is read, so that a peer that sends faster than they are handled is slowed by TCP.
 class WebSocketClient {
  public:
   enum class ReadyState { Connecting, Open, Closing, Closed };
@@ -37,6 +40,9 @@ class WebSocketClient {
   void CloseAsync();
   /// Queues one message; an InvalidOperation error unless open.
   void Send(MessageKind kind, std::string_view bytes);
+  /// The bytes that the message handler keeps of what it has had, for later: they count to the
+  /// backlog of the connection in progress, so that nothing more is read while they are many.
+  void SetKeptBytes(size_t bytes);
 
  private:
   class Connection;

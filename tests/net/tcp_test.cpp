@@ -1,7 +1,6 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "kit/memory.h"
 #include "net/tcp/erl_tcp_connect.h"
 #include "net/tcp/proxy_tcp_socket.h"
 #include "net_test.h"
@@ -146,14 +145,6 @@ TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {
   ExpectError("proxy fault");
 }
 
-/// A server that sends as fast as it can: what Lua saw, and the most memory that it took.
-struct Flood {
-  int64_t received = 0;
-  int64_t frames = 0;
-  std::string fault;
-  int64_t memory = 0;
-};
-
 class TcpFlood : public Tcp {
  protected:
   /// Floods a plain connection with `count` messages of `payload` bytes, numbered in turn, which
@@ -163,25 +154,16 @@ class TcpFlood : public Tcp {
     SetGlobal("port", peer.Port());
     SetGlobal("bcSize", bcSize);
     RunLua(R"(
-      received, frames, fault, inFrame, lastFrame = 0, 0, "", 0, -1
       c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
       c.PingIntervalTime, c.BcSize = 0, bcSize
-      c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message)
-        local frame = Host.Stagehost.Time.frameCount
-        if frame ~= lastFrame then lastFrame, frames, inFrame = frame, frames + 1, 0 end
-        inFrame = inFrame + 1
-        if inFrame > bcSize and fault == "" then fault = "too many in frame " .. frame end
-        if message[2] ~= received % 65536 and fault == "" then
-          fault = "message " .. received .. " came as " .. message[2]
-        end
-        received = received + 1
-      end)
+      c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message) countFlood(message[2]) end)
       c:BeginConnect())");
     peer.Accept();
     peer.Write(certify);
     const std::string body = Hex("01 61") + "??" + std::string(payload, 'p');
     const std::string frame =
         std::string{static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+    CountFlood(bcSize);
     std::thread server([&] {
       peer.Flood(
           [&](size_t index) {
@@ -192,43 +174,16 @@ class TcpFlood : public Tcp {
           },
           count);
     });
-    RunLua("collectgarbage()");
-    const int64_t before = kit::AllocatedBytes();
-    Flood flood;
-    int64_t frames = 0;
-    // Lua is asked now and then, since each question leaves garbage of its own.
-    EXPECT_TRUE(StepUntil(
-        [&] {
-          flood.memory = std::max(flood.memory, kit::AllocatedBytes() - before);
-          if (++frames % 100 != 0) return false;
-          return EvalLua("received").As<int64_t>() >= static_cast<int64_t>(count);
-        },
-        300));
+    const Flood flood = AwaitFlood(count);
     server.join();
-    flood.received = EvalLua("received").As<int64_t>();
-    flood.frames = EvalLua("frames").As<int64_t>();
-    flood.fault = EvalLua("fault").As<std::string>();
     RunLua("Host.TcpConnectFactory.Close(c)");
     return flood;
   }
 };
 
-// Small messages fill the queue by their count, large ones by their bytes. Either way TCP holds
-// the server back, and the memory stays flat while every message comes, in order, at most `BcSize`
-// a frame. The server outruns the frames by far with small messages, so that they come 10 in each.
 TEST_F(TcpFlood, HoldsTheServerBackAndLosesNothing) {
-  const struct {
-    size_t payload;
-    size_t count;
-    int bcSize;
-  } cases[] = {{1, 1000000, 10}, {60000, 2000, 1}};
-  for (const auto& [payload, count, bcSize] : cases) {
-    const Flood flood = Receive(payload, count, bcSize);
-    EXPECT_EQ(flood.fault, "") << payload;
-    EXPECT_EQ(flood.received, count) << payload;
-    if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + 10);
-    EXPECT_LT(flood.memory, 16 << 20) << payload;
-  }
+  ExpectFloodsHeldBack(
+      [&](size_t payload, size_t count, int bcSize) { return Receive(payload, count, bcSize); });
 }
 
 TEST_F(Tcp, FailsOnceWhenRefusedOrNeverCertified) {

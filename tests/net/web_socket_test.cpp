@@ -92,6 +92,53 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   RunLua("expect 'a:2:!'");
 }
 
+// Each message of the flooding server is one frame. The peer's lead over the frames is smaller
+// than over TCP, most of all in a sanitized build, so that a few more come short of 10.
+TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
+  StartPeer(kPeer);
+  std::shared_ptr<ProxyWebSocket> socket;
+  TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+    return socket = std::make_shared<ProxyWebSocket>(host, port, false);
+  };
+  const auto receive = [&](size_t payload, size_t count, int bcSize) {
+    SetGlobal("bcSize", bcSize);
+    RunLua(R"(
+      c = Host.NormalErlTcpConnectFactory.GetConnect("127.0.0.1", port)
+      c.PingIntervalTime, c.BcSize = 0, bcSize
+      local certified = false
+      c:AddEventSingle(E.CONNECT_CERTIFY_OK, function() certified = true end)
+      c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message) countFlood(message[2]) end)
+      c:BeginConnect()
+      waitUntil(function() return certified end))");
+    CountFlood(bcSize);
+    socket->SendText(fmt::format("flood {} {}", count, payload));
+    const Flood flood = AwaitFlood(count);
+    RunLua("Host.TcpConnectFactory.Close(c)");
+    return flood;
+  };
+  ExpectFloodsHeldBack(receive, 1000000 / 50);
+}
+
+// The debug client hands every message over in the frame that it comes, however many. A script
+// that takes its time over each one is outrun by a flooding server, which is held back even so.
+TEST_F(WebSocket, TheDebugClientHoldsAFloodingServerBack) {
+  StartPeer(kPeer);
+  CountFlood(1 << 30);
+  RunLua(R"(
+    Mini = Host.MiniClient
+    Mini.session, Mini.serverPort, sum = nil, port, 0
+    Mini.onReceiveBinary = function(bytes)
+      for i = 1, #bytes, 16 do sum = sum + bytes:byte(i) end
+      countFlood(bytes:byte(5) * 256 + bytes:byte(6))
+    end
+    Mini.Send("flood 3000 60000"))");
+  const Flood flood = AwaitFlood(3000);
+  RunLua("Mini.session, Mini.onReceiveBinary = nil, nil");
+  EXPECT_EQ(flood.fault, "");
+  EXPECT_EQ(flood.received, 3000);
+  EXPECT_LT(flood.memory, 16 << 20);
+}
+
 TEST_F(WebSocket, TheDebugClientQueuesRetriesAndReconnects) {
   kit::TcpTestPeer refusing;
   SetGlobal("port", refusing.Port());

@@ -117,6 +117,11 @@ void ProxyWebSocket::SendText(std::string_view text) {
 
 void ProxyWebSocket::OnReceive(MessageKind kind, std::string_view bytes) {
   kind == MessageKind::Binary ? OnBinary(bytes) : OnText(bytes);
+  CountUnread();
+}
+
+void ProxyWebSocket::CountUnread() {
+  if (mSocket) mSocket->SetKeptBytes(mReceiveBuffer.Length());
 }
 
 void ProxyWebSocket::OnBinary(std::string_view bytes) {
@@ -145,6 +150,7 @@ void ProxyWebSocket::OnText(std::string_view text) {
 int ProxyWebSocket::Receive(std::span<char> bytes) {
   const int size = static_cast<int>(bytes.size());
   mReceiveBuffer.Read(bytes, 0, size);
+  CountUnread();
   return size;
 }
 
@@ -169,6 +175,7 @@ void ProxyWebSocket::Update() {
 
 void ProxyWebSocket::Complete(const ReceiveAsyncResult& read) {
   mReceiveBuffer.Read(read.buffer, read.offset, read.size);
+  CountUnread();
   lastReadOffset_ = read.offset;
   read.mCallback({.AsyncState = read.AsyncState, .size = read.size});
 }

@@ -17,6 +17,8 @@ std::string WebSocketAddress(std::string_view host, int port, bool ssl);
 /// stream. The text "send_pk?=8&R=5&S=6" stands for a certify frame with those seeds.
 ///
 /// A read gets exactly what it asks for, so a connection never sees an error or the peer's close.
+/// The unread bytes count to the client's backlog, so that a connection that has stopped reading
+/// for its own full queue holds the server back.
 class ProxyWebSocket final : public IProxySocket,
                              public std::enable_shared_from_this<ProxyWebSocket> {
  public:
@@ -77,6 +79,8 @@ class ProxyWebSocket final : public IProxySocket,
   void OnBinary(std::string_view bytes);
   void OnText(std::string_view text);
   void ZeroOffset();
+  /// Tells the client how many unread bytes wait.
+  void CountUnread();
   void Complete(const ReceiveAsyncResult& read);
 
   const std::string address_;

@@ -50,7 +50,7 @@ size_t MessageConnect::SizeOf(const WaitBcStruct& message) {
 
 void MessageConnect::Enqueue(WaitBcStruct message) {
   const std::lock_guard lock(mWaitBcQueueLock);
-  waitingBytes_ += SizeOf(message);
+  backlog_.Add(SizeOf(message));
   mWaitBcQueue.push_back(std::move(message));
 }
 
@@ -59,14 +59,11 @@ std::optional<MessageConnect::WaitBcStruct> MessageConnect::Dequeue() {
   if (mWaitBcQueue.empty()) return std::nullopt;
   WaitBcStruct message = std::move(mWaitBcQueue.front());
   mWaitBcQueue.pop_front();
-  waitingBytes_ -= SizeOf(message);
+  backlog_.Take(SizeOf(message));
   return message;
 }
 
-bool MessageConnect::IsReceiveQueueFull() const {
-  const std::lock_guard lock(mWaitBcQueueLock);
-  return mWaitBcQueue.size() > kMaxWaitingMessages || waitingBytes_ > kMaxWaitingBytes;
-}
+bool MessageConnect::IsReceiveQueueFull() const { return backlog_.IsFull(); }
 
 size_t MessageConnect::CountToHandOver() {
   const std::lock_guard lock(mWaitBcQueueLock);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/backlog.h"
 #include "net/bytes/byte_buffer.h"
 #include "net/tcp/tcp_connect.h"
 
@@ -21,12 +22,9 @@ class MessageConnect : public TcpConnect {
   static constexpr int DEFAULT_BC_SIZE = 10;
   static constexpr std::string_view PING_CMD = "myping";
 
-  /// While more messages than this wait, or more bytes than the other, the socket is not read: a
-  /// server that sends faster than the messages are handed over is slowed, and loses nothing.
-  static constexpr size_t kMaxWaitingMessages = 10000;
-  static constexpr size_t kMaxWaitingBytes = 4 << 20;
-
-  /// How many messages are expected to wait. It limits nothing; the bounds above do.
+  /// How many messages are expected to wait. It limits nothing; the backlog's bounds do: while
+  /// more wait, the socket is not read, so that a server that sends faster than the messages are
+  /// handed over is slowed, and loses nothing.
   int mWaitBcSize = DEFAULT_WAIT_BC_QUEUE_SIZE;
   /// The messages handed over in one step; when negative, all that are waiting.
   int mBcSize = DEFAULT_BC_SIZE;
@@ -69,7 +67,7 @@ class MessageConnect : public TcpConnect {
 
   mutable std::mutex mWaitBcQueueLock;
   std::deque<WaitBcStruct> mWaitBcQueue;
-  size_t waitingBytes_ = 0;
+  Backlog backlog_;
 };
 
 /// The connection with plain bodies: command, unsigned serial number, payload.
