@@ -243,7 +243,17 @@ TEST_F(FlowTest, AScriptInstallsPacksWithEitherPackerThroughARootGroupOfItsOwn) 
   EXPECT_FALSE(manager->PackagePacker);
 }
 
+/// Walking a tree holds the lock of every level on its way down, and the thread checker cannot
+/// follow more than 64 locks held at once.
+void SkipDeepTreesUnderTheThreadChecker() {
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the thread checker follows at most 64 locks held at once";
+#endif
+}
+
 TEST_F(FlowTest, ScriptsCannotMakeGroupsCyclicOrDeeperThanCatalogueFiles) {
+  SkipDeepTreesUnderTheThreadChecker();
+  if (IsSkipped()) return;
   AddPackage("a.ab", Bytes(8));
   Initialize();
   RunLua(R"(
@@ -294,6 +304,8 @@ TEST_F(FlowTest, ScriptsCannotMakeGroupsCyclicOrDeeperThanCatalogueFiles) {
 }
 
 TEST_F(FlowTest, AGroupRecordThatContainsItselfOrNestsTooDeeplyIsRefused) {
+  SkipDeepTreesUnderTheThreadChecker();
+  if (IsSkipped()) return;
   AddPackage("a.ab", Bytes(8));
   Initialize();
   RunLua(R"(
