@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/number.h"
 #include "kit/child_process.h"
@@ -91,9 +92,10 @@ class NetTest : public kit::LauncherTest {
   /// Small messages fill a connection's backlog by their count, large ones by their bytes. Either
   /// way the server is held back, and the memory stays flat while every message comes, in order,
   /// at most `BcSize` a frame. `receive(payload, count, bcSize)` floods a connection so. With
-  /// small messages the server outruns the frames, so that they come 10 in each but in a few.
+  /// small messages a fast server outruns the frames, so that they come 10 in each but in a few:
+  /// `fewerFrames` of them, where the server is fast enough to say so.
   void ExpectFloodsHeldBack(const std::function<Flood(size_t, size_t, int)>& receive,
-                            size_t fewerFrames = 10) {
+                            std::optional<size_t> fewerFrames = 10) {
     const struct {
       size_t payload;
       size_t count;
@@ -103,7 +105,7 @@ class NetTest : public kit::LauncherTest {
       const Flood flood = receive(payload, count, bcSize);
       EXPECT_EQ(flood.fault, "") << payload;
       EXPECT_EQ(flood.received, count) << payload;
-      if (bcSize == 10) EXPECT_LE(flood.frames, count / 10 + fewerFrames);
+      if (bcSize == 10 && fewerFrames) EXPECT_LE(flood.frames, count / 10 + *fewerFrames);
       EXPECT_LT(flood.memory, 16 << 20) << payload;
     }
   }

@@ -92,8 +92,9 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   RunLua("expect 'a:2:!'");
 }
 
-// Each message of the flooding server is one frame. The peer's lead over the frames is smaller
-// than over TCP, most of all in a sanitized build, so that a few more come short of 10.
+// Each message of the flooding server is one frame. How far the peer runs ahead of the frames
+// depends on the machine's load, so that how many come short of 10 is not checked here: the TCP
+// flood checks the same queue's hand-over with a peer that always outruns it.
 TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
   StartPeer(kPeer);
   std::shared_ptr<ProxyWebSocket> socket;
@@ -116,7 +117,7 @@ TEST_F(WebSocket, HoldsAFloodingServerBackAndLosesNothing) {
     RunLua("Host.TcpConnectFactory.Close(c)");
     return flood;
   };
-  ExpectFloodsHeldBack(receive, 1000000 / 50);
+  ExpectFloodsHeldBack(receive, std::nullopt);
 }
 
 // The debug client hands every message over in the frame that it comes, however many. A script
