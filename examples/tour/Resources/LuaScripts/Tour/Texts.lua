@@ -27,7 +27,9 @@ local words = {
     pkg_title = "远程资源包",
     pkg_body = "明信片不在安装包里。资源包管理器从内容服务器读取目录，限速下载 extras 组。"
       .. "下载过的资源包留在缓存里，下次启动不必再下载。",
-    pkg_catalogue = "正在读取资源包目录…", pkg_failed = "资源包目录读取失败",
+    pkg_catalogue = "正在读取资源包目录…",
+    pkg_failed = "资源包目录读取失败：内容服务器上没有这次导览的资源包。\n"
+      .. "请用 ./dev run 启动导览，或者先运行 scripts/build_tour.sh OUT，再打开 OUT/game。",
     pkg_progress = "已下载 %d / %d 个资源包，%d / %d KB",
     shop_title = "商店", shop_body = "打开一个背景模糊的对话框，在里面购买一件商品。",
     shop_open = "打开商店", shop_buy = "购买 60 宝石", shop_close = "关闭",
@@ -37,7 +39,7 @@ local words = {
     lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换。",
     lang_greeting = "你好，旅行者！",
     debug_title = "调试器",
-    debug_body = "点击左下角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
+    debug_body = "点击右上角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
       .. "还可以关闭它。",
     end_title = "旅程结束", end_body = "你已经看过了 Ostrel 的主要部分。按“结束”退出。",
   },
@@ -71,7 +73,9 @@ local words = {
     pkg_body = "The postcards are not in the app. The package manager reads their catalogue from "
       .. "the content server and downloads the group extras at a limited speed. What it has "
       .. "downloaded stays in its cache for the next launch.",
-    pkg_catalogue = "Reading the package catalogue…", pkg_failed = "The catalogue did not load",
+    pkg_catalogue = "Reading the package catalogue…",
+    pkg_failed = "The catalogue did not load: the content server has no packages for this tour.\n"
+      .. "Start the tour with ./dev run, or run scripts/build_tour.sh OUT and then play OUT/game.",
     pkg_progress = "%d of %d packages, %d of %d KB",
     shop_title = "The shop", shop_body = "A dialog opens over a blurred picture of the screen, and "
       .. "buys a product.",
