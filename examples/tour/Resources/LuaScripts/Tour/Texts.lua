@@ -5,6 +5,7 @@ local Texts = {language = "zh-CN"}
 local words = {
   ["zh-CN"] = {
     next = "下一步", done = "结束", step = "第 %d 步，共 %d 步",
+    footer = "Ostrel 之旅 · 这行字属于启动场景，靠它的 LanguageId 随语言切换",
     patch_title = "启动与热更新",
     patch_body = "启动器依次运行五个启动步骤，然后运行 Main。游戏询问更新服务，下载补丁，"
       .. "重启 Lua，于是你看到的是补丁里的脚本。\n当前版本：<color=#FFD27AFF>%s</color>",
@@ -36,7 +37,8 @@ local words = {
     shop_dialog = "宝石礼包\n<size=20>测试渠道不收取任何费用</size>",
     shop_products = "可购买 %d 件商品", shop_paid = "购买成功", shop_failed = "购买失败：%s",
     lang_title = "第二种语言",
-    lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换。",
+    lang_body = "点击右上角的旗帜切换语言。文字、SDK 的语言和随语言变化的图片一起切换，"
+      .. "启动场景底部那行带 LanguageId 的字也一样。",
     lang_greeting = "你好，旅行者！",
     debug_title = "调试器",
     debug_body = "点击右上角的按钮打开运行时调试器：场景浏览器列出所有节点，选中一个节点就列出它的组件，"
@@ -45,6 +47,8 @@ local words = {
   },
   en = {
     next = "Next", done = "Finish", step = "Step %d of %d",
+    footer = "A tour of Ostrel · this line belongs to the launch scene, and follows the language "
+      .. "by its LanguageId",
     patch_title = "Launch and hot update",
     patch_body = "The launcher runs its five launch steps, then Main. The game asks the update "
       .. "service, downloads a patch and restarts Lua, so what you see are the patch's scripts.\n"
@@ -84,7 +88,8 @@ local words = {
     shop_products = "%d products on offer", shop_paid = "Bought", shop_failed = "Not bought: %s",
     lang_title = "A second language",
     lang_body = "The flag at the top right switches the language: the texts, the SDK's language "
-      .. "and the pictures that follow the language change together.",
+      .. "and the pictures that follow the language change together, and so does the line at the "
+      .. "foot of the launch scene, by its LanguageId.",
     lang_greeting = "Hello, traveller!",
     debug_title = "The debugger",
     debug_body = "The button in the corner opens the runtime debugger: its scene browser lists every "
@@ -95,6 +100,9 @@ local words = {
 }
 
 local listeners = {}
+
+--- The text of a key in the current language, or nil: the lookup of the texts' LanguageId.
+function Texts.Find(key) return words[Texts.language][key] end
 
 function Texts.Get(key, ...)
   local text = words[Texts.language][key] or key
