@@ -92,8 +92,8 @@ local words = {
       .. "foot of the launch scene, by its LanguageId.",
     lang_greeting = "Hello, traveller!",
     debug_title = "The debugger",
-    debug_body = "The button in the corner opens the runtime debugger: its scene browser lists every "
-      .. "node, lists the components of the one you pick, and switches it off.",
+    debug_body = "The button at the top right opens the runtime debugger: its scene browser lists "
+      .. "every node, lists the components of the one you pick, and switches it off.",
     end_title = "The end of the tour",
     end_body = "You have seen the main parts of Ostrel. Press Finish to quit.",
   },
