@@ -12,6 +12,8 @@ namespace {
 
 using Pictures = NetworkTextureManager;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 class RemoteImagesTest : public kit::EngineTest {
  protected:
@@ -99,6 +101,17 @@ TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   EXPECT_EQ(got.size(), 3u);
   EXPECT_FALSE(got[0] || got[1] || got[2]);
   EXPECT_EQ(server.Requests("/text").size(), 4u);
+  // Each picture that never came is named once in the log, with the reason.
+  server.Reply("/gone", {.status = 404});
+  Load("/gone");
+  AwaitAnswers(4);
+  EXPECT_THAT(
+      TakeConsole(Console::Level::Warning),
+      UnorderedElementsAre(
+          "remote picture " + server.Url("/text") + " did not load: the bytes are no picture",
+          HasSubstr("remote picture file://" + local + " did not load: "),
+          "remote picture " + server.Url("/gone") + " did not load: HTTP/1.1 404 Not Found"));
+  got.pop_back();
 
   files::Write(Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url("/a"))), "?");
   Load("/a");

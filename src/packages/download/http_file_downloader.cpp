@@ -99,7 +99,9 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
                                     fmt::format("请求断点续传位置错误:{}", startRange), true);
     }
     if (!response.IsSuccess()) {
-      return DownloadResult::Failed(DownloadErrorCode::NetError, fmt::format("网络异常:{}\n", Url),
+      // The status follows the address, as an error's text does in the other failures.
+      return DownloadResult::Failed(DownloadErrorCode::NetError,
+                                    fmt::format("网络异常:{}\nHTTP {}", Url, response.Status()),
                                     false);
     }
     if (startRange >= 1 && response.Status() != 206) {

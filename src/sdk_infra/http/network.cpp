@@ -1,5 +1,7 @@
 #include "sdk_infra/http/network.h"
 
+#include <fmt/format.h>
+
 #include <numeric>
 
 #include "base/files.h"
@@ -79,6 +81,21 @@ bool RefuseBlank(const std::string& url, const OnError& onError) {
   return true;
 }
 
+/// An address that begins with its path had an empty domain before it: the launch scene's SDK
+/// record gave no publisher server. That is said on the console whatever the SDK log shows.
+bool RefuseWithoutDomain(const std::string& url, const OnError& onError) {
+  if (!url.starts_with('/') || !IsBlank(TovinConfig::domain)) return false;
+  const std::string error = fmt::format(
+      "the SDK has no server for '{}': SDKConfigration.domain, the address of the publisher's "
+      "server, is empty. Run with --stand-in, which serves one on loopback, or set it with --set "
+      "SDKConfigration.domain=http://HOST:PORT",
+      url.substr(0, url.find('?')));
+  Console::LogError(error);
+  TovinNetwork::HideLoading();
+  onError(error);
+  return true;
+}
+
 /// Says whether the preparation of a request ran through, and reports it when it did not.
 template <class Action>
 bool Prepare(const OnError& onError, Action action) {
@@ -98,7 +115,8 @@ Frameloop Exchange(Ref<WebRequest> request, Callback<void(const std::string&)> n
   request->Send();
   co_await request;
   const std::string text = request->Succeeded() ? request->GetText() : request->GetError();
-  note(MaskSecrets(text));
+  // A failure names its address: the request's own line may be far above it.
+  note(MaskSecrets(request->Succeeded() ? text : request->url + ": " + text));
   (request->Succeeded() ? onSuc : onError)(text);
 }
 
@@ -120,7 +138,7 @@ Frameloop DownloadToFile(Ref<WebRequest> request, OnProgress onProgress, OnSuc o
   }
   if (request->Succeeded() && TovinUtils::IsNetValide()) co_return onSuc(request->targetFile);
   const std::string error = request->GetError();
-  SdkLog::i("file download failed:" + MaskSecrets(error));
+  SdkLog::i("file download failed:" + MaskSecrets(request->url + ": " + error));
   request->Abort();
   onError(error);
 }
@@ -146,7 +164,7 @@ struct Resumption {
     co_await head;
     if (!head->Succeeded()) {
       error = "获取不到资源文件";
-      co_return SdkLog::e(error);
+      co_return SdkLog::e(error + ":" + MaskSecrets(url + ": " + head->GetError()));
     }
     const int64_t total = head->GetContentLength().value_or(0);
     const std::shared_ptr<File> file = Open();
@@ -204,7 +222,7 @@ struct Resumption {
   void Fail(std::string_view why) {
     outcome = Outcome::Failed;
     error = why;
-    SdkLog::e("下载失败" + error);
+    SdkLog::e("下载失败" + MaskSecrets(url + ": ") + error);
   }
 };
 
@@ -245,7 +263,7 @@ Frameloop DownloadInTurn(std::shared_ptr<DownloadTask> task) {
 
 void TovinNetwork::DoGet(std::string url, OnSuc onSuc, OnError onError, bool showLoading,
                          bool addCommon) {
-  if (RefuseBlank(url, onError)) return;
+  if (RefuseBlank(url, onError) || RefuseWithoutDomain(url, onError)) return;
   if (showLoading) ShowLoading();
   if (addCommon) AddCommonParam(url);
   SdkLog::i(MaskSecrets(url));
@@ -261,7 +279,7 @@ void TovinNetwork::DoGetOwnFile(std::string url, OnSuc onSuc, OnError onError) {
 
 void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError onError,
                           bool showLoading, bool addCommon) {
-  if (RefuseBlank(url, onError)) return;
+  if (RefuseBlank(url, onError) || RefuseWithoutDomain(url, onError)) return;
   if (addCommon) AddCommonParam(paramsDic);
   SdkLog::i("request url:" + MaskSecrets(url));
   const Ref<WebRequest> request = New<WebRequest>(url, "POST");

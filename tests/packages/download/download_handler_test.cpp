@@ -229,8 +229,9 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
   };
   const std::vector<Case> cases = {
       {"/missing", nullptr, DownloadErrorCode::NetError,
-       "网络异常:" + server.Url("/missing") + "\n"},
-      {"/broken", nullptr, DownloadErrorCode::NetError, "网络异常:"},
+       "网络异常:" + server.Url("/missing") + "\nHTTP 404"},
+      {"/broken", nullptr, DownloadErrorCode::NetError,
+       "网络异常:" + server.Url("/broken") + "\nHTTP 500"},
       {"/nolength", nullptr, DownloadErrorCode::DownReadError, "文件流读取异常，长度不匹配:"},
       {"/nolength", New<FullDisk>(), DownloadErrorCode::InnerError, "OnDownloading异常"},
   };
