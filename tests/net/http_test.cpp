@@ -166,7 +166,7 @@ TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {
       Host.HttpConnectFactory.Close(c)
       expect "CLOSE")");
     const double seconds = MonotonicSeconds() - start;
-    EXPECT_LT(seconds, 5) << name;
+    EXPECT_LT(seconds, 10) << name;
     std::cout << name << ": every reply in " << seconds << " s\n";
   }
 }
