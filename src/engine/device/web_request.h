@@ -54,9 +54,15 @@ class WebRequest : public AsyncOperation {
   /// `minSpeedTime` seconds; either 0 is no floor.
   double minSpeed = defaultMinSpeed;
   double minSpeedTime = defaultMinSpeedTime;
-  /// The most bytes of a body, wherever it goes; a longer one ends the request with a data error,
-  /// so that a server cannot fill the memory or the disk. A caller that knows the size sets it.
+  /// The most bytes of a body kept in memory or handed over by `onBlock`, and of a body to
+  /// `targetFile` whose length is not known otherwise; a longer one ends the request with a data
+  /// error, so that a server cannot fill the memory or the disk. A caller that knows the size sets
+  /// it.
   int64_t bodyLimit = defaultBodyLimit;
+  /// The size that the caller lists for the body to `targetFile`. Such a body may run past neither
+  /// this nor the length that the server announces, whichever is smaller, and is held to
+  /// `bodyLimit` only when neither is known, so that a large file downloads whole.
+  std::optional<int64_t> listedLength;
   /// Lets `url` be an absolute path or a file address. Only for addresses that the app makes
   /// itself.
   bool allowLocalFile = false;
@@ -68,6 +74,7 @@ class WebRequest : public AsyncOperation {
   /// the request with a data error.
   std::function<bool(std::string_view block)> onBlock;
 
+  /// The fields are taken as they are now; changing them later has no effect.
   void Send();
   /// It still completes, with a connection error.
   void Abort();
