@@ -88,6 +88,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   try {
     HttpRequest request{.url = Url};
     request.cancellation = cancellation;
+    SetSpeedFloor(request, timeout);
     if (timeout > 0) SetTimeLimits(request, timeout);
     if (startRange >= 1)
       request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
@@ -161,6 +162,13 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
   }
 }
 
+void HttpFileDownloader::SetSpeedFloor(HttpRequest& request, double timeLimit) {
+  request.minSpeed = minSpeed;
+  request.minSpeedTime = minSpeedTime;
+  // Nothing else bounds the wait for a silent server then.
+  if (timeLimit <= 0 && request.minSpeed > 0) request.responseTimeout = request.minSpeedTime;
+}
+
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,
                                                                 int64_t /*startRange*/) {
   return std::nullopt;
@@ -230,8 +238,10 @@ std::optional<DownloadResult> HttpFileDownloader2::CheckResponse(const HttpRespo
 
 void HttpFileDownloader::Describe(TypeBuilder<HttpFileDownloader>& type) {
   type.Constructor([](std::string url, Ref<DownloadFileSaver> saver) {
-    return New<HttpFileDownloader>(std::move(url), std::move(saver));
-  });
+        return New<HttpFileDownloader>(std::move(url), std::move(saver));
+      })
+      .StaticField("minSpeed", &minSpeed)
+      .StaticField("minSpeedTime", &minSpeedTime);
 }
 
 void HttpFileDownloader2::Describe(TypeBuilder<HttpFileDownloader2>& /*type*/) {}

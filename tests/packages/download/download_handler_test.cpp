@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <csignal>
+#include <iostream>
 #include <mutex>
 #include <random>
 
@@ -268,6 +269,46 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
   EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::DownloadingError);
   EXPECT_EQ(handler->ErrorMessage, "");
   EXPECT_EQ(server.Requests("/slow").size(), 2u);
+}
+
+// A trickle fails an attempt at the floor of speed, long before its time limit, and so does a
+// silent server when there is no time limit.
+TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
+  HttpFileDownloader::minSpeedTime = 0.3;
+  server.Serve("/f", RandomBytes(5000));
+  const kit::Gate never = server.NewGate();
+  struct Case {
+    const char* name;
+    kit::HttpFault fault;
+    float timeLimit;
+    bool alternative;
+    int code;
+  };
+  const int held = DownloadErrorCode::DownloadingError, net = DownloadErrorCode::NetError;
+  // A byte every 10 ms is 100 bytes a second, under the floor of 1024.
+  const Case cases[] = {
+      {"trickling", {.stallAfter = 1000, .trickle = 0.01}, 30, false, held},
+      {"silent", {.stall = never}, 0, false, held},
+      {"silent mid-body", {.stall = never, .stallAfter = 1000}, 0, false, held},
+      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Inject("/f", c.fault, 2);
+    const Ref<HttpFileDownloader> handler =
+        c.alternative ? New<HttpFileDownloader2>(server.Url("/f"), nullptr) : Download("/f");
+    handler->AsyncDownloadTimeout = c.timeLimit;
+    // Without a resume, what the trickle brought earns no further attempt.
+    handler->SetInterruptRecovery(false);
+    handler->RetryTimes = 1;
+    const double start = MonotonicSeconds();
+    handler->Start();
+    Finish(handler);
+    std::cout << c.name << ": two attempts failed in " << MonotonicSeconds() - start << " s\n";
+    EXPECT_EQ(handler->ErrorCode, c.code);
+    if (c.alternative) EXPECT_THAT(handler->ErrorMessage, HasSubstr("under the floor"));
+  }
+  EXPECT_EQ(server.Requests("/f").size(), 8u);
 }
 
 // A limiter that nothing steps holds a download until its time limit, which fails the attempt.

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iostream>
 #include <random>
 
 #include "base/clock.h"
@@ -11,6 +12,7 @@
 #include "engine/device/web_request.h"
 #include "kit/child_process.h"
 #include "sdk_infra/hooks.h"
+#include "sdk_infra/http/download_manager.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/sdk_fixture.h"
@@ -131,6 +133,7 @@ TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
 }
 
 TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
+  tovin_space::DownloadManager::stallTimeout = 1;
   const std::string big = RandomBytes(50000);
   const Files listed{{"cut", big}, {"reset", big}, {"whole", big}, {"flip", big}, {"stall", big}};
   Publish("7", listed);
@@ -151,6 +154,34 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
   EXPECT_EQ(Start(), "1103 Pbad MD5不正确");
   ASSERT_EQ(symlink("/dev/full", (PatchFolder::Path() + "bad").c_str()), 0);
   EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
+}
+
+// A byte every 10 ms never pauses for long, but stays under the floor: each such attempt fails as
+// a stall does, the next resumes the file, and the 31st such network error ends the job.
+TEST_F(Patch, ATrickleFailsItsAttemptAsAStallDoes) {
+  using tovin_space::DownloadManager;
+  DownloadManager::minSpeedTime = 0.2;
+  const std::string big = RandomBytes(50000);
+  Publish("7", {{"slow", big}});
+  server.Inject("/cdn/slow", {.stallAfter = 20000, .trickle = 0.01}, 2);
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds({{"slow", big}}));
+  const auto requests = server.Requests("/cdn/slow");
+  ASSERT_EQ(requests.size(), 3u);
+  // What the trickle brought is kept.
+  EXPECT_NE(requests[2].Header("Range"), requests[0].Header("Range"));
+
+  const Files trickling{{"t1", big}, {"t2", big}, {"t3", big}, {"t4", big}, {"t5", big}};
+  Publish("8", trickling);
+  server.Inject("/cdn/t*", {.trickle = 0.01}, kit::HttpTestServer::kAlways);
+  Query();
+  const double start = MonotonicSeconds();
+  EXPECT_THAT(Start(), ::testing::MatchesRegex("1103 Pt[1-5]网络异常"));
+  std::cout << "31 trickling attempts ended the job in " << MonotonicSeconds() - start << " s\n";
+  // The other four workers were under way when it ended.
+  EXPECT_THAT(server.Requests("/cdn/t*").size(),
+              ::testing::AllOf(::testing::Ge(31u), ::testing::Le(35u)));
 }
 
 TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
