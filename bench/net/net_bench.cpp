@@ -270,7 +270,7 @@ TEST_F(Inflating, FramesStayShort) {
     const Hitches large = receive(kLarge, 40, 1);
     EXPECT_EQ(large.messages, 0);
     Report(fmt::format("65 KB frames that inflate to 63 MiB arrive over {}", transport), large, 50);
-    const Hitches bound = receive(kBound, 200, 10);
+    const Hitches bound = receive(kBound, 200, 30);
     EXPECT_EQ(bound.messages, 200);
     Report(fmt::format("200 messages that inflate to 4 MiB arrive over {}", transport), bound, 50);
   }
