@@ -66,15 +66,14 @@ std::vector<Block> ReadBlocks(const std::string& text) {
   return blocks;
 }
 
-bool IsRunnable(const Block& block) {
-  return !block.words.empty() && block.words[0] == "runnable";
-}
+bool IsRunnable(const Block& block) { return !block.words.empty() && block.words[0] == "runnable"; }
 
 std::vector<Snippet> ReadSnippets() {
   const std::string readme = kit::SourcePath("README.md");
   const size_t root = readme.size() - std::string_view("README.md").size();
   std::vector<std::string> pages = {readme};
-  for (const std::string& page : files::List(kit::SourcePath("docs"), files::Depth::TopOnly, "*.md")) {
+  for (const std::string& page :
+       files::List(kit::SourcePath("docs"), files::Depth::TopOnly, "*.md")) {
     pages.push_back(page);
   }
   std::vector<Snippet> snippets;
@@ -135,8 +134,6 @@ struct Outcome {
   std::vector<std::string> errors;
 };
 
-/// A snippet that defines the game's functions is the whole Main.lua of the little game in
-/// tests/docs/game; any other runs inside its GameStart, after the launch screen has gone.
 /// The page's commands find `ostrel-pack` and the other programs of the build on the PATH.
 std::string ProgramsFolder(const kit::TempFolder& folder) {
   const char* emulator = std::getenv("OSTREL_EMULATOR");
@@ -155,7 +152,9 @@ std::string ProgramsFolder(const kit::TempFolder& folder) {
 void WriteGame(const kit::TempFolder& game) {
   const std::string source = kit::SourcePath("tests/docs/game");
   for (const std::string& file : files::List(source, files::Depth::Recursive)) {
-    if (!files::FolderExists(file)) game.Write(file.substr(source.size() + 1), files::ReadBytes(file));
+    if (!files::FolderExists(file)) {
+      game.Write(file.substr(source.size() + 1), files::ReadBytes(file));
+    }
   }
 }
 
@@ -165,7 +164,9 @@ Outcome RunSnippet(const Snippet& snippet) {
   const kit::TempFolder game;
   const kit::TempFolder data;
   WriteGame(game);
-  for (const auto& [path, blueprint] : snippet.blueprints) game.Write("Resources/" + path, blueprint);
+  for (const auto& [path, blueprint] : snippet.blueprints) {
+    game.Write("Resources/" + path, blueprint);
+  }
   const std::string path = ProgramsFolder(data) + ":" + std::getenv("PATH");
   for (const std::string& commands : snippet.commands) {
     kit::ChildProcess shell({"sh", "-ec", "cd \"$1\"\n" + commands, "sh", game.Path()},
@@ -175,7 +176,7 @@ Outcome RunSnippet(const Snippet& snippet) {
   const bool isWhole = snippet.code.find("function _G:GameInit") != std::string::npos;
   game.Write(isWhole ? "Resources/LuaScripts/Main.lua" : "Resources/LuaScripts/Snippet.lua",
              snippet.code);
-  std::vector<std::string> command = {"ostrel-player", game.Path(), "--headless", "--data",
+  std::vector<std::string> command = {"ostrel-player", game.Path(),  "--headless",   "--data",
                                       data.Path(),     "--stand-in", "--frame-time", "0.02"};
   if (snippet.replay.empty()) {
     command.insert(command.end(), {"--frames", "150"});

@@ -111,10 +111,9 @@ std::string PropertyLine(const Property& property) {
 }
 
 std::string MethodLine(const Method& method, std::string_view name, size_t together = SIZE_MAX) {
-  return fmt::format("- {}`{}{}({})`{}\n", method.isStatic ? "static " : "",
-                     method.isStatic ? "." : ":", name,
-                     ParameterList(method.signature, method.defaults.size(), together),
-                     Results(method.signature));
+  return fmt::format(
+      "- {}`{}{}({})`{}\n", method.isStatic ? "static " : "", method.isStatic ? "." : ":", name,
+      ParameterList(method.signature, method.defaults.size(), together), Results(method.signature));
 }
 
 bool IsHidden(const Type& type) { return !type.IsScripted(); }

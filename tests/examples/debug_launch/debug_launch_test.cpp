@@ -13,12 +13,11 @@ TEST(DebugLaunchTest, EveryExampleLeavesTheDeveloperOptionsOnceEntered) {
   ASSERT_THAT(examples, ::testing::Contains(kit::SourcePath("examples/hello")));
   for (const std::string& example : examples) {
     const kit::TempFolder data;
-    kit::ChildProcess player(
-        {"ostrel-player", example, "--headless", "--data",
-         data.Path(), "--stand-in", "--frame-time", "0.02", "--set",
-         "GameConfigration.isForceIsDebug=true", "--input",
-         data.Write("enter.input", "click EnterGame\nwait 30\nquit\n"), "--screenshot",
-         data.Path("entered.png")});
+    kit::ChildProcess player({"ostrel-player", example, "--headless", "--data", data.Path(),
+                              "--stand-in", "--frame-time", "0.02", "--set",
+                              "GameConfigration.isForceIsDebug=true", "--input",
+                              data.Write("enter.input", "click EnterGame\nwait 30\nquit\n"),
+                              "--screenshot", data.Path("entered.png")});
     ASSERT_EQ(player.Wait(120), 0) << example << "\n" << player.Errors();
     const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("entered.png"))));
     // The blue of the "Enter game" button, as its sprite shades it, is in no example.
