@@ -176,6 +176,10 @@ void WebRequest::Send() {
   transfer.request.headers = headers;
   transfer.request.body = body;
   transfer.request.totalTimeout = timeout;
+  transfer.request.responseTimeout = responseTimeout;
+  transfer.request.stallTimeout = stallTimeout;
+  transfer.request.minSpeed = minSpeed;
+  transfer.request.minSpeedTime = minSpeedTime;
   transfer.targetFile = targetFile;
   transfer.bodyLimit = bodyLimit;
   if (allowLocalFile) transfer.localFile = LocalFileOf(url);

@@ -27,6 +27,13 @@ class WebRequest : public AsyncOperation {
   /// The bound that new requests take for `bodyLimit`: 64 MiB unless the app changes it.
   static inline std::atomic<int64_t> defaultBodyLimit = int64_t{64} << 20;
 
+  /// The bounds that new requests take for their waits (see the fields of the same names): a
+  /// server that goes silent or trickles must not hold a request for ever.
+  static inline std::atomic<double> defaultResponseTimeout = 30;
+  static inline std::atomic<double> defaultStallTimeout = 30;
+  static inline std::atomic<double> defaultMinSpeed = 100;
+  static inline std::atomic<double> defaultMinSpeedTime = 30;
+
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
   /// Fails with a data error once a body of `length` bytes is longer than `limit`: every client
@@ -39,6 +46,14 @@ class WebRequest : public AsyncOperation {
   std::string body;
   /// Seconds for the whole request; 0 is no limit.
   double timeout = 0;
+  /// Seconds until the status and the headers are in; 0 is no limit.
+  double responseTimeout = defaultResponseTimeout;
+  /// Seconds that the body may pause; 0 is no limit.
+  double stallTimeout = defaultStallTimeout;
+  /// The request fails when its body comes slower than `minSpeed` bytes a second over a span of
+  /// `minSpeedTime` seconds; either 0 is no floor.
+  double minSpeed = defaultMinSpeed;
+  double minSpeedTime = defaultMinSpeedTime;
   /// The most bytes of a body, wherever it goes; a longer one ends the request with a data error,
   /// so that a server cannot fill the memory or the disk. A caller that knows the size sets it.
   int64_t bodyLimit = defaultBodyLimit;
