@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -178,6 +179,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   waitDownloadMap.Clear();
   downloadingMap.Clear();
   retries_.clear();
+  retryWake_ = 0;
   downloadProgressChanged = false;
   downloadedCount = 0;
   totalLength = 0;
@@ -228,6 +230,7 @@ void PackageGroup::Start() {
   downloadingMap.Clear();
   // A new start is the caller's retry, so it tries every package at once.
   retries_.clear();
+  retryWake_ = 0;
   downloadedCount = 0;
   if (StartClearDownloadedList) {
     std::lock_guard loadedLock(loadedLock_);
@@ -274,6 +277,7 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
   } else if (!downloadingMap.Contains(package->Path) && !waitDownloadMap.Contains(package->Path)) {
     waitDownloadList.push_back(package);
     waitDownloadMap.Set(package->Path, package);
+    retryWake_ = 0;
   }
   if (++answers_ == expectedAnswers_) ContinueStart();
 }
@@ -322,12 +326,16 @@ void PackageGroup::Tick() {
 }
 
 void PackageGroup::StartNextDownload() {
+  if (engine::Time::UnscaledTime() < retryWake_) return;
   // Failed packages wait at the front, so one still in its pause lets the failed package before
   // it go first, and none starts while all of them pause.
   const auto next =
       std::ranges::find_if(waitDownloadList.rbegin(), waitDownloadList.rend(),
                            [this](const auto& package) { return IsRetryDue(*package); });
-  if (next == waitDownloadList.rend()) return;
+  if (next == waitDownloadList.rend()) {
+    retryWake_ = FirstRetryDue();
+    return;
+  }
   const auto package = *next;
   waitDownloadList.erase(std::next(next).base());
   waitDownloadMap.Remove(package->Path);
@@ -344,7 +352,17 @@ bool PackageGroup::IsRetryDue(const PackageInfo& package) const {
   return retry == retries_.end() || engine::Time::UnscaledTime() >= retry->second.due;
 }
 
+float PackageGroup::FirstRetryDue() const {
+  float first = std::numeric_limits<float>::infinity();
+  for (const auto& package : waitDownloadList) {
+    const auto retry = retries_.find(package->Path);
+    if (retry != retries_.end()) first = std::min(first, retry->second.due);
+  }
+  return first;
+}
+
 void PackageGroup::NoteFailure(const std::string& path) {
+  retryWake_ = 0;
   auto& retry = retries_[path];
   float pause = kFirstRetryPause;
   for (int i = 0; i < retry.failures && pause < kLongestRetryPause; ++i) pause *= 2;

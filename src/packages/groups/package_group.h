@@ -141,6 +141,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void StartNextDownload();
   /// Whether the package's pause after its last failure is over.
   bool IsRetryDue(const PackageInfo& package) const;
+  /// The earliest end of a waiting package's pause.
+  float FirstRetryDue() const;
   void NoteFailure(const std::string& path);
   void MarkLoaded(const Ref<PackageInfo>& package);
   bool IsLoaded(const std::string& path) const;
@@ -178,6 +180,9 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float due = 0;
   };
   std::unordered_map<std::string, Retry> retries_;
+  /// While every waiting package pauses, the unscaled time at which the first pause ends; 0 once
+  /// the waiting list or a pause has changed, which makes the next tick look again.
+  float retryWake_ = 0;
 };
 
 }  // namespace ostrel::packages
