@@ -61,8 +61,8 @@ class StageSingleton : public StageSingletonBase {
  protected:
   void Awake() override { InitSingleton(GetNode()); }
 
-  /// For the Describe of a class whose singleton operations Lua sees. A class may hide InitSingleton
-  /// with its own, which Lua then calls.
+  /// For the Describe of a class whose singleton operations Lua sees. A class may hide
+  /// InitSingleton with its own, which Lua then calls.
   static void DescribeSingleton(TypeBuilder<T>& type) {
     type.StaticProperty("Instance", [] { return Instance().Get(); })
         .StaticMethod("InitSingleton", [](StageNode& obj) { T::InitSingleton(Weak(&obj)); })
