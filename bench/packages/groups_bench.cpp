@@ -96,8 +96,9 @@ class PausingGroupBench : public GroupBench {
 TEST_F(PausingGroupBench, Tick) {
   const Ref<PackageGroup> big = PausingGroupOf(1000), small = PausingGroupOf(10);
   // The ticks come without frames, so the pauses last throughout.
-  Compare("a tick of a group whose 1,000 packages all pause / whose 10 do", 2,
-          [&] { big->Tick(); }, [&] { small->Tick(); });
+  Compare(
+      "a tick of a group whose 1,000 packages all pause / whose 10 do", 2, [&] { big->Tick(); },
+      [&] { small->Tick(); });
   bench::Report("allocations in such a tick",
                 static_cast<double>(bench::CountAllocations([&] { big->Tick(); })), 0);
   EXPECT_EQ(server.Requests().size(), 1010u);
