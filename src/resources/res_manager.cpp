@@ -47,7 +47,14 @@ void ResInfo::OnResourceLoaded(Ref<StageObject> resource) {
 }
 
 void ResInfo::InvokeCallbacks() {
-  if (DispatchQueue(State, mCbList, mResource, Path)) TryRelease();
+  if (DispatchQueue(State, mCbList, mResource, Path, Resumer())) TryRelease();
+}
+
+Resume ResInfo::Resumer() {
+  return {*this, [this] {
+            if (mCbList.Count() > 0) Load();
+            if (!sprites_.mSpCbDict.empty()) LoadSprite();
+          }};
 }
 
 void ResInfo::LoadSprite(const std::string& spName, const LoadSpCb& cb) {
@@ -66,17 +73,20 @@ void ResInfo::LoadSprite() {
 
 void ResInfo::InvokeSpCallbacks() {
   SpState = LoadState::Dispatch;
-  sprites_.AnswerRequests(Path);
+  sprites_.AnswerRequests(Path, Resumer());
   SpState = LoadState::Loaded;
   TryRelease();
 }
 
 void ResInfo::LoadAllSprites(const LoadAllCb& callback) {
-  // The reference keeps the end of the sprite dispatch from emptying the table.
-  ++mRefCount;
-  LoadSprite();
-  --mRefCount;
-  CallLogged(callback, AssetArray(sprites_.All()), Path);
+  const auto answer = [&] {
+    // The reference keeps the end of the sprite dispatch from emptying the table.
+    ++mRefCount;
+    LoadSprite();
+    --mRefCount;
+    CallLogged(callback, AssetArray(sprites_.All()), Path);
+  };
+  AnswerAtOnce(this, {}, answer, [self = Ref(this), callback] { self->LoadAllSprites(callback); });
 }
 
 void ResInfo::ReduceRefCount() {
@@ -116,8 +126,12 @@ void ResManager::LoadObject(const std::string& path, const LoadCb& cb, bool sync
   GetResInfo(path, true)->Load(cb, sync);
 }
 
-void ResManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, bool) {
-  CallLogged(cb, AssetArray(Resources::LoadAll(path)), path);
+void ResManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, bool sync) {
+  AnswerAtOnce(
+      this, path, [&] { CallLogged(cb, AssetArray(Resources::LoadAll(path)), path); },
+      [self = Weak(this), path, cb, sync] {
+        if (self) self->LoadAllObject(path, cb, sync);
+      });
 }
 
 void ResManager::LoadSprite(const std::string& path, const LoadSpCb& cb, bool) {

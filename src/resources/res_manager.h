@@ -32,6 +32,8 @@ class ResInfo final : public Object {
   void LoadSync();
   void OnResourceLoaded(Ref<StageObject> resource);
   void InvokeCallbacks();
+  /// Answers, in the next frame, the requests that joined a round of answers.
+  Resume Resumer();
   void LoadSprite();
   void InvokeSpCallbacks();
   void TryRelease();
