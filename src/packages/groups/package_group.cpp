@@ -179,7 +179,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   waitDownloadMap.Clear();
   downloadingMap.Clear();
   retries_.clear();
-  retryWake_ = 0;
+  retryWake_ = {};
   downloadProgressChanged = false;
   downloadedCount = 0;
   totalLength = 0;
@@ -230,7 +230,7 @@ void PackageGroup::Start() {
   downloadingMap.Clear();
   // A new start is the caller's retry, so it tries every package at once.
   retries_.clear();
-  retryWake_ = 0;
+  retryWake_ = {};
   downloadedCount = 0;
   if (StartClearDownloadedList) {
     std::lock_guard loadedLock(loadedLock_);
@@ -277,7 +277,6 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
   } else if (!downloadingMap.Contains(package->Path) && !waitDownloadMap.Contains(package->Path)) {
     waitDownloadList.push_back(package);
     waitDownloadMap.Set(package->Path, package);
-    retryWake_ = 0;
   }
   if (++answers_ == expectedAnswers_) ContinueStart();
 }
@@ -326,14 +325,16 @@ void PackageGroup::Tick() {
 }
 
 void PackageGroup::StartNextDownload() {
-  if (engine::Time::UnscaledTime() < retryWake_) return;
+  // A package that joins the list, fresh or failed again, wakes the group.
+  if (waitDownloadList.size() == retryWake_.waiting && engine::Time::UnscaledTime() < retryWake_.at)
+    return;
   // Failed packages wait at the front, so one still in its pause lets the failed package before
   // it go first, and none starts while all of them pause.
   const auto next =
       std::ranges::find_if(waitDownloadList.rbegin(), waitDownloadList.rend(),
                            [this](const auto& package) { return IsRetryDue(*package); });
   if (next == waitDownloadList.rend()) {
-    retryWake_ = FirstRetryDue();
+    retryWake_ = {FirstRetryDue(), waitDownloadList.size()};
     return;
   }
   const auto package = *next;
@@ -347,11 +348,6 @@ void PackageGroup::StartNextDownload() {
   proxy->Start();
 }
 
-bool PackageGroup::IsRetryDue(const PackageInfo& package) const {
-  const auto retry = retries_.find(package.Path);
-  return retry == retries_.end() || engine::Time::UnscaledTime() >= retry->second.due;
-}
-
 float PackageGroup::FirstRetryDue() const {
   float first = std::numeric_limits<float>::infinity();
   for (const auto& package : waitDownloadList) {
@@ -361,8 +357,12 @@ float PackageGroup::FirstRetryDue() const {
   return first;
 }
 
+bool PackageGroup::IsRetryDue(const PackageInfo& package) const {
+  const auto retry = retries_.find(package.Path);
+  return retry == retries_.end() || engine::Time::UnscaledTime() >= retry->second.due;
+}
+
 void PackageGroup::NoteFailure(const std::string& path) {
-  retryWake_ = 0;
   auto& retry = retries_[path];
   float pause = kFirstRetryPause;
   for (int i = 0; i < retry.failures && pause < kLongestRetryPause; ++i) pause *= 2;

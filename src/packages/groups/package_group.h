@@ -139,10 +139,10 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void Complete();
   /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
-  /// Whether the package's pause after its last failure is over.
-  bool IsRetryDue(const PackageInfo& package) const;
   /// The earliest end of a waiting package's pause.
   float FirstRetryDue() const;
+  /// Whether the package's pause after its last failure is over.
+  bool IsRetryDue(const PackageInfo& package) const;
   void NoteFailure(const std::string& path);
   void MarkLoaded(const Ref<PackageInfo>& package);
   bool IsLoaded(const std::string& path) const;
@@ -180,9 +180,13 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float due = 0;
   };
   std::unordered_map<std::string, Retry> retries_;
-  /// While every waiting package pauses, the unscaled time at which the first pause ends; 0 once
-  /// the waiting list or a pause has changed, which makes the next tick look again.
-  float retryWake_ = 0;
+  /// While every waiting package pauses: the unscaled time at which the first pause ends, and the
+  /// length of the waiting list then. The list grows with each package that comes to wait, so a
+  /// tick looks again at a new length; a start or a clear forgets it.
+  struct Wake {
+    float at = 0;
+    size_t waiting = 0;
+  } retryWake_;
 };
 
 }  // namespace ostrel::packages
