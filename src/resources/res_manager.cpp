@@ -10,6 +10,9 @@ namespace ostrel::resources {
 void ResInfo::Load(const LoadCb& cb, bool sync) {
   mCbList.Enqueue(cb);
   mSync |= sync;
+  // It joins a round of answers, and waits for the next frame, where it keeps its flag even if the
+  // end of the round releases the record.
+  if (State == LoadState::Dispatch) heldSync_ |= sync;
   Load();
 }
 
@@ -52,6 +55,7 @@ void ResInfo::InvokeCallbacks() {
 
 Resume ResInfo::Resumer() {
   return {*this, [this] {
+            mSync |= std::exchange(heldSync_, false);
             if (mCbList.Count() > 0) Load();
             if (!sprites_.mSpCbDict.empty()) LoadSprite();
           }};

@@ -43,6 +43,8 @@ class ResInfo final : public Object {
   Ref<StageObject> mResource;
   int mRefCount = 0;
   bool mSync = false;
+  /// Whether the requests held for the next frame asked for a synchronous load.
+  bool heldSync_ = false;
   LoadState SpState = LoadState::Unloaded;
   SpriteTable sprites_;
   OstrelQueue<LoadCb> mCbList;

@@ -120,6 +120,7 @@ Frameloop AsyncBlueprintPool::coLoadObjects() {
       mCbs.pop_front();
       const Weak<StageNode> instance = NewInstance();
       mInUse.insert(instance);
+      const Answering answering(this, {});
       Guarded([&] { receiver(instance); });
     }
   } while (!mCbs.empty());
