@@ -1,4 +1,6 @@
+#include "base/clock.h"
 #include "base/files.h"
+#include "engine/device/web_request.h"
 #include "engine/scene/game_time.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
@@ -83,6 +85,30 @@ TEST_F(RemoteImagesTest, FiveLoadAtOnceAndAWithdrawnOneLeavesNothing) {
   AwaitAnswers(5);
   EXPECT_EQ(got.size(), 5u);
   EXPECT_FALSE(files::Exists(Pictures::ShortNameToLocalFullPath(withdrawn)));
+}
+
+// Silent and trickling hosts fail every attempt in bounded time, and free the slots for the next.
+TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
+  server.Inject("/silent*", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Inject("/late", {.stall = server.NewGate(), .stallAfter = 10},
+                kit::HttpTestServer::kAlways);
+  server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
+  Pictures::Timeout = 0.2;
+  Pictures::RetryTimes = 1;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  const double start = MonotonicSeconds();
+  for (const char* path : {"/silent1", "/silent2", "/silent3", "/late", "/trickle", "/a"}) {
+    Load(path);
+  }
+  AwaitAnswers(6);
+  EXPECT_LT(MonotonicSeconds() - start, 10);
+  // The sixth waited for a free slot and is the one picture.
+  const auto loaded = std::ranges::find_if(got, [](const auto& texture) { return !!texture; });
+  ASSERT_NE(loaded, got.end());
+  EXPECT_EQ((*loaded)->GetWidth(), 200);
+  EXPECT_EQ(std::ranges::count_if(got, [](const auto& texture) { return !texture; }), 5);
+  EXPECT_EQ(server.Requests("/trickle").size(), 2u);
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {

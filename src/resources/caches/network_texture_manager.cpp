@@ -161,7 +161,10 @@ class Loader {
   }
 
   void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
-    const Weak<WebRequest> request = WebRequest::Get(entry->Url);
+    const Ref<WebRequest> sent = New<WebRequest>(entry->Url);
+    if (Manager::Timeout > 0) sent->responseTimeout = sent->stallTimeout = Manager::Timeout;
+    sent->Send();
+    const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
       const Ref<Texture2D> picture = PictureOf(*request);
       if (!picture && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
@@ -277,6 +280,7 @@ Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float w
 void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
   type.StaticField("ConcurrentCount", &ConcurrentCount)
       .StaticField("RetryTimes", &RetryTimes)
+      .StaticField("Timeout", &Timeout)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
       .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);

@@ -154,10 +154,10 @@ struct Resumption {
     outcome = Outcome::Complete;
     if (head->GetContentLength() && file->Length() >= total) co_return;
 
-    // A listed size bounds the file, however large. Without one the server's own does, within the
-    // bound of every body, and without that the request's.
+    // A listed size bounds the file, however large. Without one the server's own does, and
+    // without that the bound of every body.
     const int64_t bound = listedSize > 0 ? listedSize : head->GetContentLength().value_or(-1);
-    const Ref<WebRequest> request = SendForRest(file, bound, listedSize > 0);
+    const Ref<WebRequest> request = SendForRest(file, bound);
     const int64_t limit = chunk > 0 ? std::min(total, file->Length() + chunk) : total;
     while (!request->IsDone()) {
       co_await WaitForSecondsRealtime(0.1f);
@@ -183,12 +183,11 @@ struct Resumption {
   }
 
   /// A body that would make the file longer than `bound` (unless that is negative) is cut there,
-  /// and fails. A listed bound replaces the request's own.
-  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound,
-                              bool isListed) const {
+  /// and fails. The body goes to the file, so the bound replaces the request's own.
+  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
-    if (bound >= 0) request->bodyLimit = isListed ? bound : std::min(request->bodyLimit, bound);
+    if (bound >= 0) request->bodyLimit = bound;
     request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.

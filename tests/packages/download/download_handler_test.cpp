@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "base/workers.h"
 #include "engine/assets/bundle_writer.h"
@@ -317,6 +318,31 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
   EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
   EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
   EXPECT_TRUE(files::List(folder.Path("out")).empty());
+}
+
+// The engine's request transport takes the bounds of every web request: silence and a trickle fail
+// each attempt with a network error, and the retries then end the download.
+TEST_F(Transfers, TheEngineTransportFailsASilentOrTricklingServer) {
+  server.Serve("/*", RandomBytes(5000));
+  server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
+  engine::WebRequest::defaultResponseTimeout = 0.3;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  for (const auto& [path, fault] :
+       {std::pair{"/silent", "did not answer"}, std::pair{"/trickle", "under the floor"}}) {
+    const auto handler = New<StagehstWebRequestDownloader>(
+        server.Url(path), New<DiskFileSaver>(folder.Path("out") + path));
+    handler->RetryTimes = 1;
+    handler->RetryDelay = 0.1f;
+    const double start = MonotonicSeconds();
+    handler->Start();
+    Finish(handler);
+    EXPECT_LT(MonotonicSeconds() - start, 5);
+    EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::NetError);
+    EXPECT_THAT(handler->ErrorMessage, HasSubstr(fault));
+    EXPECT_EQ(server.Requests(path).size(), 2u);
+  }
 }
 
 TEST_F(Transfers, ProgressThatIsKeptEarnsMoreAttempts) {

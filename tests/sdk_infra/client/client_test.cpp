@@ -70,7 +70,9 @@ TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
 }
 
+// The server's length bounds a file that no list sizes, however much longer than a body may be.
 TEST_F(SdkClient, TheMainThreadDownloadsResume) {
+  WebRequest::defaultBodyLimit = 1 << 20;
   const std::string bytes = RandomBytes(3 << 20);
   server.Serve("/f", bytes);
   TovinNetwork::OnContinue next;

@@ -3,10 +3,12 @@
 #include <csignal>
 #include <random>
 
+#include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/zip.h"
 #include "engine/device/application.h"
+#include "engine/device/web_request.h"
 #include "kit/child_process.h"
 #include "sdk_infra/hooks.h"
 #include "sdk_infra/patch/assets_update_handler.h"
@@ -220,6 +222,39 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
   const std::string huge = "m|huge1|9223372036854775807\nm|huge2|9223372036854775807\nm|less|-5\n";
   cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", huge}}));
   EXPECT_EQ(Query(), R"(1001 {"path":"P","totalSize":9223372036854775807})");
+}
+
+// A list that never comes, or comes a byte at a time, ends each flow's query in its failure.
+TEST_F(Patch, ASilentOrTricklingListEndsTheQuery) {
+  engine::WebRequest::defaultResponseTimeout = 0.3;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  struct Flow {
+    std::function<void()> query;
+    std::string list;
+    int code;
+  };
+  const std::string update = server.Url("/update");
+  const Flow flows[] = {
+      {[&] { updates->GetHotUpdateInfo2(update); }, "/cdn/listsetting/7/listsetting.zip", 1003},
+      {[&] { updates->GetHotUpdateInfo(update); }, "/cdn/1.0.0/7/GameRes/list.settings", 1003},
+      {[&] { updates->GetGameResUpdataInfo(update, "7"); }, "/cdn/1.0.0/7/GameRes/list.settings",
+       1802},
+  };
+  Publish("7", {{"a", "1"}});
+  PublishGameRes("7", {{"a", "1"}});
+  for (const Flow& flow : flows) {
+    for (const bool trickles : {false, true}) {
+      server.Inject(flow.list, trickles ? kit::HttpFault{.trickle = 0.05}
+                                        : kit::HttpFault{.stall = server.NewGate()});
+      const double start = MonotonicSeconds();
+      flow.query();
+      const std::string result = Next();
+      EXPECT_LT(MonotonicSeconds() - start, 5);
+      EXPECT_THAT(result, testing::StartsWith(std::to_string(flow.code) + " "));
+      EXPECT_THAT(result, HasSubstr(trickles ? "under the floor" : "did not answer"));
+    }
+  }
 }
 
 TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {
