@@ -171,5 +171,33 @@ TEST_F(Delivery, ASpeedLimitHoldsOverFiveWindows) {
   handler->Stop();
 }
 
+// A tree of limiters as a game sets them up: one for all downloads, one per queue, one per group.
+TEST(SpeedLimiterBench, Tick) {
+  const auto root = New<SpeedLimiter>();
+  std::vector<Ref<SpeedLimiter>> tree{root};
+  for (int i = 0; i < 3; ++i) {
+    const auto queue = New<SpeedLimiter>();
+    queue->SetSpeedLimit(root);
+    tree.push_back(queue);
+    for (int j = 0; j < 3; ++j) {
+      const auto group = New<SpeedLimiter>();
+      group->SetSpeedLimit(queue);
+      tree.push_back(group);
+    }
+  }
+  // Admits the groups, as their first grants would.
+  for (size_t i = 4; i < tree.size(); ++i) tree[i]->GetSpeedLimit()->GetQuota(tree[i], 1);
+  Compare(
+      "a frame's step of a tree of 13 limiters / a read of each one's buffer", 3,
+      [&] { root->Tick(0.001f); },
+      [&] {
+        for (const auto& limiter : tree) DoNotOptimize(limiter->GetBufferLength());
+      });
+  bench::Report("allocations in a step, and in one that ends the windows",
+                static_cast<double>(bench::CountAllocations([&] { root->Tick(0.001f); }) +
+                                    bench::CountAllocations([&] { root->Tick(1); })),
+                0);
+}
+
 }  // namespace
 }  // namespace ostrel::packages

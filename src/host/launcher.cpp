@@ -38,7 +38,20 @@ Ref<IApp> Launcher::CreateApp() const {
   return created;
 }
 
+bool Launcher::RefuseSecond(const StageNode& node, const Launcher* self) {
+  const Weak<Launcher> running = Instance();
+  if (!running || running.Get() == self || running->GetNode().Get() == &node) return false;
+  Log::Warning("a Launcher runs already on " + running->GetNode()->GetName() +
+               ", so none starts on " + node.GetName());
+  return true;
+}
+
+void Launcher::InitSingleton(const Weak<StageNode>& obj) {
+  if (!obj || !RefuseSecond(*obj, nullptr)) StageSingleton::InitSingleton(obj);
+}
+
 void Launcher::Awake() {
+  if (RefuseSecond(*GetNode(), this)) return DestroyImmediate(this);
   StageSingleton::Awake();
   Log::LEVEL = logLevel;
   app = CreateApp();

@@ -73,6 +73,11 @@ class Launcher final : public StageSingleton<Launcher> {
     return record;
   }
 
+  /// A second launcher would make a second app and interpreter, and dispose the running ones: while
+  /// one lives, this refuses another with a warning, as Awake does.
+  static void InitSingleton(const Weak<StageNode>& obj);
+  using StageSingleton::InitSingleton;
+
   void ResetData() override {}
   void Init() override {}
   void Destroy() override {}
@@ -90,6 +95,9 @@ class Launcher final : public StageSingleton<Launcher> {
  private:
   static Ref<LaunchConfigrationPakcage> CurrentPackage();
   [[noreturn]] static void ThrowMissing(const Type& record);
+
+  /// Whether a live launcher other than `self`, on another node than `node`, runs the game; warns.
+  static bool RefuseSecond(const StageNode& node, const Launcher* self);
 
   Ref<IApp> CreateApp() const;
 };

@@ -10,6 +10,9 @@ namespace ostrel::resources {
 void ResInfo::Load(const LoadCb& cb, bool sync) {
   mCbList.Enqueue(cb);
   mSync |= sync;
+  // It joins a round of answers, and waits for the next frame, where it keeps its flag even if the
+  // end of the round releases the record.
+  if (State == LoadState::Dispatch) heldSync_ |= sync;
   Load();
 }
 
@@ -47,7 +50,15 @@ void ResInfo::OnResourceLoaded(Ref<StageObject> resource) {
 }
 
 void ResInfo::InvokeCallbacks() {
-  if (DispatchQueue(State, mCbList, mResource, Path)) TryRelease();
+  if (DispatchQueue(State, mCbList, mResource, Path, Resumer())) TryRelease();
+}
+
+Resume ResInfo::Resumer() {
+  return {*this, [this] {
+            mSync |= std::exchange(heldSync_, false);
+            if (mCbList.Count() > 0) Load();
+            if (!sprites_.mSpCbDict.empty()) LoadSprite();
+          }};
 }
 
 void ResInfo::LoadSprite(const std::string& spName, const LoadSpCb& cb) {
@@ -66,17 +77,20 @@ void ResInfo::LoadSprite() {
 
 void ResInfo::InvokeSpCallbacks() {
   SpState = LoadState::Dispatch;
-  sprites_.AnswerRequests(Path);
+  sprites_.AnswerRequests(Path, Resumer());
   SpState = LoadState::Loaded;
   TryRelease();
 }
 
 void ResInfo::LoadAllSprites(const LoadAllCb& callback) {
-  // The reference keeps the end of the sprite dispatch from emptying the table.
-  ++mRefCount;
-  LoadSprite();
-  --mRefCount;
-  CallLogged(callback, AssetArray(sprites_.All()), Path);
+  const auto answer = [&] {
+    // The reference keeps the end of the sprite dispatch from emptying the table.
+    ++mRefCount;
+    LoadSprite();
+    --mRefCount;
+    CallLogged(callback, AssetArray(sprites_.All()), Path);
+  };
+  AnswerAtOnce(this, {}, answer, [self = Ref(this), callback] { self->LoadAllSprites(callback); });
 }
 
 void ResInfo::ReduceRefCount() {
@@ -116,8 +130,12 @@ void ResManager::LoadObject(const std::string& path, const LoadCb& cb, bool sync
   GetResInfo(path, true)->Load(cb, sync);
 }
 
-void ResManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, bool) {
-  CallLogged(cb, AssetArray(Resources::LoadAll(path)), path);
+void ResManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, bool sync) {
+  AnswerAtOnce(
+      this, path, [&] { CallLogged(cb, AssetArray(Resources::LoadAll(path)), path); },
+      [self = Weak(this), path, cb, sync] {
+        if (self) self->LoadAllObject(path, cb, sync);
+      });
 }
 
 void ResManager::LoadSprite(const std::string& path, const LoadSpCb& cb, bool) {

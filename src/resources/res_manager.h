@@ -32,6 +32,8 @@ class ResInfo final : public Object {
   void LoadSync();
   void OnResourceLoaded(Ref<StageObject> resource);
   void InvokeCallbacks();
+  /// Answers, in the next frame, the requests that joined a round of answers.
+  Resume Resumer();
   void LoadSprite();
   void InvokeSpCallbacks();
   void TryRelease();
@@ -41,6 +43,8 @@ class ResInfo final : public Object {
   Ref<StageObject> mResource;
   int mRefCount = 0;
   bool mSync = false;
+  /// Whether the requests held for the next frame asked for a synchronous load.
+  bool heldSync_ = false;
   LoadState SpState = LoadState::Unloaded;
   SpriteTable sprites_;
   OstrelQueue<LoadCb> mCbList;

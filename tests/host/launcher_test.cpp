@@ -38,11 +38,47 @@ TEST_F(LauncherTest, RunsWithoutAnAppThatItCannotCreate) {
                                          {"NetConfigration", "can not create App instance"},
                                          {"PrefStore", "can not create App instance"}}) {
     launcherFields.Set("appName", appName);
-    EXPECT_FALSE(Launch()->GetApp());
+    const Weak<Launcher> launcher = Launch();
+    EXPECT_FALSE(launcher->GetApp());
     ExpectError(message);
     Step(2);
+    StageObject::DestroyImmediate(launcher->GetNode());
   }
   EXPECT_FALSE(Log::IsWarning());
+}
+
+// A second launcher would make a second app, whose interpreter disposes the running one.
+TEST_F(LauncherTest, RefusesASecondLauncherWhileTheFirstLives) {
+  const Weak<Launcher> first = Launch(R"({"type": "NetConfigration", "name": "first"})");
+  const Ref<IApp> app = first->GetApp();
+  RunLua(R"(
+    local Launcher = Host.OstrelLua.Launcher
+    local first = Launcher.Instance
+    local fired = false
+    Host.Ostrel.Timer.TimerManager.DelayTimer("later", 0.05, function() fired = true end, false)
+    local added = Host.Stagehost.StageNode("Added")
+    added:AddComponent(Launcher)
+    assertEqual(added:GetComponent(Launcher), nil)
+    local other = Host.Stagehost.StageNode("Other")
+    Launcher.InitSingleton(other)
+    Launcher.InitSingleton(true)
+    assertEqual(other:GetComponent(Launcher), nil)
+    assert(Launcher.Instance == first and first:ContainsConfigration("first"))
+    waitUntil(function() return fired end))");
+  EXPECT_EQ(Launcher::Instance(), first);
+  EXPECT_EQ(first->GetApp(), app);
+  const std::vector<std::string> warnings = TakeConsole(Console::Level::Warning);
+  EXPECT_EQ(std::ranges::count_if(warnings,
+                                  [](const std::string& line) {
+                                    return line.find("a Launcher runs already on Launcher") !=
+                                           std::string::npos;
+                                  }),
+            2)
+      << testing::PrintToString(warnings);
+
+  // Once the first has gone, another may start.
+  StageObject::DestroyImmediate(first->GetNode());
+  EXPECT_TRUE(Launch()->GetApp());
 }
 
 class LoadingUiTest : public kit::EngineTest {

@@ -346,5 +346,59 @@ TEST_F(BundleMode, ScriptsCanOpenTheBundlesThemselves) {
   EXPECT_EQ(TextOf("Text/A"), "a");
 }
 
+// Each case is a handler that asks again for what it has just been given, for ever: it is
+// answered at most once a frame (an asynchronous load between answers takes one more), and the
+// frames go on. A loop or a recursion inside one frame would give a frame many answers, and the
+// handler would cut it short.
+constexpr std::string_view kRetriesForEver = R"(
+  local Time, seen = Host.Stagehost.Time, {}
+  for name, ask in pairs(cases) do
+    local frames = {}
+    seen[name] = frames
+    local function answered()
+      frames[#frames + 1] = Time.frameCount
+      if #frames < 50 then ask(answered) end
+    end
+    ask(answered)
+  end
+  wait(8)
+  for name, frames in pairs(seen) do
+    local shown = name .. ": answers in frames " .. table.concat(frames, ",")
+    assert(#frames >= 4 and #frames <= 9, shown)
+    for i = 2, #frames do assert(frames[i] > frames[i - 1], shown) end
+  end
+)";
+
+TEST_F(FolderMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
+  RunLua(R"(
+    local resources = Host.ResourceManager.Instance
+    cases = {
+      missing = function(cb) resources:LoadTexture("Missing", cb, false) end,
+      loaded = function(cb) resources:LoadObject("Text/A", cb, true) end,
+      folder = function(cb) resources:LoadAllObject("Text", cb, false) end,
+      sprite = function(cb) resources:LoadSprite("Art/Icons/Axe", cb, false) end,
+      sprites = function(cb) resources:LoadSprites("Art/Icons", cb, false) end,
+      cached = function(cb) Host.GlobalAssetCacher.GetOrLoadAsset("Text/One/Same", cb) end,
+      preloaded = function(cb) Host.AssetPreloader.GetOrLoadAsset("Text/A", false, cb) end,
+    })" + std::string(kRetriesForEver));
+}
+
+TEST_F(BundleMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
+  RunLua(fmt::format(R"(
+    local resources = Host.ResourceManager.Instance
+    cases = {{
+      missing = function(cb) resources:LoadObject("Missing", cb, false) end,
+      asset = function(cb) resources:LoadObject("Text/A", cb, true) end,
+      bundle = function(cb) resources:LoadAssetBundle("{0}", cb, false) end,
+      nobundle = function(cb) resources:LoadAssetBundle("none", cb, false) end,
+      whole = function(cb) resources:LoadAllObject("{0}", cb, false) end,
+      sprite = function(cb) resources:LoadSprite("Art/Icons/Axe", cb, false) end,
+      sprites = function(cb) resources:LoadSprites("Art/Icons", cb, false) end,
+    }})",
+                     kText) +
+         std::string(kRetriesForEver));
+  ExpectError("Can't find asset:Missing");
+}
+
 }  // namespace
 }  // namespace ostrel::resources

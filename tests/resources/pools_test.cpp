@@ -63,6 +63,29 @@ TEST_F(PoolsTest, TheAsynchronousPoolSpreadsItsInstancesOverFrames) {
   ExpectHeldUntil("S.StageObject.Destroy(home)");
 }
 
+// A callback that gives its instance back and asks again is served from the free list once a
+// frame, and the frames go on.
+TEST_F(PoolsTest, TheAsynchronousPoolServesACallbackThatAsksAgainOnceAFrame) {
+  RunLua(R"(
+    local pool = home:AddComponent(Host.OstrelLua.AsyncBlueprintPool)
+    pool:SetBlueprintPath("Items/Row")
+    local frames, first = {}, nil
+    local function again(node)
+      frames[#frames + 1] = S.Time.frameCount
+      first = first or node
+      assertEqual(node, first)
+      pool:Return(node)
+      if #frames < 50 then pool:Get(again) end
+    end
+    pool:Get(again)
+    waitUntil(function() return #frames > 0 end)
+    wait(4)
+    assertEqual(#frames, 5)
+    for i = 2, #frames do assertEqual(frames[i], frames[i - 1] + 1) end
+    S.StageObject.Destroy(home)
+  )");
+}
+
 TEST_F(PoolsTest, ATemplateThatArrivesForADestroyedPoolTakesNoReference) {
   RunLua(R"(
     home:AddComponent(Host.OstrelLua.AsyncBlueprintPool):SetBlueprintPath("Items/Row")

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "engine/device/web_request.h"
+#include "engine/scene/game_time.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "resources/asset_packs/aab_pack_manager.h"
@@ -49,6 +50,27 @@ TEST_F(RemoteImagesTest, APictureIsFetchedOnceAtItsFirstSizeAndThenComesFromItsF
   EXPECT_EQ(got.at(2)->GetWidth(), 50);
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(Pictures::CompressTexture(*New<Texture2D>(200, 1), 50, 0, true)->GetHeight(), 1);
+}
+
+// A receiver that asks for its picture again as it gets it has it once a frame.
+TEST_F(RemoteImagesTest, AReceiverThatAsksAgainHasItsPictureOnceAFrame) {
+  std::vector<int> frames;
+  Pictures::Receiver again;
+  again = [&](const Ref<Texture2D>& texture) {
+    EXPECT_TRUE(texture);
+    frames.push_back(Time::FrameCount());
+    if (frames.size() < 50) Pictures::LoadRemoteTexture(server.Url("/a"), 0, 0, false, again);
+  };
+  const std::string name = Pictures::LoadRemoteTexture(server.Url("/a"), 0, 0, false, again);
+  ASSERT_TRUE(StepUntil([&] { return !frames.empty(); }));
+  Step(4);
+  ASSERT_EQ(frames.size(), 5u);
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
+
+  // One that lets go before the next frame is not answered.
+  Pictures::UnLoadRemoteTexture(name, again);
+  Step(2);
+  EXPECT_EQ(frames.size(), 5u);
 }
 
 TEST_F(RemoteImagesTest, FiveLoadAtOnceAndAWithdrawnOneLeavesNothing) {

@@ -61,11 +61,12 @@ class StageSingleton : public StageSingletonBase {
  protected:
   void Awake() override { InitSingleton(GetNode()); }
 
-  /// For the Describe of a class whose singleton operations Lua sees.
+  /// For the Describe of a class whose singleton operations Lua sees. A class may hide
+  /// InitSingleton with its own, which Lua then calls.
   static void DescribeSingleton(TypeBuilder<T>& type) {
     type.StaticProperty("Instance", [] { return Instance().Get(); })
-        .StaticMethod("InitSingleton", [](StageNode& obj) { InitSingleton(Weak(&obj)); })
-        .StaticMethod("InitSingleton", [](bool keep) { InitSingleton(keep); })
+        .StaticMethod("InitSingleton", [](StageNode& obj) { T::InitSingleton(Weak(&obj)); })
+        .StaticMethod("InitSingleton", [](bool keep) { T::InitSingleton(keep); })
         .StaticMethod("ResetDataAll", &ResetDataAll)
         .StaticMethod("DestroyAll", &DestroyAll);
   }

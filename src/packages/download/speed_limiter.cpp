@@ -100,6 +100,7 @@ bool SpeedLimiter::AddChild(const Ref<SpeedLimiter>& child) {
   if (std::ranges::any_of(children, [&](const auto& c) { return c == child; })) return false;
   speedRestrictedList.emplace_back(Ref<ISpeedRestricted>(child));
   children.emplace_back(child);
+  ++treeChanges_;
   return true;
 }
 
@@ -108,6 +109,7 @@ bool SpeedLimiter::RemoveChild(const Ref<SpeedLimiter>& child) {
   const auto removed = std::erase_if(children, [&](const auto& c) { return c == child; });
   Drop(speedRestrictedList, child.Get());
   Drop(canTrafficList, child.Get());
+  ++treeChanges_;
   return removed > 0;
 }
 
@@ -168,10 +170,24 @@ bool SpeedLimiter::Steps(const SpeedLimiter* other) {
                              [&](const auto& reached) { return reached.Get() == other; });
 }
 
+bool SpeedLimiter::IsTickOrderCurrent() const {
+  return tickOrderChanges_ == treeChanges_ && !tickOrder_.empty() &&
+         std::ranges::all_of(tickOrder_, [](const auto& limiter) { return !!limiter; });
+}
+
 // A limiter that hangs below two others is still stepped once, and however the limiters are
-// shared, the walk visits each of them once.
+// shared, the walk visits each of them once. The walk is kept, since a step comes every frame and
+// the tree seldom changes.
 void SpeedLimiter::Tick(float delay) {
-  for (const auto& limiter : Reached()) limiter->EndWindowAfter(delay);
+  if (!IsTickOrderCurrent()) {
+    // Read before the walk, so that a change during it makes the next step walk again.
+    tickOrderChanges_ = treeChanges_;
+    tickOrder_.clear();
+    for (const auto& limiter : Reached()) tickOrder_.emplace_back(limiter);
+  }
+  for (const auto& limiter : tickOrder_) {
+    if (const Ref<SpeedLimiter> held = limiter.Lock()) held->EndWindowAfter(delay);
+  }
 }
 
 void SpeedLimiter::EndWindowAfter(float delay) {
@@ -179,11 +195,9 @@ void SpeedLimiter::EndWindowAfter(float delay) {
   useTick += delay;
   if (useTick < 1) return;
   if (canTrafficList.size() != speedRestrictedList.size()) {
-    std::vector<Weak<ISpeedRestricted>> admitted;
-    for (const auto& member : speedRestrictedList) {
-      if (member && Holds(canTrafficList, member.Get())) admitted.push_back(member);
-    }
-    canTrafficList = std::move(admitted);
+    // Only membership is asked of this list, so its order does not matter.
+    std::erase_if(canTrafficList,
+                  [&](const auto& member) { return !member || !IsMember(member.Get()); });
     isFirstUseAfterEmpty = false;
   } else {
     canTrafficList.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -87,6 +88,12 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   /// Its own part of a step: the window clock, and the end of the window.
   void EndWindowAfter(float delay);
   std::vector<Ref<SpeedLimiter>> Children() const;
+  /// Whether the walk that Tick keeps still holds: no limiter has changed its children since, and
+  /// none of those in it has gone.
+  bool IsTickOrderCurrent() const;
+
+  /// Counts every change of any limiter's children, so that a step walks again only after one.
+  static inline std::atomic<uint64_t> treeChanges_ = 0;
 
   mutable std::recursive_mutex locker;
   float useTick = 0;
@@ -98,6 +105,9 @@ class SpeedLimiter : public Object, public ISpeedRestricted {
   int everyDefaultQuota = 0;
   Ref<SpeedLimiter> speedLimit;
   std::vector<Weak<SpeedLimiter>> children;
+  // Main thread only, like Tick.
+  std::vector<Weak<SpeedLimiter>> tickOrder_;
+  uint64_t tickOrderChanges_ = 0;
 };
 
 }  // namespace ostrel::packages

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -178,6 +179,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   waitDownloadMap.Clear();
   downloadingMap.Clear();
   retries_.clear();
+  retryWake_ = {};
   downloadProgressChanged = false;
   downloadedCount = 0;
   totalLength = 0;
@@ -228,6 +230,7 @@ void PackageGroup::Start() {
   downloadingMap.Clear();
   // A new start is the caller's retry, so it tries every package at once.
   retries_.clear();
+  retryWake_ = {};
   downloadedCount = 0;
   if (StartClearDownloadedList) {
     std::lock_guard loadedLock(loadedLock_);
@@ -322,12 +325,18 @@ void PackageGroup::Tick() {
 }
 
 void PackageGroup::StartNextDownload() {
+  // A package that joins the list, fresh or failed again, wakes the group.
+  if (waitDownloadList.size() == retryWake_.waiting && engine::Time::UnscaledTime() < retryWake_.at)
+    return;
   // Failed packages wait at the front, so one still in its pause lets the failed package before
   // it go first, and none starts while all of them pause.
   const auto next =
       std::ranges::find_if(waitDownloadList.rbegin(), waitDownloadList.rend(),
                            [this](const auto& package) { return IsRetryDue(*package); });
-  if (next == waitDownloadList.rend()) return;
+  if (next == waitDownloadList.rend()) {
+    retryWake_ = {FirstRetryDue(), waitDownloadList.size()};
+    return;
+  }
   const auto package = *next;
   waitDownloadList.erase(std::next(next).base());
   waitDownloadMap.Remove(package->Path);
@@ -337,6 +346,15 @@ void PackageGroup::StartNextDownload() {
   proxy->AddReceiver(Ref<IPackageDownloadReceiver>(this));
   downloadingMap.Set(package->Path, proxy);
   proxy->Start();
+}
+
+float PackageGroup::FirstRetryDue() const {
+  float first = std::numeric_limits<float>::infinity();
+  for (const auto& package : waitDownloadList) {
+    const auto retry = retries_.find(package->Path);
+    if (retry != retries_.end()) first = std::min(first, retry->second.due);
+  }
+  return first;
 }
 
 bool PackageGroup::IsRetryDue(const PackageInfo& package) const {

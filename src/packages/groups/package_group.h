@@ -139,6 +139,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void Complete();
   /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
+  /// The earliest end of a waiting package's pause.
+  float FirstRetryDue() const;
   /// Whether the package's pause after its last failure is over.
   bool IsRetryDue(const PackageInfo& package) const;
   /// Counts the failure and returns the pause before the package may start again.
@@ -181,6 +183,13 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float due = 0;
   };
   std::unordered_map<std::string, Retry> retries_;
+  /// While every waiting package pauses: the unscaled time at which the first pause ends, and the
+  /// length of the waiting list then. The list grows with each package that comes to wait, so a
+  /// tick looks again at a new length; a start or a clear forgets it.
+  struct Wake {
+    float at = 0;
+    size_t waiting = 0;
+  } retryWake_;
 };
 
 }  // namespace ostrel::packages

@@ -25,14 +25,20 @@ void Trace(fmt::format_string<A...> pattern, A&&... arguments) {
   if (ResourceManager::SHOW_LOG) Log::Info(fmt::format(pattern, std::forward<A>(arguments)...));
 }
 
+// Those who join meanwhile wait for the next round, as in a dispatch.
 template <class Cb>
-void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path) {
-  while (queue.Count() > 0) CallLogged(queue.Dequeue(), std::nullopt, path);
+void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path, const Resume& resume) {
+  for (int waiting = queue.Count(); waiting > 0 && queue.Count() > 0; --waiting) {
+    CallLogged(queue.Dequeue(), std::nullopt, path);
+  }
+  if (queue.Count() > 0) HoldForNextFrame(queue, resume);
 }
 
 template <class Cb>
-void AnswerWithNothing(CallbackTable<Cb>& table, const std::string& path) {
-  for (const std::string& name : table.Keys()) AnswerName(table, name, nullptr, path);
+void AnswerWithNothing(CallbackTable<Cb>& table, const std::string& path, const Resume& resume) {
+  const auto waiting = WaitingIn(table);
+  for (const auto& [name, count] : waiting) AnswerName(table, name, nullptr, path, resume);
+  for (const std::string& name : table.Keys()) HoldName(table, name, resume);
 }
 
 /// Tells a bundle whose pictures are broken from one that has none.
@@ -241,8 +247,14 @@ bool AbInfo::GetAbRelated() {
   return mAbRelated;
 }
 
+Resume AbInfo::Resumer() {
+  return {*this, [this] {
+            if (HasContentRequests() || mAbCbList.Count() > 0 || mSpsCbDict.Count() > 0) LoadAb();
+          }};
+}
+
 void AbInfo::TestAllAbsLoaded() {
-  if (!GetAbRelated() || !DispatchQueue(AbState, mAbCbList, mBundle, Path)) return;
+  if (!GetAbRelated() || !DispatchQueue(AbState, mAbCbList, mBundle, Path, Resumer())) return;
   if (!mBundle) return AnswerFailedOpen();
   // The callbacks of each step may release the bundle.
   if (mAllCbList.Count() > 0) LoadWholeBundle();
@@ -255,11 +267,16 @@ bool AbInfo::HasContentRequests() const {
 }
 
 void AbInfo::AnswerFailedOpen() {
-  if (!HasContentRequests() && mSpsCbDict.Count() == 0) return;
-  AnswerWithNothing(mAllCbList, Path);
-  AnswerWithNothing(sprites_.mSpCbDict, Path);
-  AnswerWithNothing(mSpsCbDict, Path);
-  AnswerWithNothing(mAssetCbDict, Path);
+  // A request from inside this round waits for the next one.
+  if (answeringFailure_ || (!HasContentRequests() && mSpsCbDict.Count() == 0)) return;
+  {
+    answeringFailure_ = true;
+    const ScopeExit answered([this] { answeringFailure_ = false; });
+    AnswerWithNothing(mAllCbList, Path, Resumer());
+    AnswerWithNothing(sprites_.mSpCbDict, Path, Resumer());
+    AnswerWithNothing(mSpsCbDict, Path, Resumer());
+    AnswerWithNothing(mAssetCbDict, Path, Resumer());
+  }
   TryRelease(false);
 }
 
@@ -327,7 +344,7 @@ void AbInfo::OnAssetLoaded(const Ref<StageObject>& asset, AssetInfo& record) {
 
 void AbInfo::InvokeCallbacks(AssetInfo& record) {
   record.State = LoadState::Dispatch;
-  AnswerName(mAssetCbDict, record.AssetName, record.Asset, Path);
+  AnswerName(mAssetCbDict, record.AssetName, record.Asset, Path, Resumer());
   if (record.State != LoadState::Dispatch) return;
   record.State = LoadState::Loaded;
   if (mAllState == LoadState::Loading && mUnloadedAssetDict.erase(record.AssetName) > 0 &&
@@ -354,7 +371,7 @@ void AbInfo::LoadWholeBundle() {
 void AbInfo::InvokeAllCallbacks() {
   AssetArray assets(std::in_place);
   for (const auto& [name, record] : mAssetDict) assets->push_back(record->Asset);
-  if (DispatchQueue(mAllState, mAllCbList, std::move(assets), Path)) TryRelease(false);
+  if (DispatchQueue(mAllState, mAllCbList, std::move(assets), Path, Resumer())) TryRelease(false);
 }
 
 // Sprites
@@ -394,13 +411,15 @@ void AbInfo::OnAllSpritesLoaded(const std::vector<Ref<StageObject>>& sprites) {
 }
 
 void AbInfo::InvokeSpriteCallbacks() {
-  do {
-    mSpState = LoadState::Dispatch;
-    sprites_.AnswerRequests(Path);
-    if (mSpState != LoadState::Dispatch) return;
-    AssetArray all = mSpsCbDict.Count() > 0 ? AssetArray(sprites_.All()) : std::nullopt;
-    if (!DispatchQueue(mSpState, mSpsCbDict, std::move(all), Path)) return;
-  } while (!sprites_.mSpCbDict.empty());
+  mSpState = LoadState::Dispatch;
+  sprites_.AnswerRequests(Path, Resumer());
+  if (mSpState != LoadState::Dispatch) return;
+  AssetArray all = mSpsCbDict.Count() > 0 ? AssetArray(sprites_.All()) : std::nullopt;
+  if (!DispatchQueue(mSpState, mSpsCbDict, std::move(all), Path, Resumer())) return;
+  // Names that the callbacks of all sprites asked for.
+  for (const std::string& name : sprites_.mSpCbDict.Keys()) {
+    HoldName(sprites_.mSpCbDict, name, Resumer());
+  }
   TryRelease(false);
 }
 

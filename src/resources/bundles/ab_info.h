@@ -112,6 +112,8 @@ class AbInfo final : public Object {
   void OnAsyncOpened(const Ref<AssetBundle>& bundle);
   void OnAbLoaded(const Ref<AssetBundle>& bundle);
   void TestAllAbsLoaded();
+  /// Answers, in the next frame, the requests that joined a round of answers.
+  Resume Resumer();
   void AnswerFailedOpen();
   bool HasContentRequests() const;
 
@@ -161,6 +163,7 @@ class AbInfo final : public Object {
   /// These neither keep the bundle from being released nor are dropped when it is.
   OstrelQueue<LoadAllCb> mSpsCbDict;
   int spriteLoadsInFlight_ = 0;
+  bool answeringFailure_ = false;
 };
 
 }  // namespace ostrel::resources

@@ -63,10 +63,30 @@ Ref<CustomMainManifest> ReadHotfixManifest() {
   return manifest;
 }
 
+/// The same request, made again.
+template <class Cb>
+std::function<void()> Again(AbManager& manager,
+                            void (AbManager::*load)(const std::string&, const Cb&, bool),
+                            const std::string& path, const Cb& cb, bool sync) {
+  return [self = Weak(&manager), load, path, cb, sync] {
+    if (self) ((*self).*load)(path, cb, sync);
+  };
+}
+
+/// A miss is answered at once, unless the request comes from inside the answer to the same miss.
 template <class Cb, class Nothing>
-void AnswerMissingAsset(const Cb& cb, Nothing nothing, const std::string& path) {
+void AnswerMiss(AbManager& manager, void (AbManager::*load)(const std::string&, const Cb&, bool),
+                const std::string& path, const Cb& cb, bool sync, Nothing nothing) {
+  AnswerAtOnce(
+      &manager, path, [&] { CallLogged(cb, nothing, path); }, Again(manager, load, path, cb, sync));
+}
+
+template <class Cb, class Nothing>
+void AnswerMissingAsset(AbManager& manager,
+                        void (AbManager::*load)(const std::string&, const Cb&, bool),
+                        const std::string& path, const Cb& cb, bool sync, Nothing nothing) {
   Log::Error("Can't find asset:" + path);
-  CallLogged(cb, nothing, path);
+  AnswerMiss(manager, load, path, cb, sync, nothing);
 }
 
 }  // namespace
@@ -226,13 +246,13 @@ Ref<AbInfo> AbManager::RecordOfBundle(const std::string& name) {
 void AbManager::LoadAssetBundle(const std::string& path, const LoadAbCb& cb, bool sync) {
   if (const Ref<AbInfo> record = RecordOfBundle(path)) return record->Load(cb, sync);
   Log::Warning("IsErrorPack , pack=" + path);
-  CallLogged(cb, nullptr, path);
+  AnswerMiss(*this, &AbManager::LoadAssetBundle, path, cb, sync, nullptr);
 }
 
 void AbManager::LoadAssetBundleByAssetPath(const std::string& assetPath, const LoadAbCb& cb,
                                            bool sync) {
   if (const Ref<AbInfo> record = RecordOfAsset(FindAsset(assetPath))) return record->Load(cb, sync);
-  AnswerMissingAsset(cb, nullptr, assetPath);
+  AnswerMissingAsset(*this, &AbManager::LoadAssetBundleByAssetPath, assetPath, cb, sync, nullptr);
 }
 
 bool AbManager::HasAsset(const std::string& assetPath) {
@@ -242,13 +262,13 @@ bool AbManager::HasAsset(const std::string& assetPath) {
 void AbManager::LoadObject(const std::string& path, const LoadCb& cb, bool sync) {
   const Ref<CustomAssetManifest> asset = FindAsset(path);
   if (const Ref<AbInfo> record = RecordOfAsset(asset)) return record->LoadAsset(*asset, cb, sync);
-  AnswerMissingAsset(cb, nullptr, path);
+  AnswerMissingAsset(*this, &AbManager::LoadObject, path, cb, sync, nullptr);
 }
 
 void AbManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, bool sync) {
   if (const Ref<AbInfo> record = RecordOfBundle(path)) return record->LoadAll(cb, sync);
   Log::Error("Can't find ab:" + path);
-  CallLogged(cb, std::nullopt, path);
+  AnswerMiss(*this, &AbManager::LoadAllObject, path, cb, sync, std::nullopt);
 }
 
 void AbManager::LoadSprite(const std::string& path, const LoadSpCb& cb, bool sync) {
@@ -257,13 +277,13 @@ void AbManager::LoadSprite(const std::string& path, const LoadSpCb& cb, bool syn
   Ref<AbInfo> record = RecordOfAsset(FindAsset(sprite->location));
   if (!record && manifest) record = RecordOfBundle(sprite->location);
   if (record) return record->LoadSprite(ToLower(sprite->name), cb, sync);
-  AnswerMissingAsset(cb, nullptr, path);
+  AnswerMissingAsset(*this, &AbManager::LoadSprite, path, cb, sync, nullptr);
 }
 
 void AbManager::LoadSprites(const std::string& path, const LoadAllCb& cb, bool sync) {
   if (const Ref<AbInfo> record = RecordOfAsset(FindAsset(path)))
     return record->LoadSprites(cb, sync);
-  AnswerMissingAsset(cb, std::nullopt, path);
+  AnswerMissingAsset(*this, &AbManager::LoadSprites, path, cb, sync, std::nullopt);
 }
 
 void AbManager::AddRefCount(const std::string& path, const std::string& assetName) {

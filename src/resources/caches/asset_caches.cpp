@@ -11,6 +11,7 @@
 #include "engine/scene/console.h"
 #include "host/operations/operations.h"
 #include "reflect/type_builder.h"
+#include "resources/dispatch.h"
 #include "resources/resource_manager.h"
 
 namespace ostrel::resources {
@@ -29,10 +30,15 @@ class Cache {
   }
 
   void Add(const std::string& path, const CacheCompleted& completed) {
-    if (Has(path)) return completed(true);
+    if (Has(path)) {
+      return AnswerAtOnce(
+          this, path, [&] { completed(true); }, [this, path, completed] { Add(path, completed); });
+    }
     const auto onLoaded = [this, path, completed](const Ref<StageObject>& asset,
                                                   const std::string& abPath) {
-      completed(Has(path) || Store(path, asset, abPath));
+      const bool cached = Has(path) || Store(path, asset, abPath);
+      const Answering answering(this, path);
+      completed(cached);
     };
     ResourceManager::Instance().LoadObject(path, onLoaded, false);
   }
@@ -175,7 +181,12 @@ void GlobalAssetCacher::Release() {
 void AssetPreloader::AddCacheAsset(const std::string& assetPath, bool addGlobal,
                                    const CacheCompleted& cacheCompleted) {
   ++State().countDict[assetPath];
-  if (State().global.Has(assetPath)) return cacheCompleted(true);
+  if (State().global.Has(assetPath)) {
+    // Counted once: made again, the request would count the path a second time.
+    return AnswerAtOnce(
+        &State().global, assetPath, [&] { cacheCompleted(true); },
+        [cacheCompleted] { cacheCompleted(true); });
+  }
   if (!addGlobal) return State().preloaded.Add(assetPath, cacheCompleted);
   State().global.Add(assetPath, [assetPath, cacheCompleted](bool) {
     State().preloaded.Remove(assetPath);
@@ -196,7 +207,11 @@ bool AssetPreloader::TryGetAsset(const std::string& assetPath, Ref<StageObject>&
 
 void AssetPreloader::GetOrLoadAsset(const std::string& assetPath, bool addGlobal,
                                     const CachedAssetCb& callback) {
-  if (Ref<StageObject> asset; TryGetAsset(assetPath, asset)) return callback(true, asset);
+  if (Ref<StageObject> asset; TryGetAsset(assetPath, asset)) {
+    return AnswerAtOnce(
+        &State().preloaded, assetPath, [&] { callback(true, asset); },
+        [=] { GetOrLoadAsset(assetPath, addGlobal, callback); });
+  }
   AddCacheAsset(assetPath, addGlobal, ThenLookUp(&TryGetAsset, assetPath, callback));
 }
 

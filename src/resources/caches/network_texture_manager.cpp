@@ -10,6 +10,7 @@
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
+#include "resources/dispatch.h"
 
 namespace ostrel::resources {
 namespace {
@@ -86,8 +87,19 @@ class Loader {
   void Load(const std::string& shortName, const std::string& url, int width, int height, bool match,
             const Manager::Receiver& callback) {
     if (const Entry* done = loaded.Find(shortName)) {
-      (*done)->AddRef();
-      return callback(Ref((*done)->Texture));
+      const Entry entry = *done;
+      entry->AddRef();
+      // A callback that asks for its own picture again has it in the next frame, unless it lets
+      // go of it first.
+      if (Answering::Now(this, shortName)) {
+        entry->Callbacks.Add(callback);
+        return AnswerNextFrame([this, entry] {
+          const Entry* still = loaded.Find(entry->ShortName);
+          if (still && *still == entry) InvokeLoadCompletedCallback(entry, entry->Texture);
+        });
+      }
+      const Answering answering(this, shortName);
+      return callback(Ref(entry->Texture));
     }
     Entry entry = Unfinished(shortName);
     const bool isNew = !entry;
@@ -107,6 +119,7 @@ class Loader {
     if (loaded.Contains(shortName)) {
       const Entry entry = loaded.At(shortName);
       entry->RemoveRef();
+      entry->Callbacks.Remove(callback);
       if (entry->RefCount == 0) UnloadTextureCache(entry);
     } else if (const Entry entry = Unfinished(shortName)) {
       entry->RemoveRef();
@@ -190,10 +203,11 @@ class Loader {
   }
 
   // The entry is settled first, since a callback may let go of it and have it reused.
-  static void InvokeLoadCompletedCallback(const Entry& entry, const Ref<Texture2D>& texture) {
+  void InvokeLoadCompletedCallback(const Entry& entry, const Ref<Texture2D>& texture) {
     entry->Texture = texture;
     entry->Url.clear();
     const auto callbacks = std::exchange(entry->Callbacks, {});
+    const Answering answering(this, entry->ShortName);
     Guarded([&] { callbacks(texture); });
   }
 

@@ -5,6 +5,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
+#include "resources/dispatch.h"
 #include "resources/resource_manager.h"
 
 namespace ostrel::resources {
@@ -91,9 +92,15 @@ void AsyncBlueprintPool::Get(const Receiver& cb) {
     if (!mAsset.IsEmpty()) loadObjects();
     return;
   }
-  const Weak<StageNode> instance = TakeFree();
-  if (!mInUse.insert(instance).second) return Log::Error("重复使用对象");
-  cb(instance);
+  const auto answer = [&] {
+    const Weak<StageNode> instance = TakeFree();
+    if (!mInUse.insert(instance).second) return Log::Error("重复使用对象");
+    cb(instance);
+  };
+  // A callback that gives its instance back and asks again is served once a frame.
+  AnswerAtOnce(this, {}, answer, [self = Weak(this), cb] {
+    if (self) self->Get(cb);
+  });
 }
 
 void AsyncBlueprintPool::loadObjects() {
@@ -113,6 +120,7 @@ Frameloop AsyncBlueprintPool::coLoadObjects() {
       mCbs.pop_front();
       const Weak<StageNode> instance = NewInstance();
       mInUse.insert(instance);
+      const Answering answering(this, {});
       Guarded([&] { receiver(instance); });
     }
   } while (!mCbs.empty());

@@ -211,6 +211,9 @@ TEST_F(LaunchTest, TheGameStartFiresOnceAndTheLoadingScreenCloses) {
 TEST_F(LaunchTest, ALoadingScreenThatFailsIsSkipped) {
   launcherFields.Set("LaunchLoadingBlueprint", "Missing");
   LaunchMain();
+  // The second try is made from inside the answer to the first, and so is answered a frame later.
+  EXPECT_EQ(TakeNotes(), "");
+  Step();
   EXPECT_EQ(TakeNotes(), "Init Start");
   ExpectError("Can't find asset:Missing");
 }

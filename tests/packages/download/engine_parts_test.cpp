@@ -200,6 +200,49 @@ TEST(SpeedLimiter, AChildIsHeldToItsParentsWindow) {
   EXPECT_EQ(root->MemberCount(), 0);
 }
 
+// The root's step keeps its walk from one frame to the next, and must see every change below it.
+TEST(SpeedLimiter, TheRootsStepFollowsTheTreeAsItChanges) {
+  const auto root = New<SpeedLimiter>();
+  const auto child = New<SpeedLimiter>();
+  auto grandchild = New<SpeedLimiter>();
+  child->SetSpeedLimit(root);
+  grandchild->SetSpeed(100);
+  const Ref<ISpeedRestricted> member = New<Member>();
+  grandchild->AddSpeedRestricted(member);
+  grandchild->GetQuota(member, 1000);  // admitted
+  // Enough grants for the limiters above to admit it too.
+  const auto spend = [&] {
+    for (int i = 0; i < 4; ++i) grandchild->GetQuota(member, 1000);
+    return grandchild->GetBufferLength();
+  };
+  EXPECT_EQ(spend(), 0);
+  root->Tick(1);
+  EXPECT_EQ(grandchild->GetBufferLength(), 0);  // not in the tree yet
+
+  grandchild->SetSpeedLimit(child);
+  root->Tick(1);
+  EXPECT_EQ(grandchild->GetBufferLength(), 100);
+  EXPECT_EQ(spend(), 0);
+  root->Tick(0.5f);
+  EXPECT_EQ(grandchild->GetBufferLength(), 0);
+  root->Tick(0.5f);
+  EXPECT_EQ(grandchild->GetBufferLength(), 100);
+
+  grandchild->SetSpeedLimit(nullptr);
+  EXPECT_EQ(spend(), 0);
+  root->Tick(1);
+  EXPECT_EQ(grandchild->GetBufferLength(), 0);
+
+  // A child that has gone leaves the walk, and the next step walks again.
+  grandchild->SetSpeedLimit(root);
+  root->Tick(1);
+  EXPECT_EQ(grandchild->GetBufferLength(), 100);
+  const Weak<SpeedLimiter> gone = grandchild;
+  grandchild.Reset();
+  EXPECT_FALSE(gone);
+  EXPECT_NO_THROW(root->Tick(1));
+}
+
 TEST(SpeedInvoker, PublishesEarlyInASecondAndThenItsTotal) {
   SpeedInvoker meter;
   std::vector<int> published;

@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "engine/scene/game_time.h"
 #include "flow_fixture.h"
 #include "packages/groups/package_group.h"
 #include "packages/queues/download_queue_manager.h"
@@ -151,6 +152,36 @@ TEST_F(FlowTest, APackageThatKeepsFailingIsRetriedLessAndLessOftenUntilAScriptMe
                std::string::npos;
   });
   EXPECT_EQ(logged, failures) << testing::PrintToString(warnings);
+}
+
+// A group whose waiting packages all pause sleeps until the first pause ends; a package that fails
+// meanwhile, with a shorter pause, wakes it sooner.
+TEST_F(FlowTest, APackageThatFailsWhileTheOthersPauseLongerIsTriedAtTheEndOfItsOwnPause) {
+  AddPackage("slow.ab", Bytes(10));
+  AddPackage("quick.ab", Bytes(10));
+  server.Inject("/cdn/slow.ab", {.status = 500}, kit::HttpTestServer::kAlways);
+  const auto gate = server.NewGate();
+  server.Inject("/cdn/quick.ab", {.status = 500, .stall = gate});
+  Initialize();
+  auto group = New<PackageGroup>("waking");
+  group->ConcurrentCount = 2;
+  group->AddDownloadFiles(std::vector<std::string>{"slow.ab", "quick.ab"});
+  int failures = 0;
+  group->OnError = [&](int32_t, const std::string&, const std::string&, const std::string&) {
+    ++failures;
+  };
+  group->Start();
+  // The third failure of slow.ab sets its pause to 4 s.
+  ASSERT_TRUE(StepUntil([&] { return failures == 3; }));
+  const float slowPaused = Time::UnscaledTime();
+  Step(3);
+  gate.Open();
+  ASSERT_TRUE(StepUntil([&] { return failures == 4; }));
+  const float quickFailed = Time::UnscaledTime();
+  ASSERT_TRUE(StepUntil([&] { return server.Requests("/cdn/quick.ab").size() == 2; }));
+  EXPECT_LT(Time::UnscaledTime() - quickFailed, 1.5f);
+  EXPECT_LT(Time::UnscaledTime() - slowPaused, 3.5f);
+  EXPECT_EQ(server.Requests("/cdn/slow.ab").size(), 3u);
 }
 
 TEST_F(FlowTest, APausedGroupPausesItsDownloadsAndResumesThem) {

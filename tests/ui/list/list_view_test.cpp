@@ -421,6 +421,35 @@ TEST_F(ListViewTest, AnEndlessListOfFlatItemsStopsAfterItsStepLimit) {
   ExpectError("UpdateListView Vertical while loop 9999 times! something is wrong!");
 }
 
+// A completion that adds the template again, for ever, is called once a frame, and the call and
+// the frames end.
+TEST_F(ListViewTest, ACompletionThatAddsTheTemplateAgainIsCalledOnceAFrame) {
+  WriteResource("UI/Row.blueprint",
+                R"({"rect": {"sizeDelta": [280, 60]}, "components": [{"type": "Image"}]})");
+  MakeList();
+  RunLua(R"(
+    local Time, seen = Host.Stagehost.Time, {}
+    for _, path in ipairs({"UI/Row.blueprint", "UI/Missing.blueprint"}) do
+      local frames = {}
+      seen[path] = frames
+      local function completed()
+        frames[#frames + 1] = Time.frameCount
+        if #frames < 100 then list:AddTemplate(path, 4, 2, 0, completed) end
+      end
+      list:AddTemplate(path, 4, 2, 0, completed)
+      assertEqual(#frames, 1)
+    end
+    wait(5)
+    -- The missing one is loaded again between its answers.
+    assertEqual(#seen["UI/Row.blueprint"], 6)
+    assert(#seen["UI/Missing.blueprint"] >= 3)
+    for _, frames in pairs(seen) do
+      for i = 2, #frames do assert(frames[i] > frames[i - 1], table.concat(frames, ",")) end
+    end
+    assert(list:GetItemBlueprintConfData("Row")))");
+  TakeErrors();
+}
+
 TEST_F(ListViewTest, AddsTemplatesByPathOnce) {
   WriteResource("UI/Row.blueprint",
                 R"({"rect": {"sizeDelta": [280, 60]}, "components": [{"type": "Image"}]})");
