@@ -85,11 +85,27 @@ class StreamSource {
     }
   }
 
+  /// The library reads a directory a field at a time: small reads come from a window of the
+  /// stream, or a large directory would cost two system calls a field.
   int64_t Read(std::span<char> into) {
-    stream_.Seek(position_);
-    const auto count = static_cast<int64_t>(stream_.ReadFully(into));
-    position_ += count;
-    return count;
+    if (into.size() >= kWindow) {
+      stream_.Seek(position_);
+      const auto count = static_cast<int64_t>(stream_.ReadFully(into));
+      position_ += count;
+      return count;
+    }
+    if (position_ < windowStart_ ||
+        position_ + std::ssize(into) > windowStart_ + std::ssize(window_)) {
+      window_.resize(kWindow);
+      stream_.Seek(position_);
+      window_.resize(stream_.ReadFully(window_));
+      windowStart_ = position_;
+    }
+    const auto offset = static_cast<size_t>(position_ - windowStart_);
+    const size_t count = std::min(into.size(), window_.size() - std::min(offset, window_.size()));
+    std::copy_n(window_.data() + offset, count, into.data());
+    position_ += static_cast<int64_t>(count);
+    return static_cast<int64_t>(count);
   }
 
   int64_t Seek(int64_t position) {
@@ -98,9 +114,13 @@ class StreamSource {
     return 0;
   }
 
+  static constexpr size_t kWindow = 65536;
+
   Stream& stream_;
   int64_t length_;
   int64_t position_ = 0;
+  std::string window_;
+  int64_t windowStart_ = 0;
   ZipError error_;
   std::exception_ptr failure_;
 };
@@ -245,7 +265,6 @@ struct ZipReader::State {
         source.Fail(what, "an entry has an impossible size");
       }
       budget.Add(static_cast<int64_t>(stat.size));
-      places.try_emplace(stat.name, entries.size());
       entries.push_back(
           {stat.name, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.comp_size)});
     }
@@ -256,7 +275,8 @@ struct ZipReader::State {
   UnpackBudget budget;
   ArchiveHandle archive;
   std::vector<Entry> entries;
-  TextMap<size_t> places;
+  /// Made on the first Find, since most readers only walk the entries.
+  std::optional<TextMap<size_t>> places;
 };
 
 ZipReader ZipReader::FromFile(std::string_view file, const UnpackLimits& limits) {
@@ -279,8 +299,15 @@ ZipReader::~ZipReader() = default;
 const std::vector<ZipReader::Entry>& ZipReader::Entries() const { return state_->entries; }
 
 std::optional<size_t> ZipReader::Find(std::string_view name) const {
-  const auto found = state_->places.find(name);
-  if (found == state_->places.end()) return std::nullopt;
+  auto& places = state_->places;
+  if (!places) {
+    places.emplace();
+    for (size_t index = 0; index < state_->entries.size(); ++index) {
+      places->try_emplace(state_->entries[index].name, index);
+    }
+  }
+  const auto found = places->find(name);
+  if (found == places->end()) return std::nullopt;
   return found->second;
 }
 
