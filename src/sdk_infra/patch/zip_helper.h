@@ -19,7 +19,7 @@ class TovinZipHelper final : public TovinSingleUI<TovinZipHelper> {
   using OnText = Callback<void(const std::string&)>;
 
   /// What one archive may unpack to unless its caller says otherwise: a resource archive.
-  static inline UnpackLimits ARCHIVE_LIMITS = {.maxEntries = 200000, .maxBytes = int64_t{8} << 30};
+  static inline UnpackLimits ARCHIVE_LIMITS = {.maxEntries = 100000, .maxBytes = int64_t{8} << 30};
   /// What the patch list archive may unpack to. A real one holds one list of a few MiB.
   static inline UnpackLimits LIST_LIMITS = {.maxEntries = 64, .maxBytes = int64_t{64} << 20};
   /// Entries that one frame writes or moves into place at most.
