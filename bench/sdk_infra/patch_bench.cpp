@@ -52,7 +52,6 @@ double ZipUnpack::LongestFrame(int entries) {
     if (MonotonicSeconds() - start > 0.03) std::printf("frame %f\n", MonotonicSeconds() - start);
     longest = std::max(longest, MonotonicSeconds() - start);
   }
-  std::printf("%d entries: longest frame %.1f ms\n", entries, longest * 1000);
   return longest;
 }
 
