@@ -45,11 +45,9 @@ double ZipUnpack::LongestFrame(int entries) {
   double start = MonotonicSeconds();
   TovinZipHelper::Instance()->UnZipFiles({archive}, false, {}, end, end, UnpackLimits{});
   double longest = MonotonicSeconds() - start;
-  std::printf("first %f\n", longest);
   while (!ended) {
     start = MonotonicSeconds();
     Step();
-    if (MonotonicSeconds() - start > 0.03) std::printf("frame %f\n", MonotonicSeconds() - start);
     longest = std::max(longest, MonotonicSeconds() - start);
   }
   return longest;
