@@ -6,6 +6,7 @@
 #include "kit/figure.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_list.h"
+#include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
 namespace ostrel::sdk_infra {
@@ -25,6 +26,37 @@ std::function<void()> ParseAndCompare(int lines) {
 
 TEST(PatchList, GrowsEvenly) {
   bench::Compare("20,000 list lines over 2,000", 15, ParseAndCompare(20000), ParseAndCompare(2000));
+}
+
+class ZipUnpack : public SdkFixture {
+ protected:
+  double LongestFrame(int entries);
+};
+
+/// Of an unpack of that many empty entries, the frame of the call included.
+double ZipUnpack::LongestFrame(int entries) {
+  const kit::TempFolder folder;
+  ZipWriter zip;
+  for (int entry = 0; entry < entries; ++entry)
+    zip.Add(fmt::format("d{}/{}", entry % 100, entry), "");
+  const std::string archive = folder.Write("many.zip", zip.Finish());
+  bool ended = false;
+  const auto end = [&](const std::string&) { ended = true; };
+  double start = MonotonicSeconds();
+  TovinZipHelper::Instance()->UnZipFiles({archive}, false, {}, end, end, UnpackLimits{});
+  double longest = MonotonicSeconds() - start;
+  while (!ended) {
+    start = MonotonicSeconds();
+    Step();
+    longest = std::max(longest, MonotonicSeconds() - start);
+  }
+  return longest;
+}
+
+TEST_F(ZipUnpack, KeepsItsFramesShortWhateverTheEntries) {
+  const double few = LongestFrame(1000);
+  bench::Report("longest frame unpacking 100,000 empty entries over that of 1,000",
+                LongestFrame(100000) / few, 20);
 }
 
 using PatchDownload = SdkFixture;

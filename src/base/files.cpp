@@ -235,6 +235,17 @@ void DeleteFolder(std::string_view folder) {
   if (error) Fail("delete", folder, error);
 }
 
+int64_t FreeSpace(std::string_view folder) {
+  fs::path existing = fs::absolute(SystemPath(folder)).lexically_normal();
+  while (TypeOf(existing.native()) == fs::file_type::not_found && existing.has_relative_path()) {
+    existing = existing.parent_path();
+  }
+  std::error_code error;
+  const fs::space_info space = fs::space(existing, error);
+  if (error) Fail("ask the free space of", folder, error);
+  return static_cast<int64_t>(std::min<uintmax_t>(space.available, INT64_MAX));
+}
+
 void CreateFolder(std::string_view folder) {
   std::error_code error;
   fs::create_directories(SystemPath(folder), error);

@@ -54,6 +54,10 @@ void Move(std::string_view from, std::string_view to);
 void Delete(std::string_view file);
 void DeleteFolder(std::string_view folder);
 
+/// The bytes that this process may still write on the disk that holds the folder, or that would
+/// hold it: a folder that is not there yet is asked of the nearest one above it that is.
+int64_t FreeSpace(std::string_view folder);
+
 /// With the folders above it.
 void CreateFolder(std::string_view folder);
 void CreateFolderOf(std::string_view file);

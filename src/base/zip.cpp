@@ -2,9 +2,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
 #include <tuple>
 #include <utility>
 
+#include "base/binary.h"
 #include "base/files.h"
 #include "base/number.h"
 #include "base/ordered_map.h"
@@ -82,11 +85,27 @@ class StreamSource {
     }
   }
 
+  /// The library reads a directory a field at a time: small reads come from a window of the
+  /// stream, or a large directory would cost two system calls a field.
   int64_t Read(std::span<char> into) {
-    stream_.Seek(position_);
-    const auto count = static_cast<int64_t>(stream_.ReadFully(into));
-    position_ += count;
-    return count;
+    if (into.size() >= kWindow) {
+      stream_.Seek(position_);
+      const auto count = static_cast<int64_t>(stream_.ReadFully(into));
+      position_ += count;
+      return count;
+    }
+    if (position_ < windowStart_ ||
+        position_ + std::ssize(into) > windowStart_ + std::ssize(window_)) {
+      window_.resize(kWindow);
+      stream_.Seek(position_);
+      window_.resize(stream_.ReadFully(window_));
+      windowStart_ = position_;
+    }
+    const auto offset = static_cast<size_t>(position_ - windowStart_);
+    const size_t count = std::min(into.size(), window_.size() - std::min(offset, window_.size()));
+    std::copy_n(window_.data() + offset, count, into.data());
+    position_ += static_cast<int64_t>(count);
+    return static_cast<int64_t>(count);
   }
 
   int64_t Seek(int64_t position) {
@@ -95,9 +114,13 @@ class StreamSource {
     return 0;
   }
 
+  static constexpr size_t kWindow = 65536;
+
   Stream& stream_;
   int64_t length_;
   int64_t position_ = 0;
+  std::string window_;
+  int64_t windowStart_ = 0;
   ZipError error_;
   std::exception_ptr failure_;
 };
@@ -186,24 +209,53 @@ void CopyOut(zip_source_t* source, Stream& target) {
   }
 }
 
+/// The count of entries that the end records of an archive declare, the larger where the archive
+/// has both kinds, or 0 where they cannot be found: then the library refuses it.
+uint64_t DeclaredEntryCount(Stream& stream) {
+  constexpr size_t kEndRecord = 22, kLocator = 20, kEndRecord64 = 56;
+  const int64_t length = stream.Length();
+  const int64_t tailStart = std::max<int64_t>(0, length - int64_t{kEndRecord + UINT16_MAX});
+  std::string tail(static_cast<size_t>(length - tailStart), '\0');
+  stream.Seek(tailStart);
+  tail.resize(stream.ReadFully(tail));
+  const size_t end = tail.size() < kEndRecord ? tail.npos : tail.rfind("PK\5\6");
+  if (end == tail.npos || tail.size() - end < kEndRecord) return 0;
+  uint64_t count = BinaryReader(std::string_view(tail).substr(end + 10, 2)).Read<uint16_t>();
+  if (end < kLocator || tail.compare(end - kLocator, 4, "PK\6\7") != 0) return count;
+  const auto record64 =
+      BinaryReader(std::string_view(tail).substr(end - kLocator + 8, 8)).Read<int64_t>();
+  if (record64 < 0 || record64 > length - int64_t{kEndRecord64}) return count;
+  std::string bytes(kEndRecord64, '\0');
+  stream.Seek(record64);
+  if (stream.ReadFully(bytes) != bytes.size() || !bytes.starts_with("PK\6\6")) return count;
+  return std::max(count, BinaryReader(std::string_view(bytes).substr(32, 8)).Read<uint64_t>());
+}
+
 }  // namespace
 
 struct ZipReader::State {
-  State(Stream& stream, std::string_view what) : source(stream) {
+  State(Stream& stream, const UnpackLimits& limits, std::string_view what)
+      : source(stream), budget(limits, std::string(what)) {
     // The library would take this for an archive without entries.
     if (stream.Length() == 0) source.Fail(what, "it is empty");
+    // Before the library reads a directory of any size into memory.
+    budget.CheckCount(static_cast<int64_t>(
+        std::min<uint64_t>(DeclaredEntryCount(stream), std::numeric_limits<int64_t>::max())));
     ZipError error;
     archive = OpenArchive(source.NewHandle().get(), ZIP_RDONLY, error);
     if (!archive) source.Fail(what, zip_error_strerror(&error));
     ReadEntries(what);
   }
 
-  State(std::unique_ptr<Stream> stream, std::string_view what) : State(*stream, what) {
+  State(std::unique_ptr<Stream> stream, const UnpackLimits& limits, std::string_view what)
+      : State(*stream, limits, what) {
     ownStream = std::move(stream);
   }
 
   void ReadEntries(std::string_view what) {
     const int64_t count = zip_get_num_entries(archive.get(), 0);
+    budget.CheckCount(count);
+    entries.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
     for (int64_t index = 0; index < count; ++index) {
       zip_stat_t stat;
       if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0) {
@@ -212,7 +264,7 @@ struct ZipReader::State {
       if (!std::in_range<int64_t>(stat.size | stat.comp_size)) {
         source.Fail(what, "an entry has an impossible size");
       }
-      places.try_emplace(stat.name, entries.size());
+      budget.Add(static_cast<int64_t>(stat.size));
       entries.push_back(
           {stat.name, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.comp_size)});
     }
@@ -220,22 +272,25 @@ struct ZipReader::State {
 
   std::unique_ptr<Stream> ownStream;
   StreamSource source;
+  UnpackBudget budget;
   ArchiveHandle archive;
   std::vector<Entry> entries;
-  TextMap<size_t> places;
+  /// Made on the first Find, since most readers only walk the entries.
+  std::optional<TextMap<size_t>> places;
 };
 
-ZipReader ZipReader::FromFile(std::string_view file) {
-  return ZipReader(std::make_unique<State>(std::make_unique<File>(file, File::Mode::Read),
+ZipReader ZipReader::FromFile(std::string_view file, const UnpackLimits& limits) {
+  return ZipReader(std::make_unique<State>(std::make_unique<File>(file, File::Mode::Read), limits,
                                            fmt::format("the zip archive '{}'", file)));
 }
 
-ZipReader ZipReader::FromBytes(std::string bytes) {
-  return ZipReader(
-      std::make_unique<State>(std::make_unique<MemoryStream>(std::move(bytes)), "the zip archive"));
+ZipReader ZipReader::FromBytes(std::string bytes, const UnpackLimits& limits) {
+  return ZipReader(std::make_unique<State>(std::make_unique<MemoryStream>(std::move(bytes)), limits,
+                                           "the zip archive"));
 }
 
-ZipReader::ZipReader(Stream& source) : state_(std::make_unique<State>(source, "the zip archive")) {}
+ZipReader::ZipReader(Stream& source, const UnpackLimits& limits)
+    : state_(std::make_unique<State>(source, limits, "the zip archive")) {}
 ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ZipReader::ZipReader(ZipReader&& other) noexcept = default;
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept = default;
@@ -244,10 +299,19 @@ ZipReader::~ZipReader() = default;
 const std::vector<ZipReader::Entry>& ZipReader::Entries() const { return state_->entries; }
 
 std::optional<size_t> ZipReader::Find(std::string_view name) const {
-  const auto found = state_->places.find(name);
-  if (found == state_->places.end()) return std::nullopt;
+  auto& places = state_->places;
+  if (!places) {
+    places.emplace();
+    for (size_t index = 0; index < state_->entries.size(); ++index) {
+      places->try_emplace(state_->entries[index].name, index);
+    }
+  }
+  const auto found = places->find(name);
+  if (found == places->end()) return std::nullopt;
   return found->second;
 }
+
+const UnpackBudget& ZipReader::Budget() const { return state_->budget; }
 
 std::unique_ptr<Stream> ZipReader::Open(size_t index) {
   return std::make_unique<EntryStream>(state_->source, state_->archive.get(), index,

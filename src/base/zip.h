@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "base/unpack.h"
 
 namespace ostrel::base {
 
 /// Reads a zip archive. A damaged archive or entry is an InvalidData error. Entry names are as the
-/// archive gives them: pass them through ConfinedPath before they become paths.
+/// archive gives them: pass them through ConfinedPath before they become paths. An archive beyond
+/// its limits is refused as it opens: by its count of entries before their directory is read, by
+/// its declared sizes before an entry is.
 class ZipReader {
  public:
   struct Entry {
@@ -23,10 +26,10 @@ class ZipReader {
     bool IsFolder() const { return name.ends_with('/'); }
   };
 
-  static ZipReader FromFile(std::string_view file);
-  static ZipReader FromBytes(std::string bytes);
+  static ZipReader FromFile(std::string_view file, const UnpackLimits& limits = {});
+  static ZipReader FromBytes(std::string bytes, const UnpackLimits& limits = {});
   /// The stream must be able to seek, and must outlive the reader.
-  explicit ZipReader(Stream& source);
+  explicit ZipReader(Stream& source, const UnpackLimits& limits = {});
   ZipReader(ZipReader&& other) noexcept;
   ZipReader& operator=(ZipReader&& other) noexcept;
   ~ZipReader();
@@ -34,6 +37,8 @@ class ZipReader {
   /// In archive order.
   const std::vector<Entry>& Entries() const;
   std::optional<size_t> Find(std::string_view name) const;
+  /// What the entries declare, in all; it can check the room on a disk.
+  const UnpackBudget& Budget() const;
 
   /// A forward-only stream over one entry, good while the reader lives.
   std::unique_ptr<Stream> Open(size_t index);

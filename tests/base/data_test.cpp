@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/zip.h"
 #include "expect_error.h"
+#include "kit/archives.h"
 #include "kit/temp_folder.h"
 
 namespace ostrel {
@@ -189,6 +190,46 @@ TEST(Zip, NoDamageYieldsWrongBytes) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(Zip, RefusesAnArchivePastItsLimitsBeforeReadingItsEntries) {
+  ZipWriter writer;
+  for (const char* name : {"a", "b", "c"}) writer.Add(name, std::string(1000, 'z'));
+  const std::string three = writer.Finish();
+  // With its directory spoilt, only a count taken before the directory is read can name it.
+  std::string spoilt = three;
+  spoilt[spoilt.find("PK\1\2")] = 'Q';
+  const uint64_t huge = uint64_t{1} << 62;
+  const struct {
+    std::string bytes;
+    UnpackLimits limits;
+    std::string error;
+  } cases[] = {
+      {three, {.maxEntries = 2}, "holds 3 entries, more than the 2 allowed"},
+      {spoilt, {.maxEntries = 2}, "holds 3 entries"},
+      {spoilt, {}, "cannot read"},
+      {kit::ZipDeclaring("one", 1, 100000), {.maxEntries = 10}, "holds 100000 entries"},
+      {three, {.maxBytes = 2999}, "declares more than the 2999 bytes allowed"},
+      {kit::ZipDeclaring("huge", huge), {.maxBytes = 1 << 20}, "declares more than the 1048576"},
+  };
+  for (const auto& c : cases)
+    EXPECT_ERROR(ZipReader::FromBytes(c.bytes, c.limits), InvalidData, c.error);
+
+  const kit::TempFolder temp;
+  const ZipReader atTheLimits = ZipReader::FromBytes(three, {.maxEntries = 3, .maxBytes = 3000});
+  EXPECT_EQ(atTheLimits.Budget().Bytes(), 3000);
+  atTheLimits.Budget().CheckRoomIn(temp.Path("not/there/yet"));
+  ZipReader claims = ZipReader::FromBytes(kit::ZipDeclaring("huge", huge));
+  EXPECT_EQ(claims.Entries().at(0).size, static_cast<int64_t>(huge));
+  EXPECT_ERROR(claims.Budget().CheckRoomIn(temp.Path("not/there/yet")), Io, "free");
+  // What it holds is far less than it says.
+  EXPECT_ERROR(claims.Read(0), InvalidData, "");
 }
 
 }  // namespace

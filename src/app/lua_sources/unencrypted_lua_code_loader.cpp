@@ -77,7 +77,7 @@ void UnencryptedLuaCodeLoader::Fetch(const std::string& address,
 
 /// A later entry of the same name replaces an earlier one.
 void UnencryptedLuaCodeLoader::Unpack(const std::string& body) {
-  base::ZipReader archive = base::ZipReader::FromBytes(body);
+  base::ZipReader archive = base::ZipReader::FromBytes(body, LIMITS);
   for (size_t index = 0; index < archive.Entries().size(); ++index) {
     sourcesDict.insert_or_assign(ToLower(archive.Entries()[index].name), archive.Read(index));
   }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "base/unpack.h"
 #include "reflect/callback.h"
 
 namespace ostrel::app {
@@ -18,14 +19,17 @@ class UnencryptedLuaCodeLoader final : public Object {
   OSTREL_CLASS(UnencryptedLuaCodeLoader, Object, "OstrelLua")
 
  public:
+  /// What the archive may unpack to, held in memory; one past either leaves the store empty.
+  static inline UnpackLimits LIMITS = {.maxEntries = 65535, .maxBytes = int64_t{256} << 20};
+
   /// Entry names in lower case, folders included.
   std::unordered_map<std::string, std::string> sourcesDict;
 
   UnencryptedLuaCodeLoader() { sourcesDict.reserve(1000); }
 
   /// Fetches and unpacks the archive, then installs this source and calls `completed`. A failed
-  /// fetch, or a body that is no readable archive, leaves the store empty. Without the crc asset
-  /// it installs nothing and calls `completed` at once.
+  /// fetch, or a body that is no readable archive or one past LIMITS, leaves the store empty.
+  /// Without the crc asset it installs nothing and calls `completed` at once.
   void Initialize(const std::string& serverURL, const Callback<void()>& completed);
   /// Modules may be loaded any number of times.
   OptionalText OnLoadLuaImpl(const std::string& path) const;

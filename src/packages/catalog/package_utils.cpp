@@ -69,11 +69,15 @@ struct PackEntry {
   int64_t dataStart;
 };
 
-/// Reads every header and checks every name and length before a file is touched.
+/// Reads every header and checks every name and length, and the room they need, before a file is
+/// touched.
 std::vector<PackEntry> ReadPackDirectory(Stream& input, const std::string& outputDir) {
   input.Seek(0);
   std::vector<PackEntry> entries;
-  for (uint16_t i = 0, count = ReadPackNumber<uint16_t>(input); i < count; ++i) {
+  UnpackBudget budget(IPackagePacker::Limits(), "the pack");
+  const uint16_t count = ReadPackNumber<uint16_t>(input);
+  budget.CheckCount(count);
+  for (uint16_t i = 0; i < count; ++i) {
     PackEntry entry;
     entry.name = ReadPackString(input);
     entry.target = TargetOf(outputDir, entry.name);
@@ -83,9 +87,11 @@ std::vector<PackEntry> ReadPackDirectory(Stream& input, const std::string& outpu
       // A short entry would leave a short file that passes for whole.
       Throw(ErrorKind::InvalidData, fmt::format("the pack entry \"{}\" ends early", entry.name));
     }
+    budget.Add(entry.length);
     input.Seek(entry.dataStart + entry.length);
     entries.push_back(std::move(entry));
   }
+  budget.CheckRoomIn(outputDir);
   return entries;
 }
 
@@ -157,7 +163,8 @@ void PackageZIPPacker::Unpack(std::unique_ptr<Stream> input, const std::string& 
                               std::vector<std::string>& outputFiles) {
   const std::lock_guard lock(bufferLock_);
   {
-    ZipReader archive(*input);
+    ZipReader archive(*input, Limits());
+    archive.Budget().CheckRoomIn(outputDir);
     const auto& entries = archive.Entries();
     std::vector<std::string> targets;
     for (const auto& entry : entries) targets.push_back(TargetOf(outputDir, entry.name));

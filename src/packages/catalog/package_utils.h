@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/stream.h"
+#include "base/unpack.h"
 #include "packages/collections/simple_object_pool.h"
 #include "reflect/object.h"
 
@@ -31,10 +33,16 @@ class IPackagePacker {
   /// `output` stays open.
   virtual void Pack(const std::vector<PackFile>& files, Stream& output) = 0;
   /// Writes each packed file under `outputDir` and appends its name to `outputFiles`, in pack
-  /// order; `input` is closed at the end. A name that would leave `outputDir` is refused before
-  /// anything is written.
+  /// order; `input` is closed at the end. A name that would leave `outputDir`, and a pack past
+  /// MAX_ENTRIES or MAX_BYTES or the free space of `outputDir`, is refused before anything is
+  /// written.
   virtual void Unpack(std::unique_ptr<Stream> input, const std::string& outputDir,
                       std::vector<std::string>& outputFiles) = 0;
+
+  /// What one pack may unpack to, in either format. Read on the pool.
+  static inline std::atomic<int64_t> MAX_ENTRIES = 65535;
+  static inline std::atomic<int64_t> MAX_BYTES = int64_t{4} << 30;
+  static UnpackLimits Limits() { return {.maxEntries = MAX_ENTRIES, .maxBytes = MAX_BYTES}; }
 };
 
 /// A u16 count, then per file its name, its i32 length and its bytes.

@@ -99,7 +99,8 @@ void GamePatchSDK2::UnpackList(const ContentSource& source, const std::string& z
     TovinTips::Toast(TovinTextCode::CONGIF_FILE_DOWNLOAD_ERROR);
     Notify(&Events::OnGetGamePatchInfoSuc, PatchFolder::Path(), 0);
   };
-  TovinZipHelper::Instance()->UnZipFiles({zip}, false, {}, onUnpacked, onFault);
+  TovinZipHelper::Instance()->UnZipFiles({zip}, false, {}, onUnpacked, onFault,
+                                         TovinZipHelper::LIST_LIMITS);
 }
 
 void GamePatchSDK2::CompareWithPacked(const ContentSource& source) {

@@ -1,8 +1,13 @@
 #include "sdk_infra/patch/zip_helper.h"
 
+#include <mutex>
+
 #include "base/files.h"
+#include "base/scope_exit.h"
+#include "base/workers.h"
 #include "base/zip.h"
 #include "engine/device/preferences.h"
+#include "engine/scene/console.h"
 #include "reflect/type_builder.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/utils.h"
@@ -12,6 +17,8 @@ namespace {
 
 constexpr size_t kBlockSize = 262144;
 constexpr int64_t kBytesPerFrame = 260001;
+/// Archives of up to this many bytes in all hold too small a directory to cost a frame.
+constexpr int64_t kOpenInTheFrame = int64_t{1} << 20;
 
 void RecordAsUnpacked(std::string_view archive) {
   std::string record = Preferences::GetString(PatchFolder::DECOMPRESSED_FILES_TAG);
@@ -21,53 +28,157 @@ void RecordAsUnpacked(std::string_view archive) {
   Preferences::Save();
 }
 
-int64_t UnpackedSizeOf(const std::vector<std::string>& archives) {
-  uint64_t total = 0;
-  for (const std::string& archive : archives) {
-    const ZipReader reader = ZipReader::FromFile(archive);
-    for (const ZipReader::Entry& entry : reader.Entries())
-      total += static_cast<uint64_t>(entry.size);
+/// The entries of one archive, written into a folder of their own beside their places and moved
+/// there once all are whole. Unless it is told that all have moved, it takes away what it wrote
+/// and moved when it dies, which it does when the run fails or is stopped.
+class Staging {
+ public:
+  Staging(std::string_view extractPath, std::string_view archive)
+      : folder_(fmt::format("{}.{}.unpacking/", extractPath, path::FileName(archive))) {
+    // What a killed run left.
+    files::DeleteFolder(folder_);
+    files::CreateFolder(folder_);
   }
-  return static_cast<int64_t>(total);
-}
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  ~Staging() {
+    if (!finished_) {
+      for (const std::string& target : moved_) Guarded([&] { files::Delete(target); });
+    }
+    Guarded([&] { files::DeleteFolder(folder_); });
+  }
+
+  /// Where an entry is written, by its place in the archive: in folders of a thousand entries,
+  /// since a folder that once held many costs much to delete even when empty. Entries come in
+  /// archive order.
+  std::string Stage(size_t index) {
+    if (index % kShard == 0) files::CreateFolder(ShardOf(index));
+    return PathOf(index);
+  }
+
+  /// The entry is written whole, unless it is a folder, which this makes.
+  void MoveIntoPlace(size_t index, const std::string& target, bool isLast) {
+    files::CreateFolderOf(target);
+    if (!target.ends_with('/')) {
+      files::Move(PathOf(index), target);
+      moved_.push_back(target);
+    }
+    if (isLast || index % kShard == kShard - 1) files::DeleteFolder(ShardOf(index));
+  }
+
+  void Finish() { finished_ = true; }
+
+ private:
+  static constexpr size_t kShard = 1000;
+
+  std::string ShardOf(size_t index) const { return folder_ + std::to_string(index / kShard); }
+  std::string PathOf(size_t index) const {
+    return fmt::format("{}/{}", ShardOf(index), index % kShard);
+  }
+
+  std::string folder_;
+  std::vector<std::string> moved_;
+  bool finished_ = false;
+};
 
 /// One run over a list of archives.
 class Extraction {
  public:
-  explicit Extraction(TovinZipHelper::OnIng onIng) : onIng(std::move(onIng)) {}
+  Extraction(TovinZipHelper::OnIng onIng, const UnpackLimits& limits)
+      : onIng(std::move(onIng)), limits_(limits) {}
 
   Frameloop UnpackAll(std::vector<std::string> archives, bool unzipToTopDir) {
-    totalSize = UnpackedSizeOf(archives);
-    for (const std::string& archive : archives) {
-      const std::string absolute = path::Absolute(archive);
+    co_await OpenAll(archives);
+    uint64_t total = 0;
+    for (const ZipReader& reader : readers_)
+      total += static_cast<uint64_t>(reader.Budget().Bytes());
+    totalSize = static_cast<int64_t>(total);
+    for (size_t index = 0; index < archives.size(); ++index) {
+      const std::string absolute = path::Absolute(archives[index]);
       extractPath = unzipToTopDir ? path::WithoutExtension(absolute) : path::Folder(absolute);
       if (!extractPath.ends_with('/')) extractPath += '/';
-      co_await Unpack(archive);
-      RecordAsUnpacked(archive);
+      co_await Unpack(std::move(readers_[index]), archives[index]);
+      RecordAsUnpacked(archives[index]);
     }
   }
 
   std::string extractPath;
 
  private:
-  Frameloop Unpack(std::string archive) {
-    ZipReader reader = ZipReader::FromFile(archive);
-    unreported_ = 0;
-    // Every name is checked before anything is written, so that a refused archive writes nothing.
-    std::vector<std::string> targets;
-    for (const ZipReader::Entry& entry : reader.Entries()) targets.push_back(TargetOf(entry));
-    files::CreateFolder(extractPath);
-    for (size_t index = 0; index < reader.Entries().size(); ++index) {
-      const ZipReader::Entry& entry = reader.Entries()[index];
-      files::CreateFolderOf(targets[index]);
-      if (!path::FileName(TovinUtils::DealPath(entry.name)).empty()) {
-        co_await Copy(reader.Open(index), targets[index], entry.size);
-      }
+  /// Every archive is opened, and so held to the limits, before anything is written. Reading a
+  /// large directory costs more than a frame, so archives of some size are read on a worker.
+  Frameloop OpenAll(std::vector<std::string> archives) {
+    int64_t bytes = 0;
+    for (const std::string& archive : archives) bytes += files::Size(archive);
+    if (bytes <= kOpenInTheFrame) {
+      readers_ = OpenEach(archives, limits_);
+      co_return;
     }
+    struct Opening {
+      std::mutex lock;
+      bool done = false;
+      std::vector<ZipReader> readers;
+      std::exception_ptr error;
+    };
+    const auto opening = std::make_shared<Opening>();
+    Workers::Run([opening, archives, limits = limits_] {
+      const ScopeExit done([&] {
+        const std::lock_guard lock(opening->lock);
+        opening->done = true;
+      });
+      try {
+        std::vector<ZipReader> readers = OpenEach(archives, limits);
+        const std::lock_guard lock(opening->lock);
+        opening->readers = std::move(readers);
+      } catch (const std::exception&) {
+        const std::lock_guard lock(opening->lock);
+        opening->error = std::current_exception();
+      }
+    });
+    co_await WaitUntil([opening] {
+      const std::lock_guard lock(opening->lock);
+      return opening->done;
+    });
+    const std::lock_guard lock(opening->lock);
+    if (opening->error) std::rethrow_exception(opening->error);
+    if (opening->readers.size() != archives.size()) Throw(ErrorKind::Io, "解压文件出错！");
+    readers_ = std::move(opening->readers);
   }
 
-  std::string TargetOf(const ZipReader::Entry& entry) const {
-    const std::string name = TovinUtils::DealPath(entry.name);
+  static std::vector<ZipReader> OpenEach(const std::vector<std::string>& archives,
+                                         const UnpackLimits& limits) {
+    std::vector<ZipReader> readers;
+    for (const std::string& archive : archives) {
+      readers.push_back(ZipReader::FromFile(archive, limits));
+    }
+    return readers;
+  }
+
+  Frameloop Unpack(ZipReader reader, std::string archive) {
+    unreported_ = 0;
+    const auto& entries = reader.Entries();
+    reader.Budget().CheckRoomIn(extractPath);
+    files::CreateFolder(extractPath);
+    Staging staging(extractPath, archive);
+    // A name that would leave the folder fails the archive with the rest, and so moves nothing.
+    std::vector<std::string> targets;
+    for (size_t index = 0; index < entries.size(); ++index) {
+      targets.push_back(TargetOf(TovinUtils::DealPath(entries[index].name)));
+      const std::string staged = staging.Stage(index);
+      if (!targets.back().ends_with('/')) {
+        co_await Copy(reader.Open(index), staged, entries[index].size);
+      }
+      if (CountEntry()) co_await NextFrame();
+    }
+    for (size_t index = 0; index < entries.size(); ++index) {
+      staging.MoveIntoPlace(index, targets[index], index + 1 == entries.size());
+      if (CountEntry()) co_await NextFrame();
+    }
+    staging.Finish();
+  }
+
+  std::string TargetOf(const std::string& name) const {
     const std::optional<std::string> target = ConfinedPath(extractPath, name);
     if (!target) Throw(ErrorKind::InvalidData, "the entry " + name + " would leave its folder");
     return *target;
@@ -81,6 +192,7 @@ class Extraction {
       unreported_ += static_cast<int64_t>(count);
       if (unreported_ < kBytesPerFrame) continue;
       ReportProgress();
+      entriesSinceYield_ = 0;
       co_await NextFrame();
     }
     if (!files::Exists(target) || file.Length() != size) Throw(ErrorKind::Io, "解压文件出错！");
@@ -94,17 +206,28 @@ class Extraction {
     onIng(decomSize, totalSize);
   }
 
+  /// Whether the frame has done its share of entries. Empty entries cost their files too.
+  bool CountEntry() {
+    if (++entriesSinceYield_ < TovinZipHelper::ENTRIES_PER_FRAME) return false;
+    entriesSinceYield_ = 0;
+    return true;
+  }
+
   const TovinZipHelper::OnIng onIng;
+  const UnpackLimits limits_;
+  std::vector<ZipReader> readers_;
   int64_t totalSize = 0;
   int64_t decomSize = 0;
   float percent = 0;
   int64_t unreported_ = 0;
+  int64_t entriesSinceYield_ = 0;
   std::string block_ = std::string(kBlockSize, '\0');
 };
 
-Frameloop Run(std::vector<std::string> archives, bool unzipToTopDir, TovinZipHelper::OnIng onIng,
-              TovinZipHelper::OnText onCompleted, TovinZipHelper::OnText onException) {
-  Extraction extraction(onIng);
+Frameloop Run(std::vector<std::string> archives, bool unzipToTopDir, UnpackLimits limits,
+              TovinZipHelper::OnIng onIng, TovinZipHelper::OnText onCompleted,
+              TovinZipHelper::OnText onException) {
+  Extraction extraction(onIng, limits);
   OptionalText fault;
   try {
     co_await extraction.UnpackAll(archives, unzipToTopDir);
@@ -117,8 +240,9 @@ Frameloop Run(std::vector<std::string> archives, bool unzipToTopDir, TovinZipHel
 }  // namespace
 
 void TovinZipHelper::UnZipFiles(std::vector<std::string> filePaths, bool unzipToTopDir, OnIng onIng,
-                                OnText onCompleted, OnText onException) {
-  StartFrameloop(Run(std::move(filePaths), unzipToTopDir, onIng, onCompleted, onException));
+                                OnText onCompleted, OnText onException,
+                                const UnpackLimits& limits) {
+  StartFrameloop(Run(std::move(filePaths), unzipToTopDir, limits, onIng, onCompleted, onException));
 }
 
 void TovinZipHelper::Describe(TypeBuilder<TovinZipHelper>& type) {

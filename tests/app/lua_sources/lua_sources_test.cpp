@@ -125,9 +125,13 @@ TEST_F(ArchiveTest, TheArchiveIsFetchedOnceAndServesEveryModuleAnyNumberOfTimes)
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(ArchiveTest, AFailedFetchOrABodyThatIsNoArchiveLeavesTheStoreEmpty) {
+TEST_F(ArchiveTest, AFailedFetchOrABodyThatIsNoArchiveOrPastItsLimitsLeavesTheStoreEmpty) {
   server.Serve("/good/api/Upload/DownloadFile", "PK\3\4 not really");
-  for (const std::string base : {"/bad", "/good"}) {
+  UnencryptedLuaCodeLoader::LIMITS.maxBytes = 1 << 20;
+  base::ZipWriter bomb;
+  bomb.Add("luascripts/main.lua", std::string(size_t{4} << 20, ' '));
+  server.Serve("/bomb/api/Upload/DownloadFile", bomb.Finish());
+  for (const std::string base : {"/bad", "/good", "/bomb"}) {
     ResourceLoader::customLoadLuaFunc = nullptr;
     Fetch(server.Url(base));
     const auto errors = TakeErrors();

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/stream.h"
 #include "base/zip.h"
+#include "kit/archives.h"
 #include "kit/engine_test.h"
 #include "packages/catalog/package_utils.h"
 
@@ -102,11 +103,20 @@ TEST_F(PackTest, TheZipPackRoundTrips) {
   EXPECT_EQ(files::ReadBytes(folder.Path("out/b")), "bee");
 }
 
-TEST_F(PackTest, HostileOrShortEntriesFailAndWriteNothing) {
+TEST_F(PackTest, HostileOrShortEntriesOrPacksPastTheirLimitsFailAndWriteNothing) {
   ZipWriter zip;
   zip.Add("ok", "fine");
   zip.Add("../escape", "bad");
   const std::string badZip = zip.Finish();
+  IPackagePacker::MAX_ENTRIES = 10;
+  IPackagePacker::MAX_BYTES = 1000;
+  ZipWriter bomb, crowd;
+  bomb.Add("zeros", std::string(100000, '\0'));
+  std::string defaultCrowd = Bytes({11, 0});
+  for (int entry = 0; entry < 11; ++entry) {
+    crowd.Add(std::to_string(entry), "x");
+    defaultCrowd += Bytes({1, 'a' + entry, 1, 0, 0, 0, 'x'});
+  }
   const struct {
     const char* what;
     bool isZip;
@@ -118,8 +128,14 @@ TEST_F(PackTest, HostileOrShortEntriesFailAndWriteNothing) {
       {"short", false, Bytes({2, 0, 2, 'o', 'k', 1, 0, 0, 0, 'k', 1, 's', 9, 0, 0, 0, 'e'})},
       {"cut name", false, Bytes({1, 0, 9, 'a'})},
       {"zip parent", true, badZip},
+      {"zip bomb", true, bomb.Finish()},
+      {"zip crowd", true, crowd.Finish()},
+      {"crowd", false, defaultCrowd},
+      {"large", false, Bytes({1, 0, 1, 'l', 0xE9, 3, 0, 0}) + std::string(1001, 'l')},
+      {"past the disk", true, kit::ZipDeclaring("huge", uint64_t{1} << 62)},
   };
   for (const auto& c : cases) {
+    if (std::string_view(c.what) == "past the disk") IPackagePacker::MAX_BYTES = INT64_MAX;
     kit::TempFolder root;
     std::vector<std::string> written;
     EXPECT_THROW(

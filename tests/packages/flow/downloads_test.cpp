@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "base/zip.h"
 #include "flow_fixture.h"
 #include "packages/queues/download_queue.h"
 #include "packages/queues/download_queue_manager.h"
@@ -147,6 +148,38 @@ TEST_F(FlowTest, UnpackingFailsWithoutAPackerOrWithAnEntryThatLeavesTheCache) {
     EXPECT_FALSE(files::Exists(CachePath("fine.ab")));
     EXPECT_TRUE(manager->DownloadedIds().empty());
   }
+}
+
+// The packer writes into the temporary folder; what it wrote goes with the folder.
+TEST_F(FlowTest, AZipPackThatFailsMidwayOrIsPastTheLimitsLeavesNothing) {
+  IPackagePacker::MAX_ENTRIES = 2;
+  const std::string spoilt(1000, 'S');
+  ZipWriter zip;
+  zip.Add("fine.ab", Bytes(300000), false);
+  zip.Add("spoilt.ab", spoilt, false);
+  std::string bytes = zip.Finish();
+  bytes[bytes.find(spoilt) + 500] = 'T';
+  const auto midway = AddPacked("midway.bytes", {{"fine.ab", ""}, {"spoilt.ab", ""}});
+  server.Serve("/cdn/midway.bytes", bytes);
+  midway->Size = static_cast<int32_t>(bytes.size());
+  midway->Crc = Crc(bytes);
+  const auto crowded = AddPacked("crowded.bytes", {{"a.ab", "a"}, {"b.ab", "b"}, {"c.ab", "c"}},
+                                 New<PackageZIPPacker>());
+  Initialize();
+  manager->PackagePacker = New<PackageZIPPacker>();
+  const std::vector<std::string> before = files::List(CachePath(""), files::Depth::Recursive);
+  for (const auto& package : {midway, crowded}) {
+    SCOPED_TRACE(package->Path);
+    auto proxy = Proxy(package);
+    auto receiver = New<RecordingReceiver>();
+    proxy->AddReceiver(receiver);
+    proxy->Start();
+    ASSERT_TRUE(StepUntil([&] { return receiver->Has("stop"); }));
+    EXPECT_EQ(receiver->code, 81);
+    EXPECT_EQ(server.Requests("/cdn/" + package->Path).size(), 4u);
+  }
+  EXPECT_EQ(files::List(CachePath(""), files::Depth::Recursive), before);
+  EXPECT_TRUE(files::ListFolders(CachePath(""), files::Depth::Recursive).empty());
 }
 
 TEST_F(FlowTest, AFlagThatCannotBeWrittenStillReachesTheRequesters) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace ostrel::base {
+
+/// Bounds on what one archive may unpack to. Whoever unpacks what came from elsewhere sets both,
+/// so that an archive of a few bytes cannot claim the disk, the memory or the frame.
+struct UnpackLimits {
+  int64_t maxEntries = std::numeric_limits<int64_t>::max();
+  /// On the sum of the entries' declared sizes. A zip entry is never read past its declared size,
+  /// so this bounds what is written too.
+  int64_t maxBytes = std::numeric_limits<int64_t>::max();
+};
+
+/// Adds up what an archive declares, before any of it is written, and refuses it as an
+/// InvalidData error as soon as it passes its limits.
+class UnpackBudget {
+ public:
+  /// `what` names the archive in the errors.
+  UnpackBudget(const UnpackLimits& limits, std::string what);
+
+  /// The number of entries that the archive says it holds.
+  void CheckCount(int64_t entries) const;
+  void Add(int64_t entrySize);
+  int64_t Bytes() const { return bytes_; }
+
+  /// Refuses, as an Io error, what the disk of the folder has no room for.
+  void CheckRoomIn(std::string_view folder) const;
+
+ private:
+  UnpackLimits limits_;
+  std::string what_;
+  int64_t entries_ = 0;
+  int64_t bytes_ = 0;
+};
+
+}  // namespace ostrel::base

@@ -1,0 +1,130 @@
+#include "sdk_infra/patch/zip_helper.h"
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/zip.h"
+#include "kit/archives.h"
+#include "sdk_infra/sdk_fixture.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+/// One run of the helper over one archive in a folder of its own, and what it reported.
+class ZipHelper : public SdkFixture {
+ protected:
+  void Unzip(const std::string& bytes,
+             const UnpackLimits& limits = TovinZipHelper::ARCHIVE_LIMITS) {
+    const std::string archive = folder.Write("pack.zip", bytes);
+    TovinZipHelper::Instance()->UnZipFiles(
+        {archive}, false, {}, [this](const std::string& path) { completed = path; },
+        [this](const std::string& message) { fault = message; }, limits);
+  }
+  bool Ended() const { return completed || fault; }
+
+  /// Every file and folder below the folder, by relative name.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> left;
+    for (const auto& listed : {files::List(folder.Path(), files::Depth::Recursive),
+                               files::ListFolders(folder.Path(), files::Depth::Recursive)}) {
+      for (const std::string& path : listed) left.push_back(path.substr(folder.Path().size() + 1));
+    }
+    std::ranges::sort(left);
+    return left;
+  }
+  std::string Read(std::string_view name) const { return files::ReadBytes(folder.Path(name)); }
+
+  kit::TempFolder folder;
+  OptionalText completed;
+  OptionalText fault;
+};
+
+TEST_F(ZipHelper, ManyEmptyEntriesAreSpreadOverFrames) {
+  TovinZipHelper::ENTRIES_PER_FRAME = 100;
+  ZipWriter zip;
+  for (int entry = 0; entry < 1000; ++entry) zip.Add(fmt::format("d{}/{}", entry % 10, entry), "");
+  // Enough bytes that the directory is read on a worker.
+  const std::string large = RandomBytes(1100000);
+  zip.Add("large", large, false);
+  Unzip(zip.Finish());
+  int frames = 0;
+  ASSERT_TRUE(StepUntil([&] { return ++frames, Ended(); }));
+  EXPECT_EQ(completed, folder.Path() + "/");
+  // Each frame writes its share, and then moves its share into place.
+  EXPECT_GE(frames, 2 * 1000 / 100 - 1);
+  EXPECT_EQ(files::List(folder.Path(), files::Depth::Recursive).size(), 1002u);
+  EXPECT_TRUE(files::Exists(folder.Path("d9/999")) && Read("large") == large);
+}
+
+TEST_F(ZipHelper, AnArchivePastItsLimitsOrTheDiskWritesNothing) {
+  ZipWriter bomb, many, large;
+  bomb.Add("listsetting", std::string(size_t{4} << 20, '\0'));
+  for (int entry = 0; entry < 11; ++entry) many.Add(std::to_string(entry), "x");
+  large.Add("listsetting", RandomBytes(1100000), false);
+  const struct {
+    std::string bytes;
+    UnpackLimits limits;
+    const char* fault;
+  } cases[] = {
+      {bomb.Finish(), {.maxEntries = 10, .maxBytes = 1 << 20}, "declares more than the 1048576"},
+      {many.Finish(), {.maxEntries = 10, .maxBytes = 1 << 20}, "holds 11 entries"},
+      {kit::ZipDeclaring("listsetting", uint64_t{1} << 62), {}, "free"},
+      {large.Finish(), {.maxEntries = 10, .maxBytes = 1 << 20}, "declares more"},
+  };
+  folder.Write("listsetting", "the last list");
+  for (const auto& c : cases) {
+    fault.reset();
+    Unzip(c.bytes, c.limits);
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    ASSERT_TRUE(fault);
+    EXPECT_THAT(*fault, HasSubstr(c.fault));
+    EXPECT_THAT(Left(), ElementsAre("listsetting", "pack.zip"));
+    EXPECT_EQ(Read("listsetting"), "the last list");
+  }
+  EXPECT_EQ(Preferences::GetString("decompressed_files"), "");
+}
+
+TEST_F(ZipHelper, AnUnpackThatFailsOrStopsMidwayLeavesNothing) {
+  const std::string big = RandomBytes(600000);
+  const std::string spoilt(1000, 'S');
+  ZipWriter zip;
+  zip.Add("a", big);
+  zip.Add("sub/", "");
+  zip.Add("sub/b", "b");
+  zip.Add("spoilt", spoilt, false);
+  std::string bytes = zip.Finish();
+  const std::string whole = bytes;
+  bytes[bytes.find(spoilt) + 500] = 'T';
+  folder.Write("a", "old");
+  // What a killed run left goes too.
+  folder.Write(".pack.zip.unpacking/a", "from a killed run");
+
+  Unzip(bytes);
+  EXPECT_FALSE(Ended());
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  EXPECT_THAT(fault.value_or(""), HasSubstr("CRC"));
+  EXPECT_THAT(Left(), ElementsAre("a", "pack.zip"));
+  EXPECT_EQ(Read("a"), "old");
+
+  // A run stopped between its frames leaves nothing either.
+  fault.reset();
+  Unzip(whole);
+  Step();
+  TovinZipHelper::Instance()->StopAllFrameloops();
+  Step();
+  EXPECT_FALSE(Ended());
+  EXPECT_THAT(Left(), ElementsAre("a", "pack.zip"));
+
+  Unzip(whole);
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  EXPECT_TRUE(completed);
+  EXPECT_THAT(Left(), ElementsAre("a", "pack.zip", "spoilt", "sub", "sub/b"));
+  EXPECT_TRUE(Read("a") == big && Read("sub/b") == "b");
+  EXPECT_EQ(Preferences::GetString("decompressed_files"), "|pack.zip");
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
