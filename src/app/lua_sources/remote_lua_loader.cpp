@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr size_t kReadSize = 2048;
-/// A developer's server on a near machine answers at once or not at all.
-constexpr double kAttemptTimeout = 30;
 
 /// The file name alone, or "Configs/" and the file name; the folders between are dropped.
 std::string RequestedName(const std::string& name) {
@@ -29,9 +27,10 @@ std::string RequestedName(const std::string& name) {
 /// The body must be exactly as long as the reply declares.
 std::string FetchOnce(const std::string& address) {
   // A trickle fails at the floor of every web request, as silence does.
+  const double timeout = std::max(RemoteLuaLoader::attemptTimeout.load(), 0.0);
   base::HttpResponse response({.url = address,
-                               .responseTimeout = kAttemptTimeout,
-                               .stallTimeout = kAttemptTimeout,
+                               .responseTimeout = timeout,
+                               .stallTimeout = timeout,
                                .minSpeed = engine::WebRequest::defaultMinSpeed,
                                .minSpeedTime = engine::WebRequest::defaultMinSpeedTime});
   if (!response.IsSuccess()) Throw(ErrorKind::Network, response.StatusLine());
@@ -77,7 +76,8 @@ OptionalText RemoteLuaLoader::OnLoadLuaImpl(const std::string& name) const {
 }
 
 void RemoteLuaLoader::Describe(TypeBuilder<RemoteLuaLoader>& type) {
-  type.Field("serverURL", &RemoteLuaLoader::serverURL)
+  type.StaticField("attemptTimeout", &attemptTimeout)
+      .Field("serverURL", &RemoteLuaLoader::serverURL)
       .Method("Initialize", &RemoteLuaLoader::Initialize)
       .Method("OnLoadLuaImpl", &RemoteLuaLoader::OnLoadLuaImpl);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base/text.h"
@@ -17,6 +18,11 @@ class RemoteLuaLoader final : public Object {
   OSTREL_CLASS(RemoteLuaLoader, Object, "OstrelLua")
 
  public:
+  /// Seconds that each attempt waits for the answer to start and for each pause of its body; a
+  /// body slower than the floor of every web request fails it too. 0 is no bound. Since a module
+  /// load blocks the main thread, a silent server holds it for five times this.
+  static inline std::atomic<double> attemptTimeout = 30;
+
   /// Without trailing "/".
   std::string serverURL;
 

@@ -3,6 +3,7 @@
 #include "app/lua_sources/custom_lua_loader.h"
 #include "app/lua_sources/remote_lua_loader.h"
 #include "app/lua_sources/unencrypted_lua_code_loader.h"
+#include "base/clock.h"
 #include "base/zip.h"
 #include "engine/device/web_request.h"
 #include "kit/engine_test.h"
@@ -56,7 +57,7 @@ TEST_F(LuaSourcesTest, TheCodeServerIsAskedByFileNameAlone) {
   }
 }
 
-TEST_F(LuaSourcesTest, TheCodeServerHasFiveTriesAndABodyMustBeWhole) {
+TEST_F(LuaSourcesTest, TheCodeServerHasFiveBoundedTriesAndABodyMustBeWhole) {
   server.Serve("/", "print('hi')");
   New<RemoteLuaLoader>()->Initialize(server.Url(), nullptr);
   server.Inject("/", {.truncateAfter = 4});
@@ -69,9 +70,17 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveTriesAndABodyMustBeWhole) {
   EXPECT_EQ(Loaded("Main"), "print('hi')");
   EXPECT_EQ(server.Requests().size(), 5u);
 
+  // A silent server fails its try at the bound of an attempt.
+  RemoteLuaLoader::attemptTimeout = 0.3;
+  server.Inject("/", {.stall = server.NewGate()});
+  const double start = MonotonicSeconds();
+  EXPECT_EQ(Loaded("Main"), "print('hi')");
+  EXPECT_LT(MonotonicSeconds() - start, 3);
+  EXPECT_EQ(server.Requests().size(), 7u);
+
   server.Inject("/", {.status = 404}, kit::HttpTestServer::kAlways);
   EXPECT_EQ(Loaded("Main"), "<none>");
-  EXPECT_EQ(server.Requests().size(), 10u);
+  EXPECT_EQ(server.Requests().size(), 12u);
   const auto errors = TakeErrors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_THAT(errors[0], HasSubstr("remote lua load failed:" + server.Url("/?fileName=Main")));
