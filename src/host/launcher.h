@@ -73,6 +73,10 @@ class Launcher final : public StageSingleton<Launcher> {
     return record;
   }
 
+  /// Why the app could not be made or initialised, the first time that happened; empty while it
+  /// has not. For the program that runs the game; scripts do not see it.
+  static std::string LaunchFailure();
+
   void ResetData() override {}
   void Init() override {}
   void Destroy() override {}
@@ -92,6 +96,7 @@ class Launcher final : public StageSingleton<Launcher> {
   [[noreturn]] static void ThrowMissing(const Type& record);
 
   Ref<IApp> CreateApp() const;
+  static void FailLaunch(std::string reason);
 };
 
 }  // namespace ostrel::host
