@@ -34,15 +34,19 @@ TEST_F(LauncherTest, FindsRecordsByKeyAndByExactClass) {
 
 TEST_F(LauncherTest, RunsWithoutAnAppThatItCannotCreate) {
   launcherFields.Set("logLevel", "Error");
-  for (const auto& [appName, message] : {std::pair{"Nothing", "can not find any class AppBase"},
-                                         {"NetConfigration", "can not create App instance"},
-                                         {"PrefStore", "can not create App instance"}}) {
+  EXPECT_EQ(Launcher::LaunchFailure(), "");
+  for (const auto& [appName, message] :
+       {std::pair{"Nothing", "can not find any class AppBase named Nothing"},
+        {"NetConfigration", "can not create App instance of NetConfigration"},
+        {"PrefStore", "can not create App instance of PrefStore"}}) {
     launcherFields.Set("appName", appName);
     EXPECT_FALSE(Launch()->GetApp());
     ExpectError(message);
     Step(2);
   }
   EXPECT_FALSE(Log::IsWarning());
+  // The first is what the run is failed for.
+  EXPECT_EQ(Launcher::LaunchFailure(), "can not find any class AppBase named Nothing (appName)");
 }
 
 class LoadingUiTest : public kit::EngineTest {
