@@ -69,11 +69,6 @@ void CheckScreenshotFolder(const std::string& file) {
         fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
 }
 
-void Fail(std::string reason) {
-  failures.push_back(std::move(reason));
-  Application::Quit();
-}
-
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
@@ -81,7 +76,8 @@ void StartReplay(const std::string& file) {
       replay->Step();
     } catch (const std::exception& error) {
       Console::LogException(error);
-      Fail("the input replay failed: " + std::string(error.what()));
+      failures.push_back("the input replay failed: " + std::string(error.what()));
+      Application::Quit();
     }
   });
 }
@@ -132,6 +128,10 @@ void Play(const Options& options) {
                  scene.path.c_str());
   }
   scene.Activate();
+  if (hasLauncher && !host::Launcher::Instance()) {
+    failures.push_back("the launch failed: the Launcher of " + scene.path +
+                       " did not wake, since its node is inactive");
+  }
   Engine::Run(options.frames);
 
   if (options.screenshotFile.empty()) return;

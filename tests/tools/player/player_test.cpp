@@ -128,6 +128,8 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
   const std::string bare = R"({"nodes": [{"components": [
       {"type": "Launcher", "appName": "AppBase",
        "configPackage": {"configrations": [{"type": "ResConfigration"}]}}]}]})";
+  const std::string asleep =
+      R"({"nodes": [{"active": false, "components": [{"type": "Launcher"}]}]})";
   struct Case {
     std::string script;
     Words more;
@@ -148,11 +150,15 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
        {},
        "the launch failed: the app's Init failed: KeyNotFoundError: the launcher's "
        "configPackage has no NetConfigration"},
+      {asleep,
+       {},
+       "the launch failed: the Launcher of " + game.Path("Launch.scene") +
+           " did not wake, since its node is inactive"},
   };
   for (const auto& [script, more, said] : cases) {
-    const bool isScene = script == bare;
+    const bool isScene = script == bare || script == asleep;
     UseScript(isScene ? "" : script);
-    if (isScene) game.Write("Launch.scene", bare);
+    if (isScene) game.Write("Launch.scene", script);
     Words words = Command({"--frames", "30"});
     if (!isScene) words.emplace_back("--stand-in");
     words.insert(words.end(), more.begin(), more.end());
