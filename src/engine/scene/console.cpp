@@ -124,7 +124,8 @@ void Console::LogException(const std::exception& error) { LogError(FullText(erro
 void Console::Write(Level level, std::string_view message) {
   Output& output = TheOutput();
   const std::lock_guard lock(output.lock);
-  const std::string line = Repeating(level, message).value_or(Decorated(level, message));
+  const std::optional<std::string> repeat = Repeating(level, message);
+  const std::string line = repeat ? *repeat : Decorated(level, message);
   std::fwrite(line.data(), 1, line.size(), stderr);
   for (const auto& [id, listener] : output.listeners) listener(level, message);
 }
