@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,13 +41,19 @@ class ConsoleTest : public ::testing::Test {
     close(file);
   }
 
-  /// What has reached standard error.
+  /// What has reached standard error. A terminal passes it on in its own time, so the last entry
+  /// must be "end".
   std::string Written() {
     std::fflush(stderr);
     if (terminal_ < 0) return files::ReadText(folder_.Path("stderr"));
-    std::string text(1 << 16, '\0');
-    const ssize_t count = read(terminal_, text.data(), text.size());
-    text.resize(std::max<ssize_t>(count, 0));
+    std::string text;
+    pollfd ready{.fd = terminal_, .events = POLLIN, .revents = 0};
+    while (!Contains(text, "end") && poll(&ready, 1, 10'000) == 1) {
+      char part[4096];
+      const ssize_t count = read(terminal_, part, sizeof part);
+      if (count <= 0) break;
+      text.append(part, count);
+    }
     return text;
   }
 
@@ -59,6 +66,7 @@ TEST_F(ConsoleTest, ATerminalShowsColourTagsAsColours) {
   UseTerminal();
   Console::LogError("[09:05:03 007] <color=#E53D3D>Error:boom</color>");
   Console::Log("TovinSDKLog:<color=green>[x] Init\r\n</color>");
+  Console::Log("end");
   const std::string shown = Written();
   EXPECT_THAT(shown,
               HasSubstr("\x1b[31m[09:05:03 007] \x1b[38;2;229;61;61mError:boom\x1b[31m\x1b[0m"));
