@@ -10,8 +10,7 @@ out=$1
 pack=${2:-$root/build/ostrel-pack}
 source=$root/examples/tour
 
-# The tour's blueprints use the runtime's own sprites, which come from assets/ and are not packed.
-pack() { ${OSTREL_EMULATOR:-} "$pack" "$@" 2> >(grep -v "which is not packed" >&2) >/dev/null; }
+pack() { ${OSTREL_EMULATOR:-} "$pack" "$@" >/dev/null; }
 
 rm -rf "$out/game" "$out/next"
 mkdir -p "$out/game" "$out/next"

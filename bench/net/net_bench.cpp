@@ -5,8 +5,12 @@
 
 #include <future>
 #include <random>
+#include <thread>
 
+#include "base/clock.h"
+#include "base/deflate.h"
 #include "kit/figure.h"
+#include "kit/memory.h"
 #include "net/mini_game/proxy_web_socket.h"
 #include "net/net_test.h"
 #include "net/tcp/erl_tcp_connect.h"
@@ -127,6 +131,8 @@ TEST_F(Net, SmallFramesToLua) {
   close(bare);
 }
 
+// The connection's backlog lets about 10,000 frames through each update, so that the large message
+// takes ten or so, and the bench steps updates until every frame has come.
 TEST_F(Net, OneLargeWebSocketMessage) {
   const standin::GameServer server(standin::GameServer::Transport::WebSocket);
   std::shared_ptr<ProxyWebSocket> socket;
@@ -135,18 +141,139 @@ TEST_F(Net, OneLargeWebSocketMessage) {
   };
   const Ref<TcpConnect> connect = CountingConnect(server.Port());
   RunLua("waitUntil(function() return c.IsCertify end) wait(1)");
-  const auto receive = [&](const std::string& message) {
+  const auto receive = [&](const std::string& message, int frames) {
+    const int goal = Count() + frames;
     socket->OnReceive(ProxyWebSocket::MessageKind::Binary, message);
-    connect->Update();
+    for (const double end = MonotonicSeconds() + 60; Count() < goal;) {
+      ASSERT_LT(MonotonicSeconds(), end) << Count() << " of " << goal;
+      connect->Update();
+    }
   };
   const std::string large = SmallFrames(100000), small = SmallFrames(1000);
-  receive(large);
+  receive(large, 100000);
   ASSERT_EQ(Count(), 100000);
   bench::Compare(
-      "a WebSocket message of 100,000 frames / 100 of 1,000", 1.5, [&] { receive(large); },
+      "a WebSocket message of 100,000 frames / 100 of 1,000", 1.5, [&] { receive(large, 100000); },
       [&] {
-        for (int i = 0; i < 100; ++i) receive(small);
-      });
+        for (int i = 0; i < 100; ++i) receive(small, 1000);
+      },
+      bench::Clock::Wall);
+  TcpConnect::SOCKET_CREATOR() = nullptr;
+}
+
+/// One frame of a flagged message "a" numbered `number`, whose compressed payload of zeros
+/// inflates to `inflated` bytes.
+std::string InflatingFrame(size_t inflated, int number) {
+  const std::string compressed = Deflater().Compress(std::string(inflated, '\0'));
+  const std::string body = Hex("01 61") + static_cast<char>(number >> 8) +
+                           static_cast<char>(number) + Hex("02") + compressed;
+  return std::string{static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+}
+
+struct Hitches {
+  double longestFrame = 0;
+  int64_t messages = 0;
+  int64_t memory = 0;
+};
+
+class Inflating : public Net {
+ protected:
+  static constexpr double kFrame = 1.0 / 60;
+
+  /// Steps frames of at least kFrame for `seconds`, or until `count` messages have come, and calls
+  /// `feed` before each.
+  Hitches Watch(double seconds, int64_t count, const std::function<void()>& feed = {}) {
+    Hitches hitches;
+    const int64_t start = kit::AllocatedBytes();
+    const double begin = MonotonicSeconds();
+    while (MonotonicSeconds() - begin < seconds && Count() < count) {
+      if (feed) feed();
+      const double before = MonotonicSeconds();
+      Step(1);
+      const double frame = MonotonicSeconds() - before;
+      hitches.longestFrame = std::max(hitches.longestFrame, frame);
+      // Paced as a game's frames are, so that idle frames neither pile up garbage nor count.
+      if (frame < kFrame)
+        std::this_thread::sleep_for(std::chrono::duration<double>(kFrame - frame));
+      hitches.memory = std::max(hitches.memory, kit::AllocatedBytes() - start);
+    }
+    hitches.messages = Count();
+    return hitches;
+  }
+
+  /// The longest frame in milliseconds and the memory held in MiB, each with its bar. The memory
+  /// is what the bounds allow: 4 MiB of messages waiting, one more beyond them, one being inflated
+  /// and what Lua has not collected yet.
+  static void Report(std::string_view what, const Hitches& hitches, double frameBar) {
+    bench::Report(fmt::format("the longest frame, in ms, while {}", what),
+                  hitches.longestFrame * 1000, frameBar);
+    bench::Report("the memory held meanwhile, in MiB",
+                  static_cast<double>(hitches.memory) / (1 << 20), 32);
+  }
+
+  Ref<TcpConnect> FlaggedConnect(int port) {
+    SetGlobal("port", port);
+    RunLua(R"(
+      count = 0
+      c = Host.ErlTcpConnectFactory.GetConnect("127.0.0.1", port)
+      c.PingIntervalTime = 0
+      c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message) count = count + 1 end)
+      c:BeginConnect())");
+    return EvalLua("c").As<Ref<TcpConnect>>();
+  }
+
+  Hitches OverTcp(size_t inflated, int64_t count, double seconds) {
+    peer.Listen();
+    FlaggedConnect(peer.Port());
+    peer.Accept();
+    peer.Write(Hex("0008 0000000000000000"));
+    RunLua("waitUntil(function() return c.IsCertify end)");
+    const std::string frame = InflatingFrame(inflated, 0);
+    std::thread server([&] { peer.Flood([&](size_t) { return frame; }, count); });
+    const Hitches hitches = Watch(seconds, count);
+    RunLua("Host.TcpConnectFactory.Close(c)");
+    server.join();
+    return hitches;
+  }
+
+  /// The messages come as the client would take them: while fewer than its backlog's bytes wait.
+  Hitches OverWebSocket(size_t inflated, int64_t count, double seconds) {
+    const standin::GameServer server(standin::GameServer::Transport::WebSocket);
+    std::shared_ptr<ProxyWebSocket> socket;
+    TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+      return socket = std::make_shared<ProxyWebSocket>(host, port, false);
+    };
+    FlaggedConnect(server.Port());
+    RunLua("waitUntil(function() return c.IsCertify end) wait(1)");
+    const std::string frame = InflatingFrame(inflated, 0);
+    const Hitches hitches = Watch(seconds, count, [&] {
+      if (socket->GetAvailable() + frame.size() <= Backlog::kMaxBytes)
+        socket->OnReceive(ProxyWebSocket::MessageKind::Binary, frame);
+    });
+    RunLua("Host.TcpConnectFactory.Close(c)");
+    TcpConnect::SOCKET_CREATOR() = nullptr;
+    return hitches;
+  }
+};
+
+// 65 KB frames that inflate to tens of MiB each come as fast as the client takes them: beyond the
+// bound the first one fails, and the frames go on. Messages within the bound come a few a frame,
+// and the main thread only hands them over.
+TEST_F(Inflating, FramesStayShort) {
+  constexpr size_t kLarge = 63 << 20, kBound = (4 << 20) - (64 << 10);
+  for (const bool webSocket : {false, true}) {
+    const auto receive = [&](size_t inflated, int64_t count, double seconds) {
+      return webSocket ? OverWebSocket(inflated, count, seconds)
+                       : OverTcp(inflated, count, seconds);
+    };
+    const char* transport = webSocket ? "WebSocket" : "TCP";
+    const Hitches large = receive(kLarge, 40, 1);
+    EXPECT_EQ(large.messages, 0);
+    Report(fmt::format("65 KB frames that inflate to 63 MiB arrive over {}", transport), large, 50);
+    const Hitches bound = receive(kBound, 200, 30);
+    EXPECT_EQ(bound.messages, 200);
+    Report(fmt::format("200 messages that inflate to 4 MiB arrive over {}", transport), bound, 50);
+  }
 }
 
 }  // namespace

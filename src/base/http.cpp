@@ -241,27 +241,50 @@ struct HttpResponse::Transfer {
       return CURL_WRITEFUNC_PAUSE;
     }
     body += bytes;
+    spanBytes += bytes.size();
     return bytes.size();
   }
 
-  /// Moves the exchange on until `ready` holds or it has ended well.
-  void Await(double timeout, std::string_view timeoutFault, auto ready) {
+  /// Moves the exchange on until `ready` holds or it has ended well. Waits for the body count
+  /// towards the speed floor.
+  void Await(double timeout, std::string_view timeoutFault, auto ready, bool forBody = false) {
     const double deadline = DeadlineIn(timeout);
+    double last = MonotonicSeconds();
     while (true) {
       request.cancellation.ThrowIfCancelled();
       if (session && MonotonicSeconds() >= totalDeadline) Abort("the request timed out");
       if (session && !ready()) Step();
+      const double now = MonotonicSeconds();
+      if (forBody && session) CountWait(now - std::exchange(last, now));
       if (ready()) return;
       // What arrived before a failure has been delivered by now.
       if (failure) throw Error(*failure);
       if (!session) return;
 
-      const double now = MonotonicSeconds();
       if (now >= deadline) Abort(timeoutFault);
-      const double wait = std::clamp(std::min(deadline, totalDeadline) - now, 0.0, 1.0);
+      double wake = std::min(deadline, totalDeadline);
+      if (forBody && HasSpeedFloor())
+        wake = std::min(wake, now + request.minSpeedTime - spanWaited);
+      const double wait = std::clamp(wake - now, 0.0, 1.0);
       curl_multi_poll(session->multi.get(), nullptr, 0, Truncate<int>(std::ceil(wait * 1000)),
                       nullptr);
     }
+  }
+
+  bool HasSpeedFloor() const { return request.minSpeed > 0 && request.minSpeedTime > 0; }
+
+  /// Ends a span of waiting that has run its length: too few bytes in it fail the exchange.
+  void CountWait(double seconds) {
+    if (!HasSpeedFloor()) return;
+    spanWaited += seconds;
+    if (spanWaited < request.minSpeedTime) return;
+    if (static_cast<double>(spanBytes) < request.minSpeed * spanWaited) {
+      Abort(
+          fmt::format("the server sent {} bytes in {:.1f} s, under the floor of {} bytes a second",
+                      spanBytes, spanWaited, request.minSpeed));
+    }
+    spanWaited = 0;
+    spanBytes = 0;
   }
 
   void Step() {
@@ -301,7 +324,7 @@ struct HttpResponse::Transfer {
         curl_easy_pause(session->easy.get(), CURLPAUSE_CONT);
       }
     }
-    Await(request.stallTimeout, "the server stopped sending", [&] { return !body.empty(); });
+    Await(request.stallTimeout, "the server stopped sending", [&] { return !body.empty(); }, true);
     const std::string_view bytes = std::string_view(body).substr(delivered, limit);
     delivered += bytes.size();
     return bytes;
@@ -321,6 +344,9 @@ struct HttpResponse::Transfer {
   std::string body;
   size_t delivered = 0;
   bool paused = false;
+  // The current span of the speed floor: seconds spent waiting for the body, and what came in it.
+  double spanWaited = 0;
+  size_t spanBytes = 0;
   std::optional<Error> failure;
 
   // Last, because the handles point to the members above. Empty once the exchange has ended.

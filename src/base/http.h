@@ -30,6 +30,11 @@ struct HttpRequest {
   double totalTimeout = 0;     ///< for the whole exchange
   double responseTimeout = 0;  ///< until the status and the headers are in
   double stallTimeout = 0;     ///< for each read of the body
+  /// A trickle: the body fails with a Timeout error when, over a span of `minSpeedTime` seconds of
+  /// waiting for it, fewer than `minSpeed` bytes a second arrived. Time that the reader spends
+  /// elsewhere does not count, so a slow reader is never taken for a slow server. 0 is no floor.
+  double minSpeed = 0;
+  double minSpeedTime = 0;
 
   Cancellation cancellation = {};
 };

@@ -90,6 +90,13 @@ Ref<StageNode> AsBlueprint(const Ref<StageObject>& asset, const std::string& pat
   return blueprint;
 }
 
+/// Names a path that gave nothing. The bundle back end has named it already, as a key that its
+/// manifest lacks; the folder back end answers with none and says nothing, so the loader does.
+void NoteMissing(const Ref<StageObject>& asset, const std::string& path, const char* operation) {
+  if (asset || ResourceManager::IS_BUNDLE) return;
+  Log::Error(fmt::format("Can't find asset:{} ({})", path, operation));
+}
+
 Weak<StageNode> InstantiateTimed(const Placement& placement, const StageNode& blueprint,
                                  const std::string& bundlePath) {
   if (!ResourceManager::SHOW_LOG) return placement.Instantiate(blueprint);
@@ -135,6 +142,7 @@ void ResourceLoader::LoadBlueprint(const Weak<Transform>& parent, const std::str
   const Placement placement{parent, static_cast<bool>(parent)};
   const auto onLoaded = [=](const Ref<StageObject>& asset, const std::string& bundlePath) {
     if (placement.IsLost()) return;
+    NoteMissing(asset, path, "LoadBlueprint");
     const Ref<StageNode> blueprint = AsBlueprint(asset, path);
     if (!blueprint) return cb(nullptr, path);
     const Weak<StageNode> instance = placement.Instantiate(*blueprint);
@@ -151,7 +159,11 @@ void ResourceLoader::LoadBlueprint(const StageNode& parent, const std::string& p
 }
 
 void ResourceLoader::LoadAsset(const std::string& path, const LoadCb& cb, bool sync) {
-  Facade().LoadObject(path, cb, sync);
+  const auto onLoaded = [path, cb](const Ref<StageObject>& asset, const std::string& bundlePath) {
+    NoteMissing(asset, path, "LoadAsset");
+    if (cb) cb(asset, bundlePath);
+  };
+  Facade().LoadObject(path, onLoaded, sync);
 }
 
 void ResourceLoader::LoadKeepAll(const std::string& abPath) {
@@ -187,7 +199,9 @@ void ResourceLoader::DoLuaLoadBlueprint(int id, const Value& parent, const std::
   const Placement placement{transform, given && !given->IsDestroyed()};
 
   const auto onLoaded = [=](const Ref<StageObject>& asset, const std::string& bundlePath) {
-    const Ref<StageNode> blueprint = placement.IsLost() ? nullptr : AsBlueprint(asset, path);
+    if (placement.IsLost()) return onLuaLoadBlueprintCompleted(id, nullptr);
+    NoteMissing(asset, path, sync ? "LuaLoadBlueprint" : "LuaLoadBlueprintAsync");
+    const Ref<StageNode> blueprint = AsBlueprint(asset, path);
     if (!blueprint) return onLuaLoadBlueprintCompleted(id, nullptr);
     const Weak<StageNode> instance = InstantiateTimed(placement, *blueprint, bundlePath);
     if (placement.Settle(instance, bundlePath, blueprint->GetName())) {
@@ -205,6 +219,7 @@ void ResourceLoader::LuaLoadBlueprintAsyncNotInstance(int id, const Value&, cons
 
 void ResourceLoader::DoLuaLoadBlueprintNotInstance(int id, const std::string& path, bool sync) {
   const auto onLoaded = [id, path](const Ref<StageObject>& asset, const std::string& bundlePath) {
+    NoteMissing(asset, path, "LuaLoadBlueprintAsyncNotInstance");
     if (!asset) return onLuaLoadAssetCompleted(id, nullptr, "");
     GameCache()->AddAsset(path, bundlePath, asset);
     onLuaLoadAssetCompleted(id, asset, bundlePath);

@@ -97,6 +97,15 @@ TEST_F(Http, TimesOutAtEachStage) {
   EXPECT_ERROR(Send("/slow", {.url = "", .totalTimeout = 0.2}).ReadToEnd(), Timeout, "");
 }
 
+TEST_F(Http, ATrickleBelowTheSpeedFloorFails) {
+  // A byte every 20 ms is 50 bytes a second: under a floor of 200, over one of 10.
+  server.Inject("/digits", {.trickle = 0.02}, 2);
+  const HttpRequest floor200 = {.url = "", .stallTimeout = 1, .minSpeed = 200, .minSpeedTime = 0.1};
+  EXPECT_ERROR(Send("/digits", floor200).ReadToEnd(), Timeout, "under the floor of 200 bytes");
+  const HttpRequest floor10 = {.url = "", .stallTimeout = 1, .minSpeed = 10, .minSpeedTime = 0.05};
+  EXPECT_EQ(Send("/digits", floor10).ReadToEnd(), "0123456789");
+}
+
 TEST_F(Http, CancelAndShutdownEndBlockedReads) {
   const kit::Gate gate = server.NewGate();
   server.Inject("/digits", {.stall = gate, .stallAfter = 2}, 2);

@@ -1,5 +1,6 @@
 #include "core/download/downloader.h"
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "base/workers.h"
 #include "core/core_test.h"
@@ -76,26 +77,36 @@ TEST_F(Downloads, ABrokenTransferIsRetriedAndNeverHarmsTheOldFile) {
   EXPECT_EQ(files::Size(saved.Path("files/mended")), 3000);
 }
 
-// No size is listed, so an endless body stops at the bound of every body and leaves no file.
+// No size is listed, so an endless body stops at the bound of every body and leaves no file,
+// while a file that the server announces may be longer than that bound.
 TEST_F(Downloads, AnEndlessBodyFailsAtTheBodyBoundAndLeavesNothing) {
   server.Serve("/*", "body");
+  server.Serve("/large", std::string(300000, 'l'));
   server.Inject("/endless", {.overrun = 256 << 20}, kit::HttpTestServer::kAlways);
   engine::WebRequest::defaultBodyLimit = 100000;
-  Start("t", {"endless", "short"});
+  Start("t", {"endless", "short", "large"});
   Finish();
   EXPECT_THAT(failed, ElementsAre(0));
   EXPECT_EQ(server.Requests("/endless").size(), 3u);
-  EXPECT_THAT(Files(), ElementsAre("/files/short"));
+  EXPECT_THAT(Files(), UnorderedElementsAre("/files/short", "/files/large"));
+  EXPECT_EQ(files::Size(saved.Path("files/large")), 300000);
 }
 
-TEST_F(Downloads, ASilentServerRunsIntoTheTimeout) {
-  server.Serve("/*", "body");
-  server.Inject("/slow", {.stall = server.NewGate()});
-  Downloader::Instance().SetTimeout(50);
+// Silence runs into the timeout, and a trickle into the speed floor.
+TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
+  server.Serve("/*", std::string(2000, 'b'));
+  server.Inject("/silent", {.stall = server.NewGate()});
+  server.Inject("/trickle", {.trickle = 0.05});
+  server.Inject("/late", {.stallAfter = 100, .trickle = 0.05});
+  Downloader::Instance().SetTimeout(200);
+  Downloader::Instance().SetMinSpeed(1000, 200);
   Downloader::Instance().SetRetryCount(1);
-  Start("t", {"slow"});
+  const double start = MonotonicSeconds();
+  Start("t", {"silent", "trickle", "late", "whole"});
   Finish();
-  EXPECT_THAT(failed, ElementsAre(0));
+  EXPECT_LT(MonotonicSeconds() - start, 10);
+  EXPECT_THAT(failed, UnorderedElementsAre(0, 1, 2));
+  EXPECT_THAT(Files(), ElementsAre("/files/whole"));
 }
 
 TEST_F(Downloads, AListCannotLeaveTheFolderOrChooseTheScheme) {

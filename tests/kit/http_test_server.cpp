@@ -128,10 +128,13 @@ class Connection {
     if (fault.drop || fault.resetAfter) ResetOnClose();
     if (fault.drop) return false;
     const bool omitLength = fault.omitLength || fault.overrun;
-    const std::string_view early = body.substr(0, fault.stallAfter.value_or(body.npos));
+    const size_t whole = fault.trickle ? 0 : body.npos;
+    const std::string_view early = body.substr(0, fault.stallAfter.value_or(whole));
     if (!Send(HeadOf(reply, omitLength).append(early))) return false;
     if (fault.stall && fault.stallAfter) fault.stall->Pass();
-    if (!Send(body.substr(early.size()))) return false;
+    if (!(fault.trickle ? Trickle(body.substr(early.size()), *fault.trickle)
+                        : Send(body.substr(early.size()))))
+      return false;
     if (fault.overrun && request.method != "HEAD") SendFiller(*fault.overrun);
     return !cut && !omitLength &&
            !EqualsIgnoreCase(request.Header("Connection").value_or(""), "close");
@@ -173,6 +176,14 @@ class Connection {
           TEMP_FAILURE_RETRY(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
       if (count < 0) return false;
       bytes.remove_prefix(count);
+    }
+    return true;
+  }
+
+  bool Trickle(std::string_view bytes, double pause) const {
+    for (const char byte : bytes) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+      if (!Send({&byte, 1})) return false;
     }
     return true;
   }

@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include "base/clock.h"
 #include "base/workers.h"
 #include "kit/http_test_server.h"
@@ -113,18 +115,60 @@ TEST_F(Http, RefusesAnUnknownCertificate) {
   AwaitWarning("certificate");
 }
 
-TEST_F(Http, TimesOutOnlyBeforeTheResponseStarts) {
-  const kit::Gate never = server.NewGate(), later = server.NewGate();
+// The time-out bounds each wait, not the whole exchange: a reply that keeps coming is answered.
+TEST_F(Http, TimesOutEachWaitAndNotTheWhole) {
+  const kit::Gate never = server.NewGate();
   server.Inject("/echo", {.stall = never});
   RunLua("c = open(url .. '/echo', 1); c:Send('lost', 'cmd', 1)");
   ASSERT_TRUE(never.AwaitArrivals());
-  server.Inject("/echo", {.stall = later, .stallAfter = 2});
-  RunLua("c.ConnectTimeOut = 0; expect '408:1:'; c.ConnectTimeOut = 1; c:Send('slow', 'cmd', 2)");
-  ASSERT_TRUE(later.AwaitArrivals());
-  const double pastTheTimeOut = MonotonicSeconds() + 1.2;
-  ASSERT_TRUE(StepUntil([&] { return MonotonicSeconds() > pastTheTimeOut; }));
-  later.Open();
-  RunLua("expect '200:2:slow'");
+  // 100 bytes a second, over a floor of 10, for 1.5 s.
+  server.Inject("/echo", {.trickle = 0.01});
+  RunLua(R"(
+    c.ConnectTimeOut = 0; expect '408:1:'
+    Host.HttpConnect.MIN_SPEED = 10
+    c.ConnectTimeOut = 1; c:Send(string.rep('s', 150), 'cmd', 2)
+    expect('200:2:' .. string.rep('s', 150)))");
+}
+
+// A reply that stops or trickles once it has started fails after ConnectTimeOut, and frees its
+// slot for the requests that wait.
+TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {
+  const kit::Gate never = server.NewGate();
+  const struct {
+    const char* name;
+    kit::HttpFault fault;
+  } cases[] = {
+      {"after the headers", {.stall = never, .stallAfter = 0}},
+      {"mid-body", {.stall = never, .stallAfter = 50}},
+      // 20 bytes a second, under the floor of 1024.
+      {"trickling", {.trickle = 0.05}},
+  };
+  for (const auto& [name, fault] : cases) {
+    SCOPED_TRACE(name);
+    server.Inject("/echo", fault, 8);
+    const double start = MonotonicSeconds();
+    RunLua(R"(
+      local body = string.rep("b", 200)
+      local c = open(url .. "/echo")
+      c.ConnectTimeOut = 1
+      for number = 1, 20 do c:Send(body, "cmd", number) end
+      waitUntil(function() return #seen == 20 end)
+      for _, reply in ipairs(seen) do
+        local status, number, bytes = reply:match("^(%d+):(%d+):(.*)$")
+        -- The first eight went out first, and got the faulty replies.
+        if tonumber(number) <= 8 then
+          assertEqual(status .. bytes, "408")
+        else
+          assertEqual(status .. bytes, "200" .. body)
+        end
+      end
+      seen = {}
+      Host.HttpConnectFactory.Close(c)
+      expect "CLOSE")");
+    const double seconds = MonotonicSeconds() - start;
+    EXPECT_LT(seconds, 10) << name;
+    std::cout << name << ": every reply in " << seconds << " s\n";
+  }
 }
 
 TEST_F(Http, CloseIsFinalAndEndsStalledRequestsSilently) {

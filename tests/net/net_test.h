@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/deflate.h"
 #include "base/number.h"
 #include "kit/child_process.h"
 #include "kit/launcher_test.h"
@@ -18,6 +19,16 @@ struct Flood {
   std::string fault;
   int64_t memory = 0;
 };
+
+/// A frame of the flagged message "a" numbered `number`, whose payload goes compressed alone.
+inline std::string CompressedFrame(std::string_view payload, int number) {
+  const std::string body = std::string(
+                               "\x01"
+                               "a") +
+                           static_cast<char>(number >> 8) + static_cast<char>(number) + '\x02' +
+                           Deflater().Compress(payload);
+  return std::string{static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+}
 
 /// Steps timers and connections as the app does. In Lua, `watch(c)` notes a connection's events
 /// in `seen`, and `expect(text)` waits for as many as the text lists and compares them.

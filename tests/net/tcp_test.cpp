@@ -234,6 +234,20 @@ TEST_F(Tcp, BadInputStopsTheReceivingAndRaisesNothing) {
   }
 }
 
+// Up to the bound a compressed message comes, in order; one byte more is a bad message, and
+// nothing after it is read.
+TEST_F(Tcp, AMessageThatInflatesPastTheBoundIsABadMessage) {
+  const std::string x(1000, 'x');
+  Connect();
+  RunLua(
+      "bound = Host.ErlTcpConnect.MAX_INFLATED_SIZE; Host.ErlTcpConnect.MAX_INFLATED_SIZE = 1000");
+  for (int number = 1; number <= 3; ++number) peer.Write(CompressedFrame(x, number));
+  peer.Write(CompressedFrame(x + "x", 4) + CompressedFrame("late", 5));
+  AwaitWarning("接收报文正文回调报错");
+  RunLua(fmt::format("expect 'a:1:{0} a:2:{0} a:3:{0}'; wait(3); assertEqual(#seen, 0)", x));
+  RunLua("assertEqual(bound, 4 * 1024 * 1024); Host.ErlTcpConnect.MAX_INFLATED_SIZE = bound");
+}
+
 TEST_F(Tcp, ReconnectsAfterThePeersCloseAndFromAHandler) {
   Connect();
   peer.Write(Hex("0004 00 0001 00  0010 00"));

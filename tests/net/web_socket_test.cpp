@@ -1,4 +1,6 @@
+#include "base/workers.h"
 #include "net/mini_game/proxy_web_socket.h"
+#include "net/tcp/erl_tcp_connect.h"
 #include "net/tcp/tcp_connect.h"
 #include "net_test.h"
 
@@ -86,10 +88,51 @@ TEST_F(WebSocket, ABurstTakesNoStackAndLeavesHalfAFrameWaiting) {
   std::string burst;
   for (const std::string frame = Hex("0003 00 0001"); burst.size() < 100000;) burst += frame;
   socket->OnReceive(MessageKind::Binary, burst + Hex("0005 01 61"));
-  // The queue takes 10000 and one before the reading waits; the rest follow the next hand-over.
-  RunLua("c:Update(); assertEqual(#seen, 10001); c:Update(); assertEqual(#seen, 20000); seen = {}");
+  // The queue takes 10000 and one before the reading waits; the rest follow later hand-overs.
+  RunLua("waitUntil(function() return #seen >= 20000 end) assertEqual(#seen, 20000) seen = {}");
   socket->OnReceive(MessageKind::Binary, Hex("0002 21"));
   RunLua("expect 'a:2:!'");
+}
+
+// Reads are served on a worker, where the connection decodes and inflates, and never inside the
+// call that asks for them. The bound on a message's inflated size holds here too.
+TEST_F(WebSocket, ReadsAreServedOffTheMainThread) {
+  {
+    const auto socket = std::make_shared<ProxyWebSocket>("h", 9, false);
+    std::atomic<int> served = 0;
+    std::atomic<bool> onMain = false;
+    std::string bytes(3, '.');
+    socket->OnReceive(MessageKind::Binary, "abc");
+    socket->BeginReceive(
+        bytes, 0, 3, SocketFlags::None,
+        [&](const AsyncResult& result) {
+          onMain = MainThread::IsCurrent();
+          served += result.size;
+        },
+        Value());
+    EXPECT_TRUE(StepUntil([&] { return served == 3; }));
+    EXPECT_FALSE(onMain);
+    EXPECT_EQ(bytes, "abc");
+  }
+
+  StartPeer(kPeer);
+  std::shared_ptr<ProxyWebSocket> socket;
+  TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+    return socket = std::make_shared<ProxyWebSocket>(host, port, false);
+  };
+  const int64_t bound = ErlTcpConnect::MAX_INFLATED_SIZE.exchange(1000);
+  RunLua(R"(
+    c = watch(Host.ErlTcpConnectFactory.GetConnect("127.0.0.1", port))
+    c.PingIntervalTime = 0
+    c:BeginConnect()
+    expect "OK CERTIFY_OK")");
+  const std::string x(1000, 'x');
+  socket->OnReceive(MessageKind::Binary, CompressedFrame(x, 1) + CompressedFrame(x, 2) +
+                                             CompressedFrame(x + "x", 3) +
+                                             CompressedFrame("late", 4));
+  AwaitWarning("接收报文正文回调报错");
+  RunLua(fmt::format("expect 'a:1:{0} a:2:{0}'; wait(3); assertEqual(#seen, 0)", x));
+  ErlTcpConnect::MAX_INFLATED_SIZE = bound;
 }
 
 // Each message of the flooding server is one frame. How far the peer runs ahead of the frames

@@ -98,6 +98,22 @@ TEST_P(Loader, ServesTheSameGame) {
   EXPECT_EQ(CountOf("UI/Panel"), 1);
 }
 
+TEST_P(Loader, APathThatNamesNothingIsAnsweredWithNilAndNamedInTheLog) {
+  RunLua(R"(
+    local got, parent = {}, Stagehost.StageNode("P")
+    Loader.onLuaLoadBlueprintCompleted = function(id, node) got[id] = node or "nil" end
+    Loader.onLuaLoadAssetCompleted = function(id, asset, bundle) got[id] = (asset or "nil") .. bundle end
+    Loader.LuaLoadBlueprint(1, parent, "UI/Nowhere1")
+    Loader.LuaLoadBlueprintAsync(2, parent, "UI/Nowhere2")
+    Loader.LuaLoadBlueprintAsyncNotInstance(3, nil, "UI/Nowhere3", false)
+    Loader.LoadBlueprint(parent, "UI/Nowhere4", function(node, path) got[4] = (node or "nil") .. path end, false)
+    Loader.LoadAsset("UI/Nowhere5", function(asset) got[5] = asset or "nil" end, false)
+    settle()
+    assertEqual(table.concat(got, " ", 1, 5), "nil nil nil nilUI/Nowhere4 nil")
+  )");
+  for (int i = 1; i <= 5; ++i) ExpectError("Can't find asset:UI/Nowhere" + std::to_string(i));
+}
+
 TEST_P(Loader, OnlyAScriptThatIsFoundKeepsItsBundle) {
   RunLua("assertEqual(Loader.CustomLuaLoader('UI/Panel'), nil)");
   EXPECT_EQ(CountOf("UI/Panel"), 0);

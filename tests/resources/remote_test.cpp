@@ -1,4 +1,6 @@
+#include "base/clock.h"
 #include "base/files.h"
+#include "engine/device/web_request.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "resources/asset_packs/aab_pack_manager.h"
@@ -10,6 +12,8 @@ namespace {
 
 using Pictures = NetworkTextureManager;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 class RemoteImagesTest : public kit::EngineTest {
  protected:
@@ -63,6 +67,30 @@ TEST_F(RemoteImagesTest, FiveLoadAtOnceAndAWithdrawnOneLeavesNothing) {
   EXPECT_FALSE(files::Exists(Pictures::ShortNameToLocalFullPath(withdrawn)));
 }
 
+// Silent and trickling hosts fail every attempt in bounded time, and free the slots for the next.
+TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
+  server.Inject("/silent*", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Inject("/late", {.stall = server.NewGate(), .stallAfter = 10},
+                kit::HttpTestServer::kAlways);
+  server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
+  Pictures::Timeout = 0.2;
+  Pictures::RetryTimes = 1;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  const double start = MonotonicSeconds();
+  for (const char* path : {"/silent1", "/silent2", "/silent3", "/late", "/trickle", "/a"}) {
+    Load(path);
+  }
+  AwaitAnswers(6);
+  EXPECT_LT(MonotonicSeconds() - start, 10);
+  // The sixth waited for a free slot and is the one picture.
+  const auto loaded = std::ranges::find_if(got, [](const auto& texture) { return !!texture; });
+  ASSERT_NE(loaded, got.end());
+  EXPECT_EQ((*loaded)->GetWidth(), 200);
+  EXPECT_EQ(std::ranges::count_if(got, [](const auto& texture) { return !texture; }), 5);
+  EXPECT_EQ(server.Requests("/trickle").size(), 2u);
+}
+
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   server.Serve("/text", "no picture");
   Load("/text");
@@ -73,6 +101,17 @@ TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   EXPECT_EQ(got.size(), 3u);
   EXPECT_FALSE(got[0] || got[1] || got[2]);
   EXPECT_EQ(server.Requests("/text").size(), 4u);
+  // Each picture that never came is named once in the log, with the reason.
+  server.Reply("/gone", {.status = 404});
+  Load("/gone");
+  AwaitAnswers(4);
+  EXPECT_THAT(
+      TakeConsole(Console::Level::Warning),
+      UnorderedElementsAre(
+          "remote picture " + server.Url("/text") + " did not load: the bytes are no picture",
+          HasSubstr("remote picture file://" + local + " did not load: "),
+          "remote picture " + server.Url("/gone") + " did not load: HTTP/1.1 404 Not Found"));
+  got.pop_back();
 
   files::Write(Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url("/a"))), "?");
   Load("/a");

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "engine/engine.h"
 #include "pack/bundle_build.h"
 #include "pack/commands.h"
 
@@ -33,7 +34,10 @@ void AddBuildCommand(CLI::App& tool) {
       ->check(CLI::Range(0, 1 << 20));
   command.add_flag("--hash-keys", options->hashKeys,
                    "Store the hashes of keys in place of the keys");
-  command.callback([options] { RunBuild(*options); });
+  command.callback([options] {
+    options->builtIn = FindBesideProgram("assets");
+    RunBuild(*options);
+  });
 }
 
 }  // namespace ostrel::pack

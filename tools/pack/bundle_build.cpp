@@ -104,6 +104,12 @@ class Build {
     return found == sources_.end() ? std::nullopt : std::optional(found->second.bundle);
   }
 
+  bool IsBuiltIn(std::string_view asset) const {
+    if (options_.builtIn.empty()) return false;
+    const auto file = ConfinedPath(options_.builtIn, asset);
+    return file && files::Exists(*file);
+  }
+
   std::string BytesOf(std::string_view asset) const {
     const auto found = sources_.find(ToLower(asset));
     return found == sources_.end() ? "" : files::ReadBytes(found->second.file);
@@ -115,7 +121,7 @@ class Build {
     for (const std::string& reference : bundle.writer.References()) {
       if (const std::optional<std::string> holder = Locate(reference)) {
         if (*holder != name) depends.insert(*holder);
-      } else {
+      } else if (!IsBuiltIn(reference)) {
         result_.warnings.push_back(
             fmt::format("{} refers to {}, which is not packed", name, reference));
       }

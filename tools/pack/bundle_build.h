@@ -21,11 +21,15 @@ struct BuildOptions {
   std::vector<std::string> groups = {};
   uint64_t offset = 0;
   bool hashKeys = false;
+  /// The runtime's own resources: a reference to one of them needs no packing, as the runtime
+  /// serves it whatever the game's bundles hold. None when empty.
+  std::string builtIn = {};
 };
 
 struct BuildResult {
   Ref<resources::CustomMainManifest> manifest;
-  /// References that lead to no packed asset, and so are left to the resources folder.
+  /// References that lead to no packed asset nor to a built-in one, and so are left to the
+  /// resources folder.
   std::vector<std::string> warnings;
 };
 

@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "packages/catalog/package_utils.h"
 
 namespace ostrel::pack {
@@ -46,6 +47,28 @@ std::string Target(const std::string& folder, const std::string& name) {
   return *target;
 }
 
+/// Refuses a pack or a group whose folder holds no bundle, naming the argument: it would write
+/// nothing, or an empty group, without a word. Bundle names are lower case, as the build makes
+/// them.
+void CheckClaims(std::string_view option, const std::pair<std::string, std::string>& entry,
+                 const std::vector<std::string>& bundles, bool claimed) {
+  if (claimed) return;
+  const auto& [name, folder] = entry;
+  std::string error =
+      fmt::format("{} {}={}: no bundle lies below {}", option, name, folder, folder);
+  const std::string lower = ToLower(folder);
+  if (lower != folder && std::ranges::any_of(bundles, [&](const std::string& bundle) {
+        return IsBelow(bundle, lower);
+      })) {
+    error += fmt::format("; bundle names are lower case, as in {}", lower);
+  } else if (std::string_view(option) == "--pack" &&
+             std::ranges::any_of(
+                 bundles, [&](const std::string& bundle) { return IsBelow(bundle, folder); })) {
+    error += " that an earlier --pack has not taken";
+  }
+  Throw(ErrorKind::Argument, error);
+}
+
 void Describe(PackageInfo& package, const std::string& file, int priority) {
   File stream(file, File::Mode::Read);
   package.Crc = PackageUtils::StreamCrc(stream);
@@ -68,7 +91,8 @@ Ref<RemoteResConfig> BuildContent(const ContentOptions& options) {
   // Each bundle goes to the first pack that claims it, or else is a package of its own.
   std::map<std::string, std::vector<std::string>> packed;
   std::vector<std::string> single;
-  for (const std::string& name : ListBundles(options)) {
+  const std::vector<std::string> bundles = ListBundles(options);
+  for (const std::string& name : bundles) {
     const auto pack = std::ranges::find_if(
         options.packs, [&](const auto& entry) { return IsBelow(name, entry.second); });
     if (pack == options.packs.end()) {
@@ -76,6 +100,16 @@ Ref<RemoteResConfig> BuildContent(const ContentOptions& options) {
     } else {
       packed[pack->first].push_back(name);
     }
+  }
+
+  // Checked before anything is written.
+  for (const auto& pack : options.packs) {
+    CheckClaims("--pack", pack, bundles, packed.contains(pack.first));
+  }
+  for (const auto& group : options.groups) {
+    CheckClaims("--group", group, bundles, std::ranges::any_of(bundles, [&](const auto& bundle) {
+                  return IsBelow(bundle, group.second);
+                }));
   }
 
   std::vector<Ref<PackageInfo>> made;

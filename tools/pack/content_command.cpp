@@ -8,17 +8,23 @@
 namespace ostrel::pack {
 namespace {
 
-/// NAME=VALUE
-std::pair<std::string, std::string> Split(const std::string& text) {
+/// NAME=VALUE. Without the "=" a folder would be none, which takes every bundle.
+std::pair<std::string, std::string> Split(std::string_view option, std::string_view form,
+                                          const std::string& text) {
   const size_t equals = text.find('=');
-  if (equals == std::string::npos) return {text, ""};
+  if (equals == std::string::npos || equals == 0) {
+    Throw(ErrorKind::Argument, fmt::format("{} {}: write it as {}", option, text, form));
+  }
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
 void RunContent(ContentOptions options, const std::vector<std::string>& packs,
                 const std::vector<std::string>& groups) {
-  for (const std::string& pack : packs) options.packs.push_back(Split(pack));
-  for (const std::string& group : groups) options.groups.push_back(Split(group));
+  for (const std::string& pack : packs)
+    options.packs.push_back(Split("--pack", "FILE=FOLDER", pack));
+  for (const std::string& group : groups) {
+    options.groups.push_back(Split("--group", "NAME=FOLDER", group));
+  }
   const auto config = BuildContent(options);
   fmt::print("{} packages in {} groups, written to {}\n", config->GetPackageList()->size(),
              config->Children.size(), options.output);

@@ -1,5 +1,7 @@
 #include "pack/patch_build.h"
 
+#include <algorithm>
+
 #include "base/crypto.h"
 #include "base/zip.h"
 #include "engine/assets/bundle_file.h"
@@ -33,8 +35,12 @@ void Write(const std::string& file, std::string_view bytes) {
 }  // namespace
 
 std::vector<std::string> BuildPatch(const PatchOptions& options) {
-  if (options.version.empty() || options.version.find_first_of("/\\|") != std::string::npos) {
-    Throw(ErrorKind::Argument, "the version must be a plain name, such as 7");
+  // Clients take the highest number that the server lists; a name is never taken.
+  const std::string& version = options.version;
+  if (version.empty() || version.size() > 9 || version.front() == '0' ||
+      !std::ranges::all_of(version, [](char c) { return c >= '0' && c <= '9'; })) {
+    Throw(ErrorKind::Argument,
+          fmt::format("VERSION {}: the hot version is a whole number above 0, such as 7", version));
   }
   const Ref<CustomMainManifest> shipped = ReadManifest(options.shipped, options.offset);
   const Ref<CustomMainManifest> manifest = ReadManifest(options.current, options.offset);

@@ -20,16 +20,28 @@ using reflect::TypeKind;
 
 std::string TypeText(const Type* type);
 
-/// The inputs; the last `optional` of them, which a caller may leave out, in brackets.
-std::string ParameterList(const reflect::Signature& signature, size_t optional = 0) {
+std::vector<std::string> InputTexts(const reflect::Signature& signature) {
   std::vector<std::string> inputs;
   for (const reflect::Parameter& parameter : signature.parameters) {
     if (!parameter.isOutput) inputs.push_back(TypeText(parameter.type));
   }
+  return inputs;
+}
+
+/// The inputs. The last `optional` of them, which a caller may leave out one by one, are each in
+/// brackets; those from `together` on, which a caller gives all or none of, are in one pair.
+std::string ParameterList(const reflect::Signature& signature, size_t optional = 0,
+                          size_t together = SIZE_MAX) {
+  std::vector<std::string> inputs = InputTexts(signature);
   for (size_t i = inputs.size() - std::min(optional, inputs.size()); i < inputs.size(); ++i) {
     inputs[i] = "[" + inputs[i] + "]";
   }
-  return Join(inputs, ", ");
+  if (together >= inputs.size() || together >= inputs.size() - std::min(optional, inputs.size())) {
+    return Join(inputs, ", ");
+  }
+  const std::vector<std::string> head(inputs.begin(), inputs.begin() + together);
+  const std::vector<std::string> tail(inputs.begin() + together, inputs.end());
+  return (head.empty() ? "" : Join(head, ", ") + ", ") + "[" + Join(tail, ", ") + "]";
 }
 
 /// What a call gives back: the result, then each output.
@@ -98,10 +110,10 @@ std::string PropertyLine(const Property& property) {
                      TypeText(property.type), access);
 }
 
-std::string MethodLine(const Method& method, std::string_view name) {
+std::string MethodLine(const Method& method, std::string_view name, size_t together = SIZE_MAX) {
   return fmt::format(
       "- {}`{}{}({})`{}\n", method.isStatic ? "static " : "", method.isStatic ? "." : ":", name,
-      ParameterList(method.signature, method.defaults.size()), Results(method.signature));
+      ParameterList(method.signature, method.defaults.size(), together), Results(method.signature));
 }
 
 bool IsHidden(const Type& type) { return !type.IsScripted(); }
@@ -138,6 +150,38 @@ std::vector<const Type*> VisibleInterfaces(const Type& type) {
   return interfaces;
 }
 
+/// Where Lua finds the members that a type inherits beyond those that its own part of the
+/// reference shows: its visible bases and every interface of theirs.
+std::vector<const Type*> AncestorsBeyond(const Type& type) {
+  std::vector<const Type*> ancestors;
+  for (const Type* owner = VisibleBase(type); owner; owner = owner->Base()) {
+    ancestors.push_back(owner);
+    for (const Type* interface : owner->Interfaces()) ancestors.push_back(interface);
+  }
+  return ancestors;
+}
+
+/// Lua merges the overloads of one name from a class and its ancestors. Where an inherited one
+/// takes the first inputs of this method, the rest may be left out together: the position where
+/// that rest begins, the earliest of them; else SIZE_MAX.
+size_t TogetherFrom(const Type& type, const Method& method) {
+  const std::vector<std::string> inputs = InputTexts(method.signature);
+  size_t together = SIZE_MAX;
+  for (const Type* ancestor : AncestorsBeyond(type)) {
+    for (const Method* inherited : ancestor->OwnMethods()) {
+      if (!inherited->isScripted || inherited->name != method.name ||
+          inherited->isStatic != method.isStatic || inherited->IsVariadic()) {
+        continue;
+      }
+      const std::vector<std::string> taken = InputTexts(inherited->signature);
+      if (taken.size() < inputs.size() && std::equal(taken.begin(), taken.end(), inputs.begin())) {
+        together = std::min(together, taken.size());
+      }
+    }
+  }
+  return together;
+}
+
 std::string Names(const std::vector<const Type*>& types) {
   std::vector<std::string> names;
   for (const Type* type : types) names.push_back(type->FullName());
@@ -170,7 +214,9 @@ std::string TypeSection(const Type& type, bool isRegistered) {
   }
   for (const Type* owner : OwnersShownBy(type)) {
     for (const Method* method : owner->OwnMethods()) {
-      if (method->isScripted) members += MethodLine(*method, method->name);
+      if (method->isScripted) {
+        members += MethodLine(*method, method->name, TogetherFrom(type, *method));
+      }
     }
   }
   std::vector<std::string> names;
@@ -267,7 +313,8 @@ std::string LuaReference() {
       "Made from the type registry by `build/ostrel-reference > docs/lua-reference.md`; a test\n"
       "fails when it is out of date. [lua.md](lua.md) says how the values cross. Each type is\n"
       "`Host.<namespace>.<Type>`, unless it is only met as a value; a `?` marks what may be nil,\n"
-      "and brackets mark a parameter that may be left out.\n\n";
+      "and brackets mark a parameter that may be left out, or parameters that are left out\n"
+      "together.\n\n";
   for (auto& [space, types] : byNamespace) {
     std::ranges::sort(types, {}, &Type::FullName);
     text += fmt::format("## {}\n\n", space.empty() ? "Host" : "Host." + space);

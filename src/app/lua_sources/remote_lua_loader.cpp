@@ -28,8 +28,12 @@ std::string RequestedName(const std::string& name) {
 
 /// The body must be exactly as long as the reply declares.
 std::string FetchOnce(const std::string& address) {
-  base::HttpResponse response(
-      {.url = address, .responseTimeout = kAttemptTimeout, .stallTimeout = kAttemptTimeout});
+  // A trickle fails at the floor of every web request, as silence does.
+  base::HttpResponse response({.url = address,
+                               .responseTimeout = kAttemptTimeout,
+                               .stallTimeout = kAttemptTimeout,
+                               .minSpeed = engine::WebRequest::defaultMinSpeed,
+                               .minSpeedTime = engine::WebRequest::defaultMinSpeedTime});
   if (!response.IsSuccess()) Throw(ErrorKind::Network, response.StatusLine());
   const auto length = response.ContentLength();
   if (!length || *length < 0) Throw(ErrorKind::InvalidData, "the reply declares no length");

@@ -18,6 +18,8 @@ namespace ostrel::core {
 namespace {
 
 constexpr int kDefaultTimeout = 180'000;
+constexpr int kDefaultMinSpeed = 100;
+constexpr int kDefaultMinSpeedTime = 30'000;
 constexpr int kSharedRetryCount = 3;
 constexpr int kSharedThreadSize = 8;
 constexpr size_t kBlockSize = 1024;
@@ -31,11 +33,14 @@ std::optional<std::string> TargetOf(const std::string& savePath, const std::stri
   return savePath + path;
 }
 
-/// No size is listed for a file, so that an endless body is held to the bound of every body.
+/// No size is listed for a file: it may be as long as the server announces, and one of unknown
+/// length is held to the bound of every body, so that an endless body ends.
 void WriteBody(HttpResponse& response, const std::string& path) {
   File file(path, File::Mode::Create);
   std::array<char, kBlockSize> block;
-  const int64_t limit = engine::WebRequest::defaultBodyLimit;
+  const std::optional<int64_t> announced = response.ContentLength();
+  const int64_t limit =
+      announced && *announced >= 0 ? *announced : int64_t{engine::WebRequest::defaultBodyLimit};
   for (int64_t total = 0; const size_t count = response.Read(block);) {
     total += static_cast<int64_t>(count);
     engine::WebRequest::RefuseBodyPast(limit, total);
@@ -94,6 +99,8 @@ struct Downloader::Batch {
     }
     for (int failCount = 1; !cancellation.IsCancelled(); ++failCount) {
       request.responseTimeout = request.stallTimeout = std::max(limits.timeout.load(), 0) / 1000.0;
+      request.minSpeed = std::max(limits.minSpeed.load(), 0);
+      request.minSpeedTime = std::max(limits.minSpeedTime.load(), 0) / 1000.0;
       try {
         FetchInto(path::Absolute(*target), request);
         return true;
@@ -153,7 +160,8 @@ void Downloader::Task::Report() {
 }
 
 Downloader::Downloader(int retryCount, int maxThreadSize)
-    : limits_(std::make_shared<Limits>(kDefaultTimeout, retryCount)) {
+    : limits_(std::make_shared<Limits>(kDefaultTimeout, retryCount, kDefaultMinSpeed,
+                                       kDefaultMinSpeedTime)) {
   SetMaxThreadSize(maxThreadSize);
   TimerManager::AddTimer("DownloaderNoticeProgress", 1, false,
                          Bind(this, &Downloader::NoticeProgress));
@@ -230,6 +238,7 @@ void Downloader::Describe(TypeBuilder<Downloader>& type) {
       .Method("IsIdle", &Downloader::IsIdle)
       .Method("SetTimeout", &Downloader::SetTimeout)
       .Method("SetRetryCount", &Downloader::SetRetryCount)
+      .Method("SetMinSpeed", &Downloader::SetMinSpeed)
       .Method("SetMaxThreadSize", &Downloader::SetMaxThreadSize);
 }
 

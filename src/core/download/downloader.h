@@ -21,6 +21,8 @@ class Downloader : public Object {
   struct Limits {
     std::atomic<int> timeout;
     std::atomic<int> retryCount;
+    std::atomic<int> minSpeed;
+    std::atomic<int> minSpeedTime;
   };
   const std::shared_ptr<Limits> limits_;
 
@@ -65,6 +67,11 @@ class Downloader : public Object {
   std::atomic<int>& mTimeout = limits_->timeout;
   /// Attempts for each file, the first included.
   std::atomic<int>& mRetryCount = limits_->retryCount;
+  /// The speed floor: an attempt fails when its body comes slower than `mMinSpeed` bytes a second
+  /// over `mMinSpeedTime` milliseconds of waiting for it, as a trickling server would hold it for
+  /// ever; 100 bytes a second over 30000 ms unless set. Either 0 is no floor.
+  std::atomic<int>& mMinSpeed = limits_->minSpeed;
+  std::atomic<int>& mMinSpeedTime = limits_->minSpeedTime;
 
   Downloader(int retryCount, int maxThreadSize);
 
@@ -85,6 +92,10 @@ class Downloader : public Object {
 
   void SetTimeout(int milliseconds) { mTimeout = milliseconds; }
   void SetRetryCount(int count) { mRetryCount = count; }
+  void SetMinSpeed(int bytesPerSecond, int milliseconds) {
+    mMinSpeed = bytesPerSecond;
+    mMinSpeedTime = milliseconds;
+  }
   /// For tasks that are created from now on; at least 1.
   void SetMaxThreadSize(int count);
 

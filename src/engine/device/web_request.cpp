@@ -55,6 +55,7 @@ struct WebRequest::Transfer {
   std::string targetFile;
   std::function<void(std::string_view)> postBlock;
   int64_t bodyLimit = 0;
+  std::optional<int64_t> listedLength;
   bool isSent = false;
 
   std::mutex lock;
@@ -111,6 +112,7 @@ struct WebRequest::Transfer {
         postBlock ? postBlock(block) : void(data += block);
       });
     }
+    bodyLimit = FileBound();
     const std::string partial = fmt::format("{}.{}.part", targetFile, static_cast<void*>(this));
     const ScopeExit tidy([&] { unlink(partial.c_str()); });
     std::optional<File> file;
@@ -120,6 +122,14 @@ struct WebRequest::Transfer {
     });
     Pump(source, [&](std::string_view block) { Store([&] { file->Write(block); }); });
     Store([&] { files::Move(partial, targetFile); });
+  }
+
+  /// A file may be as long as it is listed or announced; only one of unknown length is held to
+  /// the bound of a body in memory.
+  int64_t FileBound() const {
+    const std::optional<int64_t> announced = length && *length >= 0 ? length : std::nullopt;
+    if (listedLength && announced) return std::min(*listedLength, *announced);
+    return listedLength.value_or(announced.value_or(bodyLimit));
   }
 
   /// A failure inside it is a data error.
@@ -176,8 +186,13 @@ void WebRequest::Send() {
   transfer.request.headers = headers;
   transfer.request.body = body;
   transfer.request.totalTimeout = timeout;
+  transfer.request.responseTimeout = responseTimeout;
+  transfer.request.stallTimeout = stallTimeout;
+  transfer.request.minSpeed = minSpeed;
+  transfer.request.minSpeedTime = minSpeedTime;
   transfer.targetFile = targetFile;
   transfer.bodyLimit = bodyLimit;
+  transfer.listedLength = listedLength;
   if (allowLocalFile) transfer.localFile = LocalFileOf(url);
 
   const Weak<WebRequest> self = this;
@@ -254,8 +269,21 @@ std::string WebRequest::GetText() const {
 }
 
 void WebRequest::Describe(TypeBuilder<WebRequest>& type) {
-  type.StaticField("defaultBodyLimit", &defaultBodyLimit)
+  type.Constructor<std::string>()
+      .StaticField("defaultBodyLimit", &defaultBodyLimit)
+      .StaticField("defaultResponseTimeout", &defaultResponseTimeout)
+      .StaticField("defaultStallTimeout", &defaultStallTimeout)
+      .StaticField("defaultMinSpeed", &defaultMinSpeed)
+      .StaticField("defaultMinSpeedTime", &defaultMinSpeedTime)
       .StaticMethod("Get", &Get)
+      .Field("url", &Self::url)
+      .Field("timeout", &Self::timeout)
+      .Field("responseTimeout", &Self::responseTimeout)
+      .Field("stallTimeout", &Self::stallTimeout)
+      .Field("minSpeed", &Self::minSpeed)
+      .Field("minSpeedTime", &Self::minSpeedTime)
+      .Field("bodyLimit", &Self::bodyLimit)
+      .Method("Send", &Self::Send)
       .Method("Abort", &Self::Abort)
       .Property("result", &Self::GetResult)
       .Property("error", &Self::GetError)

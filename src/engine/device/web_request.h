@@ -27,6 +27,13 @@ class WebRequest : public AsyncOperation {
   /// The bound that new requests take for `bodyLimit`: 64 MiB unless the app changes it.
   static inline std::atomic<int64_t> defaultBodyLimit = int64_t{64} << 20;
 
+  /// The bounds that new requests take for their waits (see the fields of the same names): a
+  /// server that goes silent or trickles must not hold a request for ever.
+  static inline std::atomic<double> defaultResponseTimeout = 30;
+  static inline std::atomic<double> defaultStallTimeout = 30;
+  static inline std::atomic<double> defaultMinSpeed = 100;
+  static inline std::atomic<double> defaultMinSpeedTime = 30;
+
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
   /// Fails with a data error once a body of `length` bytes is longer than `limit`: every client
@@ -39,9 +46,23 @@ class WebRequest : public AsyncOperation {
   std::string body;
   /// Seconds for the whole request; 0 is no limit.
   double timeout = 0;
-  /// The most bytes of a body, wherever it goes; a longer one ends the request with a data error,
-  /// so that a server cannot fill the memory or the disk. A caller that knows the size sets it.
+  /// Seconds until the status and the headers are in; 0 is no limit.
+  double responseTimeout = defaultResponseTimeout;
+  /// Seconds that the body may pause; 0 is no limit.
+  double stallTimeout = defaultStallTimeout;
+  /// The request fails when its body comes slower than `minSpeed` bytes a second over a span of
+  /// `minSpeedTime` seconds; either 0 is no floor.
+  double minSpeed = defaultMinSpeed;
+  double minSpeedTime = defaultMinSpeedTime;
+  /// The most bytes of a body kept in memory or handed over by `onBlock`, and of a body to
+  /// `targetFile` whose length is not known otherwise; a longer one ends the request with a data
+  /// error, so that a server cannot fill the memory or the disk. A caller that knows the size sets
+  /// it.
   int64_t bodyLimit = defaultBodyLimit;
+  /// The size that the caller lists for the body to `targetFile`. Such a body may run past neither
+  /// this nor the length that the server announces, whichever is smaller, and is held to
+  /// `bodyLimit` only when neither is known, so that a large file downloads whole.
+  std::optional<int64_t> listedLength;
   /// Lets `url` be an absolute path or a file address. Only for addresses that the app makes
   /// itself.
   bool allowLocalFile = false;
@@ -53,6 +74,7 @@ class WebRequest : public AsyncOperation {
   /// the request with a data error.
   std::function<bool(std::string_view block)> onBlock;
 
+  /// The fields are taken as they are now; changing them later has no effect.
   void Send();
   /// It still completes, with a connection error.
   void Abort();

@@ -165,6 +165,7 @@ void HttpConnect::Start(WaitEntry waiting) {
   entry->AddState(Entry::GETED);
   entry->Init(std::move(waiting.cmd), waiting.number, std::move(waiting.bytes));
   entry->connectionText = ToString();
+  entry->timeout = mConnectTimeOut / 1000.0;
   entry->hasWorker = true;
   Workers::Run([self = Ref(this), entry]() mutable {
     self->RunRequest(*entry);
@@ -187,6 +188,7 @@ std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
                         .headers = {{"Content-Type", "multipart/form-data"}},
                         .body = Pack(std::move(entry.sBytes), entry),
                         .cancellation = entry.request};
+    SetTimeLimits(request, entry.timeout);
     entry.AddState(Entry::READYSEND);
     LogBytes("发送数据", entry, request.body);
     if (!IsHttpAddress(request.url)) Throw(ErrorKind::Argument, "the address is not http or https");
@@ -197,6 +199,16 @@ std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
     Fail(entry, "发送异常", error);
     return std::nullopt;
   }
+}
+
+// The main thread times out a request only until its response starts; these bound the rest, so
+// that a server that stalls or trickles cannot hold a slot for good.
+void HttpConnect::SetTimeLimits(HttpRequest& request, double seconds) {
+  if (seconds <= 0) return;
+  request.responseTimeout = seconds;
+  request.stallTimeout = seconds;
+  request.minSpeed = MIN_SPEED;
+  request.minSpeedTime = seconds;
 }
 
 void HttpConnect::ResponseStep(Entry& entry, HttpRequest request) const {
@@ -284,7 +296,7 @@ void HttpConnect::AbortTimedOut() {
   const int64_t now = UnixMilliseconds();
   for (size_t i = 0; slots_ && i < slots_->mPool.size(); ++i) {
     const std::shared_ptr<Entry> entry = slots_->mPool[i];
-    // A response that has started is never timed out.
+    // A response that has started is left to the limits of its worker.
     if (!entry->IsWaitRecive() || now < entry->starttime + mConnectTimeOut) continue;
     Log::Warning("连接请求超时", EntryText(ToString(), entry.get()));
     Abort(*entry);
@@ -338,6 +350,7 @@ void HttpConnect::Describe(TypeBuilder<HttpConnect>& type) {
       .Constant("DEFAULT_PARALLEL_SIZE", DEFAULT_PARALLEL_SIZE)
       .Constant("DEFAULT_TIMEOUT", DEFAULT_TIMEOUT)
       .StaticField("DEBUG_LOG", &DEBUG_LOG)
+      .StaticField("MIN_SPEED", &MIN_SPEED)
       .Field("ParallelSize", &HttpConnect::ParallelSize)
       .Property("ConnectTimeOut", &HttpConnect::GetConnectTimeOut, &HttpConnect::SetConnectTimeOut)
       .Property("Address", &HttpConnect::GetAddress)

@@ -34,6 +34,9 @@ class HttpConnect : public BaseEvent, public IConnect {
   static constexpr int DEFAULT_PARALLEL_SIZE = 8;
   static constexpr int DEFAULT_TIMEOUT = 5000;
   static inline std::atomic<bool> DEBUG_LOG = true;
+  /// The floor of speed for a response, in bytes a second: one that comes slower over a span of
+  /// `ConnectTimeOut` seconds fails, as one that stops for as long does. 0 is no floor.
+  static inline std::atomic<int> MIN_SPEED = 1024;
 
   /// A request slot. Its worker only adds bits to the state, and stores the result before DONE.
   struct Entry {
@@ -75,6 +78,8 @@ class HttpConnect : public BaseEvent, public IConnect {
 
     /// For the worker's log lines, as of the request's start.
     std::string connectionText;
+    /// The connection's time-out as of the request's start, in seconds.
+    double timeout = 0;
     std::atomic<bool> hasWorker = false;
   };
 
@@ -86,7 +91,8 @@ class HttpConnect : public BaseEvent, public IConnect {
   bool GetIsClose() const { return IsClose; }
   /// Whether no request is waiting or in flight.
   bool GetIsIdea() const;
-  /// The seconds that a server has to start answering; they read back as whole seconds.
+  /// The seconds that a server has to start answering, and that a response may pause or stay
+  /// under MIN_SPEED; they read back as whole seconds.
   int GetConnectTimeOut() const;
   void SetConnectTimeOut(float seconds);
 
@@ -135,6 +141,7 @@ class HttpConnect : public BaseEvent, public IConnect {
   // On a worker.
   void RunRequest(Entry& entry) const;
   std::optional<HttpRequest> SendStep(Entry& entry) const;
+  static void SetTimeLimits(HttpRequest& request, double seconds);
   void ResponseStep(Entry& entry, HttpRequest request) const;
   void ReadResponse(Entry& entry, HttpResponse& response) const;
   void Fail(Entry& entry, const char* warning, const std::exception& error) const;

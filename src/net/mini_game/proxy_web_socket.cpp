@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/number.h"
+#include "base/workers.h"
 
 namespace ostrel::net {
 namespace {
@@ -54,12 +55,19 @@ ProxyWebSocket::ProxyWebSocket(std::string_view host, int port, bool ssl)
     : address_(WebSocketAddress(host, port, ssl)), mSocket(std::in_place, address_), Port(port) {}
 
 void ProxyWebSocket::SetReceiveBufferSize(int size) {
+  const std::lock_guard lock(lock_);
   mReceiveBufferSize = size;
   mZeroOffsetSize = std::max(size / 2, ZERO_OFFSET_SIZE);
 }
 
 bool ProxyWebSocket::GetConnected() const {
+  if (!MainThread::IsCurrent()) return connected_;
   return mSocket && mSocket->GetReadyState() == WebSocketClient::ReadyState::Open;
+}
+
+int ProxyWebSocket::GetAvailable() const {
+  const std::lock_guard lock(lock_);
+  return mReceiveBuffer.Length();
 }
 
 WebSocketClient& ProxyWebSocket::Client() {
@@ -91,7 +99,10 @@ void ProxyWebSocket::BeginConnect(AsyncCallback callback, const Value& state) {
 void ProxyWebSocket::Connect(std::function<void()> onOpen,
                              std::function<void(const std::string&)> onError) {
   WebSocketClient& client = Client();
-  client.onOpen = std::move(onOpen);
+  client.onOpen = [weak = weak_from_this(), onOpen = std::move(onOpen)] {
+    if (const auto self = weak.lock()) self->connected_ = true;
+    if (onOpen) onOpen();
+  };
   client.onError = std::move(onError);
   client.onMessage = [weak = weak_from_this()](MessageKind kind, const std::string& bytes) {
     if (const auto self = weak.lock()) self->OnReceive(kind, bytes);
@@ -116,12 +127,17 @@ void ProxyWebSocket::SendText(std::string_view text) {
 }
 
 void ProxyWebSocket::OnReceive(MessageKind kind, std::string_view bytes) {
-  kind == MessageKind::Binary ? OnBinary(bytes) : OnText(bytes);
+  {
+    const std::lock_guard lock(lock_);
+    kind == MessageKind::Binary ? OnBinary(bytes) : OnText(bytes);
+  }
+  ServeReads();
   CountUnread();
 }
 
 void ProxyWebSocket::CountUnread() {
-  if (mSocket) mSocket->SetKeptBytes(mReceiveBuffer.Length());
+  connected_ = GetConnected();
+  if (mSocket) mSocket->SetKeptBytes(GetAvailable());
 }
 
 void ProxyWebSocket::OnBinary(std::string_view bytes) {
@@ -149,8 +165,8 @@ void ProxyWebSocket::OnText(std::string_view text) {
 
 int ProxyWebSocket::Receive(std::span<char> bytes) {
   const int size = static_cast<int>(bytes.size());
+  const std::lock_guard lock(lock_);
   mReceiveBuffer.Read(bytes, 0, size);
-  CountUnread();
   return size;
 }
 
@@ -159,37 +175,70 @@ void ProxyWebSocket::BeginReceive(std::span<char> buffer, int offset, int size, 
   LogDebug("ProxyWebSocket.BeginReceive Available:{0}, size:{1}, offset:{2}", GetAvailable(), size,
            offset);
   CheckRange(buffer.size(), offset, size);
-  ReceiveAsyncResult read{buffer, offset, size, std::move(callback), state};
-  if (read.CheckComplete(GetAvailable())) return Complete(read);
-  if (mSocket) mReceiveAsyncResultInfo = std::move(read);
+  {
+    const std::lock_guard lock(lock_);
+    if (closed_) return;
+    mReceiveAsyncResultInfo = ReceiveAsyncResult{buffer, offset, size, std::move(callback), state};
+  }
+  ServeReads();
+}
+
+void ProxyWebSocket::ServeReads() {
+  {
+    const std::lock_guard lock(lock_);
+    if (serving_ || !mReceiveAsyncResultInfo ||
+        !mReceiveAsyncResultInfo->CheckComplete(mReceiveBuffer.Length())) {
+      return;
+    }
+    serving_ = true;
+  }
+  Workers::RunService([self = shared_from_this()] { self->Serve(); });
+}
+
+// A callback's next read is left pending and served by this loop, so that a burst takes no stack.
+void ProxyWebSocket::Serve() {
+  for (;;) {
+    std::optional<ReceiveAsyncResult> read;
+    {
+      const std::lock_guard lock(lock_);
+      if (!mReceiveAsyncResultInfo ||
+          !mReceiveAsyncResultInfo->CheckComplete(mReceiveBuffer.Length())) {
+        serving_ = false;
+        return;
+      }
+      read = std::exchange(mReceiveAsyncResultInfo, std::nullopt);
+      LogDebug("ProxyWebSocket.Update Available:{0}, size:{1}, offset:{2}", mReceiveBuffer.Length(),
+               read->size, read->offset);
+      mReceiveBuffer.Read(read->buffer, read->offset, read->size);
+      lastReadOffset_ = read->offset;
+    }
+    read->mCallback({.AsyncState = read->AsyncState, .size = read->size});
+  }
 }
 
 void ProxyWebSocket::Update() {
-  if (!mReceiveAsyncResultInfo || !mReceiveAsyncResultInfo->CheckComplete(GetAvailable())) return;
-  // Taken out first, since its callback starts the next read.
-  const ReceiveAsyncResult read = *std::exchange(mReceiveAsyncResultInfo, std::nullopt);
-  LogDebug("ProxyWebSocket.Update Available:{0}, size:{1}, offset:{2}", GetAvailable(), read.size,
-           read.offset);
-  if (mSocket) Complete(read);
-}
-
-void ProxyWebSocket::Complete(const ReceiveAsyncResult& read) {
-  mReceiveBuffer.Read(read.buffer, read.offset, read.size);
+  ServeReads();
   CountUnread();
-  lastReadOffset_ = read.offset;
-  read.mCallback({.AsyncState = read.AsyncState, .size = read.size});
 }
 
 int ProxyWebSocket::EndReceive(const AsyncResult& result) {
-  LogDebug("ProxyWebSocket.EndReceive Available:{0}, size:{1}, offset:{2}", GetAvailable(),
-           result.size, lastReadOffset_);
+  if (Log::IsDebug(LOG_LEVEL)) {
+    const std::lock_guard lock(lock_);
+    LogDebug("ProxyWebSocket.EndReceive Available:{0}, size:{1}, offset:{2}",
+             mReceiveBuffer.Length(), result.size, lastReadOffset_);
+  }
   return result.size;
 }
 
 void ProxyWebSocket::Close() {
   LogInfo("ProxyWebSocket Close");
-  mReceiveAsyncResultInfo.reset();
-  mReceiveBuffer.Clear();
+  {
+    const std::lock_guard lock(lock_);
+    closed_ = true;
+    mReceiveAsyncResultInfo.reset();
+    mReceiveBuffer.Clear();
+  }
+  connected_ = false;
   mSocket.reset();
 }
 

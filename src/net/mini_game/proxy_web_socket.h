@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 #include "base/web_socket.h"
@@ -12,11 +14,14 @@ namespace ostrel::net {
 /// "ws://host:port" or "wss://host:port".
 std::string WebSocketAddress(std::string_view host, int port, bool ssl);
 
-/// A TcpConnect's byte stream over a WebSocket, for the main thread only; make it with
-/// std::make_shared. Each Send is one binary message, and the binary messages that arrive form the
-/// stream. The text "send_pk?=8&R=5&S=6" stands for a certify frame with those seeds.
+/// A TcpConnect's byte stream over a WebSocket; make it with std::make_shared. Each Send is one
+/// binary message, and the binary messages that arrive form the stream. The text
+/// "send_pk?=8&R=5&S=6" stands for a certify frame with those seeds.
 ///
-/// A read gets exactly what it asks for, so a connection never sees an error or the peer's close.
+/// The messages arrive on the main thread, and everything but the reads belongs to it. A read gets
+/// exactly what it asks for, so a connection never sees an error or the peer's close, and it is
+/// served on a worker, never on the main thread, nor inside the call that asks for it: the
+/// connection cuts, decodes and inflates its messages there, as it does on a TCP socket's thread.
 /// The unread bytes count to the client's backlog, so that a connection that has stopped reading
 /// for its own full queue holds the server back.
 class ProxyWebSocket final : public IProxySocket,
@@ -39,8 +44,9 @@ class ProxyWebSocket final : public IProxySocket,
   int GetReceiveBufferSize() const override { return mReceiveBufferSize; }
   /// Sets how many read bytes may stay in the buffer before it is compacted.
   void SetReceiveBufferSize(int size) override;
+  /// Off the main thread, as it was at the last step of the main thread.
   bool GetConnected() const override;
-  int GetAvailable() const override { return mReceiveBuffer.Length(); }
+  int GetAvailable() const override;
 
   void BeginConnect(std::function<void()> onOpen, std::function<void()> onError) override;
   /// A failure is only logged, and the callback not called.
@@ -51,12 +57,13 @@ class ProxyWebSocket final : public IProxySocket,
   void SendText(std::string_view text);
 
   using IProxySocket::Receive;
-  /// An error unless that many bytes are available.
+  /// An error unless that many bytes are available. Any thread.
   int Receive(std::span<char> bytes) override;
+  /// Any thread.
   void BeginReceive(std::span<char> buffer, int offset, int size, SocketFlags flags,
                     AsyncCallback callback, const Value& state) override;
   int EndReceive(const AsyncResult& result) override;
-  /// Completes the pending read once its bytes are there.
+  /// Tells the client what is left unread.
   void Update() override;
   void Close() override;
 
@@ -79,19 +86,27 @@ class ProxyWebSocket final : public IProxySocket,
   void OnBinary(std::string_view bytes);
   void OnText(std::string_view text);
   void ZeroOffset();
-  /// Tells the client how many unread bytes wait.
+  /// Tells the client how many unread bytes wait, and notes its state. Main thread.
   void CountUnread();
-  void Complete(const ReceiveAsyncResult& read);
+  /// Starts a worker on the pending read once its bytes are there and none serves it.
+  void ServeReads();
+  /// The worker: serves reads while their bytes are there.
+  void Serve();
 
   const std::string address_;
   std::optional<WebSocketClient> mSocket;
   const int Port;
   int SendBufferSize = 0;
+  std::atomic<bool> connected_ = false;
+
+  mutable std::mutex lock_;  // guards what follows
   ByteBuffer mReceiveBuffer;
   int mZeroOffsetSize = RECEIVE_BUFFER_SIZE / 2;
   int mReceiveBufferSize = RECEIVE_BUFFER_SIZE;
   std::optional<ReceiveAsyncResult> mReceiveAsyncResultInfo;
   int lastReadOffset_ = 0;
+  bool serving_ = false;  ///< a worker serves the reads
+  bool closed_ = false;
 };
 
 }  // namespace ostrel::net

@@ -1,5 +1,7 @@
 #include "net/tcp/erl_tcp_connect.h"
 
+#include <algorithm>
+
 #include "base/clock.h"
 #include "core/log/log.h"
 #include "reflect/type_builder.h"
@@ -82,7 +84,11 @@ std::string_view ErlTcpConnect::Compress(std::string_view bytes) {
 
 std::string ErlTcpConnect::Decompress(std::string_view bytes) {
   const std::lock_guard lock(mDecompressLock);
-  if (!mDeCompressBuffer) mDeCompressBuffer.emplace();
+  const int64_t limit = std::max<int64_t>(MAX_INFLATED_SIZE, 0);
+  if (!mDeCompressBuffer || inflateLimit_ != limit) {
+    mDeCompressBuffer.emplace(static_cast<size_t>(limit));
+    inflateLimit_ = limit;
+  }
   return mDeCompressBuffer->Decompress(bytes);
 }
 
@@ -105,7 +111,8 @@ void ErlTcpConnect::Close() {
 
 void ErlTcpConnect::Describe(TypeBuilder<ErlTcpConnect>& type) {
   using Text = std::string_view;
-  type.Property("SerialNumber", &ErlTcpConnect::GetSerialNumber)
+  type.StaticField("MAX_INFLATED_SIZE", &MAX_INFLATED_SIZE)
+      .Property("SerialNumber", &ErlTcpConnect::GetSerialNumber)
       .Property("DefCode", nullptr, &ErlTcpConnect::SetDefCode)
       .Property("DefCrc", nullptr, &ErlTcpConnect::SetDefCrc)
       .Property("DefCompress", nullptr, &ErlTcpConnect::SetDefCompress)

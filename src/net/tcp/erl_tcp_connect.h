@@ -22,6 +22,12 @@ class ErlTcpConnect : public MessageConnect {
   static constexpr int kChecksummed = 4;
   static constexpr int kCompressed = 2;
 
+  /// The most bytes that one compressed payload may inflate to: 4 MiB, 64 times a whole frame. A
+  /// message that would inflate to more is a bad message: the receiving stops with a warning, as
+  /// for bad compressed data. It bounds what one message costs the receiving thread, the queue
+  /// and Lua.
+  static inline std::atomic<int64_t> MAX_INFLATED_SIZE = 4 << 20;
+
   ErlTcpConnect(std::string address, int port);
 
   /// Takes the next of -2, -3 ... -32768, which all connections of this class share.
@@ -66,6 +72,7 @@ class ErlTcpConnect : public MessageConnect {
   std::string mCompressMemoryBuffer;
   std::mutex mDecompressLock;
   std::optional<Inflater> mDeCompressBuffer;
+  int64_t inflateLimit_ = 0;  ///< mDeCompressBuffer's
 
   std::atomic<int> PingNumber = -32769;  // at first no 16-bit number
   std::atomic<int64_t> PingStartTime = 0;

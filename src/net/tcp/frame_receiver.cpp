@@ -1,5 +1,6 @@
 #include "net/tcp/frame_receiver.h"
 
+#include "base/workers.h"
 #include "core/log/log.h"
 #include "net/tcp/tcp_connect.h"
 
@@ -20,12 +21,21 @@ void FrameReceiver::Stop() {
 }
 
 void FrameReceiver::Resume() {
-  if (!paused_) return;
-  const std::lock_guard lock(callbackLock_);
-  const Ref<TcpConnect> connect = owner_.Lock();
-  if (stopped_ || !paused_ || !connect || connect->IsReceiveQueueFull()) return;
-  paused_ = false;
-  ReadOn(*connect);
+  if (!paused_ || stopped_ || resuming_) return;
+  if (const Ref<TcpConnect> connect = owner_.Lock(); !connect || connect->IsReceiveQueueFull()) {
+    return;
+  }
+  // A read may complete at once from what the socket holds already, and the frames that it
+  // completes are decoded where it runs: never on the main thread.
+  resuming_ = true;
+  Workers::RunService([self = shared_from_this()] {
+    const std::lock_guard lock(self->callbackLock_);
+    self->resuming_ = false;
+    const Ref<TcpConnect> connect = self->owner_.Lock();
+    if (self->stopped_ || !self->paused_ || !connect || connect->IsReceiveQueueFull()) return;
+    self->paused_ = false;
+    self->ReadOn(*connect);
+  });
 }
 
 AsyncCallback FrameReceiver::CallbackTo(Step step) {

@@ -25,7 +25,7 @@ class FrameReceiver : public std::enable_shared_from_this<FrameReceiver> {
   void BeginConnect();
   /// Once this has returned, no other thread touches the connection.
   void Stop();
-  /// Reads on after a pause for a full queue, once the queue has room. Main thread.
+  /// Reads on after a pause for a full queue, once the queue has room, on a worker. Main thread.
   void Resume();
 
  private:
@@ -53,6 +53,7 @@ class FrameReceiver : public std::enable_shared_from_this<FrameReceiver> {
   std::atomic<bool> stopped_ = false;
   /// No read is outstanding, since the connection's queue was full: the server waits meanwhile.
   std::atomic<bool> paused_ = false;
+  std::atomic<bool> resuming_ = false;  ///< a worker is to read on
   bool isLooping_ = false;
   bool wantsRead_ = false;
 

@@ -88,6 +88,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   try {
     HttpRequest request{.url = Url};
     request.cancellation = cancellation;
+    SetSpeedFloor(request, timeout);
     if (timeout > 0) SetTimeLimits(request, timeout);
     if (startRange >= 1)
       request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
@@ -99,7 +100,9 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
                                     fmt::format("请求断点续传位置错误:{}", startRange), true);
     }
     if (!response.IsSuccess()) {
-      return DownloadResult::Failed(DownloadErrorCode::NetError, fmt::format("网络异常:{}\n", Url),
+      // The status follows the address, as an error's text does in the other failures.
+      return DownloadResult::Failed(DownloadErrorCode::NetError,
+                                    fmt::format("网络异常:{}\nHTTP {}", Url, response.Status()),
                                     false);
     }
     if (startRange >= 1 && response.Status() != 206) {
@@ -157,6 +160,13 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
       return DownloadResult::Canceled;
     }
   }
+}
+
+void HttpFileDownloader::SetSpeedFloor(HttpRequest& request, double timeLimit) {
+  request.minSpeed = minSpeed;
+  request.minSpeedTime = minSpeedTime;
+  // Nothing else bounds the wait for a silent server then.
+  if (timeLimit <= 0 && request.minSpeed > 0) request.responseTimeout = request.minSpeedTime;
 }
 
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,
@@ -228,8 +238,10 @@ std::optional<DownloadResult> HttpFileDownloader2::CheckResponse(const HttpRespo
 
 void HttpFileDownloader::Describe(TypeBuilder<HttpFileDownloader>& type) {
   type.Constructor([](std::string url, Ref<DownloadFileSaver> saver) {
-    return New<HttpFileDownloader>(std::move(url), std::move(saver));
-  });
+        return New<HttpFileDownloader>(std::move(url), std::move(saver));
+      })
+      .StaticField("minSpeed", &minSpeed)
+      .StaticField("minSpeedTime", &minSpeedTime);
 }
 
 void HttpFileDownloader2::Describe(TypeBuilder<HttpFileDownloader2>& /*type*/) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,13 +15,20 @@ namespace ostrel::packages {
 
 /// The HTTP transport: one GET from the first byte that the sink lacks, read block by block into
 /// the transfer buffer and paced by the limiter, on the pool. One time limit covers the whole
-/// attempt. Only http and https, redirects too, with certificates verified.
+/// attempt, and a floor of speed catches a server that trickles or falls silent sooner. Only http
+/// and https, redirects too, with certificates verified.
 class HttpFileDownloader : public DownloadHandler {
   OSTREL_CLASS(HttpFileDownloader, DownloadHandler, "Ostrel.Download")
 
  public:
   /// Connections to one host at once.
   static constexpr int kConnectionsPerHost = 15;
+  /// The floor of every attempt that starts later: a body slower than `minSpeed` bytes a second
+  /// over `minSpeedTime` seconds of waiting for it fails the attempt as its time limit does; time
+  /// under the limiter does not count. Without a time limit, an answer that has not started after
+  /// `minSpeedTime` seconds fails so too. 0 is no floor.
+  static inline std::atomic<double> minSpeed = 1024;
+  static inline std::atomic<double> minSpeedTime = 10;
 
   HttpFileDownloader(std::string url, Ref<DownloadFileSaver> saver);
 
@@ -44,6 +52,7 @@ class HttpFileDownloader : public DownloadHandler {
   DownloadResult Fetch(int64_t startRange);
 
  private:
+  static void SetSpeedFloor(HttpRequest& request, double timeLimit);
   DownloadResult ReadBody(HttpResponse& response, int64_t startRange, int64_t contentLength,
                           const Cancellation& cancellation);
 

@@ -344,13 +344,23 @@ bool PackageGroup::IsRetryDue(const PackageInfo& package) const {
   return retry == retries_.end() || engine::Time::UnscaledTime() >= retry->second.due;
 }
 
-void PackageGroup::NoteFailure(const std::string& path) {
+float PackageGroup::NoteFailure(const std::string& path) {
   auto& retry = retries_[path];
   float pause = kFirstRetryPause;
   for (int i = 0; i < retry.failures && pause < kLongestRetryPause; ++i) pause *= 2;
   pause = std::min(pause, kLongestRetryPause);
   ++retry.failures;
   retry.due = engine::Time::UnscaledTime() + pause;
+  return pause;
+}
+
+// Every failure is logged by the group that saw it, so that a package that can never succeed (a
+// pack without a packer, an address the server refuses) shows in the log, and not only to a
+// script that set OnError.
+void PackageGroup::LogFailure(const std::string& path, const std::string& url, int32_t code,
+                              const std::string& message, const std::string& then) const {
+  engine::Console::LogWarning(fmt::format("package group \"{}\": {} failed with {} ({}) from {}{}",
+                                          Name, path, code, message, url, then));
 }
 
 void PackageGroup::Pause() {
@@ -593,6 +603,7 @@ void PackageGroup::OnFailed(PackageDownloadHandler& handler, int32_t errorCode,
   const std::string path = package ? package->Path : std::string();
   const std::string url = handler.GetUrl();
   std::lock_guard lock(locker);
+  std::string then;
   if (ErrorHandMethod == DownloadFileErrorHandMethod::None) {
     if (const auto* found = downloadingMap.Find(path)) {
       const auto proxy = *found;
@@ -603,11 +614,13 @@ void PackageGroup::OnFailed(PackageDownloadHandler& handler, int32_t errorCode,
       // than its pause allows.
       waitDownloadList.insert(waitDownloadList.begin(), package);
       waitDownloadMap.Set(path, package);
-      NoteFailure(path);
+      then = fmt::format("; tried again in {} s", NoteFailure(path));
     }
   } else {
     Stop();
+    then = "; the group stops until it is started again";
   }
+  LogFailure(path, url, errorCode, message, then);
   QueueError(errorCode, message, path, url);
   if (const auto up = parent.Lock()) up->OnClildOnFailed(*this, handler, errorCode, message);
 }

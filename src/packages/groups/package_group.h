@@ -141,7 +141,10 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void StartNextDownload();
   /// Whether the package's pause after its last failure is over.
   bool IsRetryDue(const PackageInfo& package) const;
-  void NoteFailure(const std::string& path);
+  /// Counts the failure and returns the pause before the package may start again.
+  float NoteFailure(const std::string& path);
+  void LogFailure(const std::string& path, const std::string& url, int32_t code,
+                  const std::string& message, const std::string& then) const;
   void MarkLoaded(const Ref<PackageInfo>& package);
   bool IsLoaded(const std::string& path) const;
   void MarkProgress();

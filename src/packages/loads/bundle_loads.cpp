@@ -192,20 +192,23 @@ struct BundleLoads {
       // A plain web request refuses the address, and fails in a later frame like any other, so
       // that a hook that retries at once does not spin inside one frame.
       const auto refused = engine::WebRequest::Get(url);
-      refused->WhenDone([self = Weak<Manager>(&manager), path, refused] {
-        if (const auto manager = self.Lock()) FailFromServer(*manager, path, refused->GetError());
+      refused->WhenDone([self = Weak<Manager>(&manager), path, url, refused] {
+        if (const auto manager = self.Lock()) {
+          FailFromServer(*manager, path, url + ": " + refused->GetError());
+        }
       });
       return;
     }
     const auto request = AssetBundle::LoadFromAddress(url);
-    request->WhenDone([self = Weak<Manager>(&manager), path, request] {
+    request->WhenDone([self = Weak<Manager>(&manager), path, url, request] {
       const auto manager = self.Lock();
       if (!manager) return;
       if (const auto bundle = request->GetBundle()) {
         Answer(*manager, path, bundle);
         return;
       }
-      FailFromServer(*manager, path, request->GetError());
+      // The message names the address, which the handler's log line shows beside the path.
+      FailFromServer(*manager, path, url + ": " + request->GetError());
     });
   }
 

@@ -81,7 +81,8 @@ void PackageManager::InitFromHttpConfig(Callback<void(bool)> callback, Ref<Downl
     if (const auto reply = callback) reply(ok);
   };
   const auto onFailed = [self, configName, answer](const std::string& error) {
-    Console::LogError("访问远程配置失败:" + configName + "\n" + error);
+    Console::LogError("访问远程配置失败:" + configName + "\n" +
+                      (self ? self->GetVersionRequestUrl(configName) + ": " : "") + error);
     answer(false);
   };
   const auto parse = [configName](const std::string& bytes) -> Ref<RemoteResConfig> {

@@ -1,5 +1,7 @@
 #include "resources/caches/network_texture_manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "base/files.h"
@@ -67,6 +69,13 @@ Ref<Texture2D> PictureOf(const WebRequest& request) {
   } catch (const Error&) {
     return nullptr;
   }
+}
+
+/// The last attempt at a picture failed: every waiting image gets none.
+void LogFailure(const WebRequest& request) {
+  Console::LogWarning(fmt::format(
+      "remote picture {} did not load: {}", request.url,
+      IsNetResultError(request) ? request.GetError() : std::string("the bytes are no picture")));
 }
 
 /// Each entry is in one of its three tables, or in the pool.
@@ -148,10 +157,14 @@ class Loader {
   }
 
   void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
-    const Weak<WebRequest> request = WebRequest::Get(entry->Url);
+    const Ref<WebRequest> sent = New<WebRequest>(entry->Url);
+    if (Manager::Timeout > 0) sent->responseTimeout = sent->stallTimeout = Manager::Timeout;
+    sent->Send();
+    const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
       const Ref<Texture2D> picture = PictureOf(*request);
       if (!picture && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
+      if (!picture) LogFailure(*request);
       if (Arrive(entry)) InvokeLoadCompletedCallback(entry, ResampleAndSave(*entry, picture));
       DispatchTask();
     });
@@ -263,6 +276,7 @@ Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float w
 void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
   type.StaticField("ConcurrentCount", &ConcurrentCount)
       .StaticField("RetryTimes", &RetryTimes)
+      .StaticField("Timeout", &Timeout)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
       .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);

@@ -18,6 +18,10 @@ class NetworkTextureManager {
 
   static inline int ConcurrentCount = 5;
   static inline int RetryTimes = 3;
+  /// Seconds that one attempt waits for the answer, and for more of the picture once it has begun;
+  /// 0 is the bound of every web request. A trickle fails at the speed floor of every web request.
+  /// A silent host thus holds a slot for at most (RetryTimes + 1) times this.
+  static inline double Timeout = 10;
   /// The app's temporary cache folder when it is empty.
   static inline std::string CacheDir;
   /// These take the place of writing and reading the cache files. No bytes is no file.

@@ -12,6 +12,7 @@
 #include "reflect/type_builder.h"
 #include "sdk/account/login_views.h"
 #include "sdk_infra/state/shared_state.h"
+#include "sdk_infra/text/localization.h"
 
 namespace ostrel::sdk {
 
@@ -32,10 +33,30 @@ void VyrUI::Login() { VyrLoginView::GetInstance(); }
 
 void VyrUI::ShowLoading() { VyrLoading::GetInstance()->show(); }
 
+namespace {
+
+/// The panels are written in Chinese, and each of their texts is its own key in the SDK's text
+/// table, which holds it in the other languages; a text that the table lacks stays as written.
+std::string InSdkLanguage(std::string_view text) {
+  return sdk_infra::TovinLocalizationManager::GetLocalText(text);
+}
+
+void Translate(const StageNode& panel) {
+  for (const Weak<TextGraphic>& text :
+       panel.GetComponentsInChildren<TextGraphic>(Inactive::Include)) {
+    const std::string shown = InSdkLanguage(text->GetText());
+    if (shown != text->GetText()) text->SetText(shown);
+  }
+}
+
+}  // namespace
+
 Weak<StageNode> VyrUI::Build(std::string_view path, const Weak<Transform>& under) {
   const Ref<StageNode> blueprint = Resources::Load<StageNode>(path);
   if (!blueprint) Throw(ErrorKind::InvalidOperation, fmt::format("there is no blueprint {}", path));
-  return Instantiate(*blueprint, under);
+  const Weak<StageNode> panel = Instantiate(*blueprint, under);
+  Translate(*panel);
+  return panel;
 }
 
 Weak<StageNode> VyrUI::Place(const Weak<StageNode>& node, bool keep) {
@@ -78,7 +99,7 @@ void VyrPanelBase::SwitchFocusOnTab() const {
 }
 
 void VyrTips::showTips(std::string_view tips, TipsCallback callback) {
-  At<TextGraphic>("Vyr_Tips_Content")->SetText(tips);
+  At<TextGraphic>("Vyr_Tips_Content")->SetText(InSdkLanguage(tips));
   GetNode()->SetActive(true);
   time = kFrames;
   isShow = true;

@@ -21,7 +21,7 @@ Frameloop AwaitReply(Ref<WebRequest> request, VyrNetUtils::OnText onSuccess,
                      VyrNetUtils::OnText onError) {
   co_await request;
   if (request->Succeeded()) co_return onSuccess(request->GetText());
-  Console::Log(request->GetError());
+  Console::Log(request->url + ": " + request->GetError());
   onError(request->GetError());
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/bridge/sdk_interface.h"
 
+#include <atomic>
+
 #include "core/log/log.h"
 #include "engine/device/application.h"
 #include "reflect/type_builder.h"
@@ -62,10 +64,25 @@ void ShowRewardedAD(const std::string& adId) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<SdkInterface*>& Made() {
+  static std::atomic<SdkInterface*> made = nullptr;
+  return made;
+}
+
+}  // namespace
+
 SdkInterface& SdkInterface::Instance() {
-  static const Ref<SdkInterface> INSTANCE = New<SdkInterfaceAndroid>();
+  static const Ref<SdkInterface> INSTANCE = [] {
+    Ref<SdkInterface> bridge = New<SdkInterfaceAndroid>();
+    Made() = bridge.Get();
+    return bridge;
+  }();
   return *INSTANCE;
 }
+
+SdkInterface* SdkInterface::MadeInstance() { return Made(); }
 
 void SdkInterface::CallSdkInterface(const std::string& methondName, const ParamList& paramList) {
   const ParamList arguments = GetSdkParams(paramList);
@@ -104,7 +121,9 @@ std::string SdkInterface::ToString(const std::string& methondName,
 }
 
 void SdkInterface::Describe(TypeBuilder<SdkInterface>& type) {
+  // INSTANCE is the field behind Instance: read only, since the host holds on to the bridge.
   type.StaticProperty("Instance", [] { return &Instance(); })
+      .StaticProperty("INSTANCE", [] { return MadeInstance(); })
       .Field("isDynamicUpdateOpen", &Self::isDynamicUpdateOpen)
       .Method("CallSdkInterface", &Self::CallSdkInterface)
       .Defaults(nullptr)

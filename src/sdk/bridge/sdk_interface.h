@@ -22,8 +22,10 @@ class SdkInterface : public Object {
   /// Set by the launch step once it has configured analytics.
   static inline bool tallyoIsReady = false;
 
-  /// An SdkInterfaceAndroid, on every platform.
+  /// An SdkInterfaceAndroid, on every platform; the first call makes it.
   static SdkInterface& Instance();
+  /// What `Instance` has made, or nothing before its first call; scripts read it as `INSTANCE`.
+  static SdkInterface* MadeInstance();
 
   /// Calls the operation of TovinSDK that has this name and takes these arguments, and drops what
   /// it returns. Without one it logs an error.

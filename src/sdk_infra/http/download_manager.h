@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "sdk_infra/http/download_task.h"
@@ -11,6 +12,15 @@ namespace ostrel::sdk_infra::tovin_space {
 class DownloadManager {
  public:
   static constexpr int maxCount = 5;
+
+  /// The bounds of each request, in seconds, for the attempts that start later: until the answer
+  /// starts, for each pause of its body, and a floor of speed, since a trickle never pauses for
+  /// long. A body slower than `minSpeed` bytes a second over `minSpeedTime` seconds fails the
+  /// attempt as a pause does, as a network error. 0 is no bound.
+  static inline std::atomic<double> responseTimeout = 15;
+  static inline std::atomic<double> stallTimeout = 5;
+  static inline std::atomic<double> minSpeed = 1024;
+  static inline std::atomic<double> minSpeedTime = 10;
 
   /// One for the whole process, for callers that poll their job themselves.
   static DownloadManager& Instance();

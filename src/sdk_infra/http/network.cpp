@@ -1,5 +1,7 @@
 #include "sdk_infra/http/network.h"
 
+#include <fmt/format.h>
+
 #include <numeric>
 
 #include "base/files.h"
@@ -79,6 +81,21 @@ bool RefuseBlank(const std::string& url, const OnError& onError) {
   return true;
 }
 
+/// An address that begins with its path had an empty domain before it: the launch scene's SDK
+/// record gave no publisher server. That is said on the console whatever the SDK log shows.
+bool RefuseWithoutDomain(const std::string& url, const OnError& onError) {
+  if (!url.starts_with('/') || !IsBlank(TovinConfig::domain)) return false;
+  const std::string error = fmt::format(
+      "the SDK has no server for '{}': SDKConfigration.domain, the address of the publisher's "
+      "server, is empty. Run with --stand-in, which serves one on loopback, or set it with --set "
+      "SDKConfigration.domain=http://HOST:PORT",
+      url.substr(0, url.find('?')));
+  Console::LogError(error);
+  TovinNetwork::HideLoading();
+  onError(error);
+  return true;
+}
+
 /// Says whether the preparation of a request ran through, and reports it when it did not.
 template <class Action>
 bool Prepare(const OnError& onError, Action action) {
@@ -98,7 +115,8 @@ Frameloop Exchange(Ref<WebRequest> request, Callback<void(const std::string&)> n
   request->Send();
   co_await request;
   const std::string text = request->Succeeded() ? request->GetText() : request->GetError();
-  note(MaskSecrets(text));
+  // A failure names its address: the request's own line may be far above it.
+  note(MaskSecrets(request->Succeeded() ? text : request->url + ": " + text));
   (request->Succeeded() ? onSuc : onError)(text);
 }
 
@@ -120,7 +138,7 @@ Frameloop DownloadToFile(Ref<WebRequest> request, OnProgress onProgress, OnSuc o
   }
   if (request->Succeeded() && TovinUtils::IsNetValide()) co_return onSuc(request->targetFile);
   const std::string error = request->GetError();
-  SdkLog::i("file download failed:" + MaskSecrets(error));
+  SdkLog::i("file download failed:" + MaskSecrets(request->url + ": " + error));
   request->Abort();
   onError(error);
 }
@@ -146,7 +164,7 @@ struct Resumption {
     co_await head;
     if (!head->Succeeded()) {
       error = "获取不到资源文件";
-      co_return SdkLog::e(error);
+      co_return SdkLog::e(error + ":" + MaskSecrets(url + ": " + head->GetError()));
     }
     const int64_t total = head->GetContentLength().value_or(0);
     const std::shared_ptr<File> file = Open();
@@ -154,10 +172,10 @@ struct Resumption {
     outcome = Outcome::Complete;
     if (head->GetContentLength() && file->Length() >= total) co_return;
 
-    // A listed size bounds the file, however large. Without one the server's own does, within the
-    // bound of every body, and without that the request's.
+    // A listed size bounds the file, however large. Without one the server's own does, and
+    // without that the bound of every body.
     const int64_t bound = listedSize > 0 ? listedSize : head->GetContentLength().value_or(-1);
-    const Ref<WebRequest> request = SendForRest(file, bound, listedSize > 0);
+    const Ref<WebRequest> request = SendForRest(file, bound);
     const int64_t limit = chunk > 0 ? std::min(total, file->Length() + chunk) : total;
     while (!request->IsDone()) {
       co_await WaitForSecondsRealtime(0.1f);
@@ -183,12 +201,11 @@ struct Resumption {
   }
 
   /// A body that would make the file longer than `bound` (unless that is negative) is cut there,
-  /// and fails. A listed bound replaces the request's own.
-  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound,
-                              bool isListed) const {
+  /// and fails. The body goes to the file, so the bound replaces the request's own.
+  Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
-    if (bound >= 0) request->bodyLimit = isListed ? bound : std::min(request->bodyLimit, bound);
+    if (bound >= 0) request->bodyLimit = bound;
     request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
@@ -205,7 +222,7 @@ struct Resumption {
   void Fail(std::string_view why) {
     outcome = Outcome::Failed;
     error = why;
-    SdkLog::e("下载失败" + error);
+    SdkLog::e("下载失败" + MaskSecrets(url + ": ") + error);
   }
 };
 
@@ -246,7 +263,7 @@ Frameloop DownloadInTurn(std::shared_ptr<DownloadTask> task) {
 
 void TovinNetwork::DoGet(std::string url, OnSuc onSuc, OnError onError, bool showLoading,
                          bool addCommon) {
-  if (RefuseBlank(url, onError)) return;
+  if (RefuseBlank(url, onError) || RefuseWithoutDomain(url, onError)) return;
   if (showLoading) ShowLoading();
   if (addCommon) AddCommonParam(url);
   SdkLog::i(MaskSecrets(url));
@@ -262,7 +279,7 @@ void TovinNetwork::DoGetOwnFile(std::string url, OnSuc onSuc, OnError onError) {
 
 void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError onError,
                           bool showLoading, bool addCommon) {
-  if (RefuseBlank(url, onError)) return;
+  if (RefuseBlank(url, onError) || RefuseWithoutDomain(url, onError)) return;
   if (addCommon) AddCommonParam(paramsDic);
   SdkLog::i("request url:" + MaskSecrets(url));
   const Ref<WebRequest> request = New<WebRequest>(url, "POST");

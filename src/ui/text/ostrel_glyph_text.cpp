@@ -39,6 +39,11 @@ void OstrelGlyphText::SetOstrelFontMaterial(const Ref<Material>& value) {
 
 void OstrelGlyphText::Awake() {
   TakeLanguageText();
+  // Its id may be given later, so every one is followed.
+  LanguageTextUtils::Follow(*this, [](Component& text) {
+    auto& self = static_cast<OstrelGlyphText&>(text);
+    if (!self.mLanguageId.empty()) self.UpdateLanguage();
+  });
   GlyphText::Awake();
 }
 

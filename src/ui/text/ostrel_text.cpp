@@ -185,7 +185,14 @@ Ref<Material> OstrelText::GetDefaultMaterial() const {
 void OstrelText::Awake() {
   Text::Awake();
   TakeLanguageText();
+  FollowLanguage();
   UpdateCanvasChannels();
+}
+
+void OstrelText::FollowLanguage() {
+  if (mLanguageId.empty()) return;
+  LanguageTextUtils::Follow(
+      *this, [](Component& text) { static_cast<OstrelText&>(text).UpdateLanguage(); });
 }
 
 void OstrelText::OnEnable() {

@@ -132,6 +132,7 @@ class OstrelText : public Text, public IPointerClickHandler, public IOstrelText 
     if (Change(field, value)) SetVerticesDirty();
   }
   void TakeLanguageText();
+  void FollowLanguage();
   void UpdateCanvasChannels();
 
   void ParseMarkup(std::u16string_view text);

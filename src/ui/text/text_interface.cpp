@@ -1,6 +1,11 @@
 #include "ui/text/text_interface.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/render/material.h"
+#include "engine/scene/component.h"
+#include "engine/scene/console.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::ui {
@@ -33,8 +38,48 @@ std::string LanguageTextUtils::GetLanguageText(std::string_view id) {
   return id.empty() ? "" : ON_AWAKE(id).value_or("");
 }
 
+namespace {
+
+struct Follower {
+  Weak<engine::Component> widget;
+  void (*update)(engine::Component&);
+};
+
+std::vector<Follower>& Followers() {
+  static std::vector<Follower> followers;
+  return followers;
+}
+
+void ForgetDestroyed() {
+  std::erase_if(Followers(), [](const Follower& follower) { return !follower.widget; });
+}
+
+}  // namespace
+
+void LanguageTextUtils::Follow(engine::Component& widget, void (*update)(engine::Component&)) {
+  auto& followers = Followers();
+  // Amortised: the list is swept whenever it has doubled since the last sweep.
+  static size_t swept = 64;
+  if (followers.size() >= swept) {
+    ForgetDestroyed();
+    swept = std::max<size_t>(64, followers.size() * 2);
+  }
+  followers.push_back({Weak<engine::Component>(&widget), update});
+}
+
+void LanguageTextUtils::SetOnAwake(Lookup lookup) {
+  ON_AWAKE = std::move(lookup);
+  ForgetDestroyed();
+  // From a copy: a hook may create texts, which join the list.
+  const std::vector<Follower> followers = Followers();
+  for (const Follower& follower : followers) {
+    if (follower.widget) engine::Guarded([&] { follower.update(*follower.widget); });
+  }
+}
+
 void LanguageTextUtils::Describe(TypeBuilder<LanguageTextUtils>& type) {
-  type.StaticField("ON_AWAKE", &ON_AWAKE)
+  type.StaticProperty(
+          "ON_AWAKE", [] { return ON_AWAKE; }, [](Lookup lookup) { SetOnAwake(std::move(lookup)); })
       .StaticMethod("GetLanguageText",
                     [](const OptionalText& id) { return GetLanguageText(id.value_or("")); });
 }

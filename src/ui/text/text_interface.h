@@ -8,8 +8,9 @@
 #include "reflect/callback.h"
 
 namespace ostrel::engine {
+class Component;
 class Material;
-}
+}  // namespace ostrel::engine
 
 namespace ostrel::ui {
 
@@ -118,11 +119,19 @@ class LanguageTextUtils {
   OSTREL_STATIC_CLASS(LanguageTextUtils, "")
 
  public:
-  /// From a text id to the text to show; scripts set it.
-  static inline Callback<OptionalText(std::string_view)> ON_AWAKE;
+  using Lookup = Callback<OptionalText(std::string_view)>;
+
+  /// From a text id to the text to show; scripts set it, through SetOnAwake.
+  static inline Lookup ON_AWAKE;
+  /// Sets the hook and applies it at once to every text that woke with a language id before: those
+  /// of the launch scene wake before any script runs. Set again, it applies the new texts.
+  static void SetOnAwake(Lookup lookup);
 
   /// Empty for an empty id, and without the hook.
   static std::string GetLanguageText(std::string_view id);
+
+  /// A text widget that woke with a language id; `update` is its UpdateLanguage.
+  static void Follow(engine::Component& widget, void (*update)(engine::Component&));
 };
 
 /// Describes the three forms of a widget's SetColor: a colour, a vector, and channels up to 255.

@@ -212,6 +212,7 @@ TEST_F(LaunchTest, ALoadingScreenThatFailsIsSkipped) {
   launcherFields.Set("LaunchLoadingBlueprint", "Missing");
   LaunchMain();
   EXPECT_EQ(TakeNotes(), "Init Start");
+  ExpectError("Can't find asset:Missing");
 }
 
 TEST_F(LaunchTest, ARestartHoldsLoadsAndOutlivesAFailingGameQuit) {

@@ -4,6 +4,7 @@
 #include "app/lua_sources/remote_lua_loader.h"
 #include "app/lua_sources/unencrypted_lua_code_loader.h"
 #include "base/zip.h"
+#include "engine/device/web_request.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
 #include "pack/bundle_build.h"
@@ -61,12 +62,16 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveTriesAndABodyMustBeWhole) {
   server.Inject("/", {.truncateAfter = 4});
   server.Inject("/", {.omitLength = true});
   server.Inject("/", {.status = 500});
+  // A trickle fails its try at the speed floor.
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  server.Inject("/", {.trickle = 0.05});
   EXPECT_EQ(Loaded("Main"), "print('hi')");
-  EXPECT_EQ(server.Requests().size(), 4u);
+  EXPECT_EQ(server.Requests().size(), 5u);
 
   server.Inject("/", {.status = 404}, kit::HttpTestServer::kAlways);
   EXPECT_EQ(Loaded("Main"), "<none>");
-  EXPECT_EQ(server.Requests().size(), 9u);
+  EXPECT_EQ(server.Requests().size(), 10u);
   const auto errors = TakeErrors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_THAT(errors[0], HasSubstr("remote lua load failed:" + server.Url("/?fileName=Main")));

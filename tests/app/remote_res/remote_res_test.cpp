@@ -3,7 +3,9 @@
 #include "app/lua_sources/custom_lua_loader.h"
 #include "app/remote_res_loading_processer.h"
 #include "app/types.h"
+#include "base/clock.h"
 #include "base/files.h"
+#include "engine/device/web_request.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "pack/bundle_build.h"
@@ -133,6 +135,57 @@ TEST_F(RemoteResTest, FailedDownloadsWaitBehindOneDialog) {
   EXPECT_THAT(TakeErrors(), testing::Contains(HasSubstr("资源下载失败:")));
   TakeConsole(Console::Level::Warning);
 }
+
+// A catalogue or manifest that never comes, or comes a byte at a time, ends in the step's dialog
+// in bounded time; its retry then goes on.
+struct SlowReply {
+  std::string path;
+  bool trickles;
+
+  friend void PrintTo(const SlowReply& reply, std::ostream* out) {
+    *out << reply.path << (reply.trickles ? ", trickling" : ", silent");
+  }
+};
+
+class RemoteResSlowTest : public RemoteResTest, public testing::WithParamInterface<SlowReply> {};
+
+TEST_P(RemoteResSlowTest, EndsInTheRetryDialog) {
+  const auto& [path, trickles] = GetParam();
+  server.Inject("/cdn/2.0/" + path, trickles ? kit::HttpFault{.trickle = 0.05}
+                                             : kit::HttpFault{.stall = server.NewGate()});
+  engine::WebRequest::defaultResponseTimeout = 0.3;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  LaunchWithRecord();
+  const auto ui = New<RecordingUi>();
+  const auto step = New<RemoteResLoadingProcesser>(ui);
+  bool completed = false;
+  step->launcher = host::Launcher::Instance();
+  step->completed = [&] { completed = true; };
+  const double start = MonotonicSeconds();
+  step->Enter();
+  ASSERT_TRUE(StepUntil([&] { return !ui->texts.empty(); }, 10));
+  EXPECT_LT(MonotonicSeconds() - start, 5);
+  EXPECT_EQ(ui->texts[0], "资源加载失败，请重新尝试");
+  EXPECT_FALSE(completed);
+
+  ui->retry();
+  ASSERT_TRUE(StepUntil([&] { return completed; }));
+  step->Exist();
+  ui->retry = nullptr;
+  EXPECT_THAT(TakeErrors(), testing::Contains(HasSubstr("OnPackageManagerConfig")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RemoteResSlowTest,
+                         testing::Values(SlowReply{"ABConfig.bytes", false},
+                                         SlowReply{"ABConfig.bytes", true},
+                                         SlowReply{std::string(pack::kManifestBundle), false},
+                                         SlowReply{std::string(pack::kManifestBundle), true}),
+                         [](const auto& info) {
+                           return std::string(info.param.path == "ABConfig.bytes" ? "Catalogue"
+                                                                                  : "Manifest") +
+                                  (info.param.trickles ? "Trickles" : "IsSilent");
+                         });
 
 TEST_F(RemoteResTest, WithoutAnEnabledRecordItCompletesAtOnce) {
   Launch();

@@ -122,7 +122,7 @@ TEST_F(DeviceTest, ABodyPastItsBoundFailsWhereverItWouldGo) {
     EXPECT_EQ(request->GetData(), isEndless ? "" : "no");
   }
 
-  // A script's request has no time-out, and stops at the bound that every request takes.
+  // A script's request stops at the bound that every request takes.
   Lua()->Globals()->Set("url", server.Url("/endless"));
   RunLua(R"(
     local WebRequest = Host.Stagehost.WebRequest
@@ -132,6 +132,77 @@ TEST_F(DeviceTest, ABodyPastItsBoundFailsWhereverItWouldGo) {
     waitUntil(function() return request.isDone end)
     assertEqual(request.result, WebRequest.Result.DataError)
     assertEqual(request.data, ""))");
+}
+
+// A file may be as long as the server announces; a size that the caller lists holds it shorter.
+TEST_F(DeviceTest, AFileTakesTheAnnouncedOrListedLengthAndMemoryTheBound) {
+  kit::HttpTestServer server;
+  const std::string large(300000, 'l');
+  server.Serve("/large", large);
+  const std::string file = dataFolder.Path("down/large");
+  struct Case {
+    bool toFile;
+    std::optional<int64_t> listed;
+    Result result;
+  };
+  for (const auto& [toFile, listed, result] :
+       {Case{true, std::nullopt, Result::Success}, Case{true, 300000, Result::Success},
+        Case{true, 1000, Result::DataError}, Case{false, std::nullopt, Result::DataError}}) {
+    files::Delete(file);
+    const auto request = New<WebRequest>(server.Url("/large"));
+    request->bodyLimit = 1000;
+    request->listedLength = listed;
+    if (toFile) request->targetFile = file;
+    EXPECT_EQ(Finish(request), result);
+    EXPECT_EQ(files::Exists(file), result == Result::Success);
+    if (result == Result::Success) EXPECT_EQ(files::ReadBytes(file), large);
+    if (result == Result::DataError) {
+      EXPECT_EQ(request->GetError(), "the body is longer than 1000 bytes");
+    }
+  }
+}
+
+// A script makes a request, sets its bounds and sends it; silence and a trickle end it.
+TEST_F(DeviceTest, AScriptBoundsItsRequestBeforeItSendsIt) {
+  kit::HttpTestServer server;
+  server.Serve("/*", std::string(2000, 'b'));
+  server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Inject("/stalled", {.stall = server.NewGate(), .stallAfter = 10},
+                kit::HttpTestServer::kAlways);
+  server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
+  Lua()->Globals()->Set("root", server.Url());
+  RunLua(R"(
+    local WebRequest = Host.Stagehost.WebRequest
+    assertEqual(WebRequest.defaultResponseTimeout, 30)
+    assertEqual(WebRequest.defaultStallTimeout, 30)
+    assertEqual(WebRequest.defaultMinSpeed, 100)
+    assertEqual(WebRequest.defaultMinSpeedTime, 30)
+    local function fetch(path, set)
+      local request = WebRequest(root .. path)
+      assertEqual(request.responseTimeout, 30)
+      assertEqual(request.timeout, 0)
+      set(request)
+      request:Send()
+      waitUntil(function() return request.isDone end)
+      return request
+    end
+    local cases = {
+      {"/silent", function(r) r.responseTimeout = 0.2 end, "did not answer"},
+      {"/silent", function(r) r.timeout = 0.2 end, "timed out"},
+      {"/stalled", function(r) r.stallTimeout = 0.2 end, "stopped sending"},
+      {"/trickle", function(r) r.minSpeed = 1000; r.minSpeedTime = 0.2 end, "under the floor"},
+    }
+    for _, case in ipairs(cases) do
+      local request = fetch(case[1], case[2])
+      assertEqual(request.result, WebRequest.Result.ConnectionError)
+      assert(request.error:find(case[3], 1, true), request.error)
+    end
+    local whole = fetch("/whole", function(r) r.minSpeed = 10 end)
+    assertEqual(whole.result, WebRequest.Result.Success)
+    assertEqual(#whole.data, 2000)
+    local sent = WebRequest.Get(root .. "/whole")
+    assert(not pcall(function() sent:Send() end))
+  )");
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <csignal>
+#include <iostream>
 #include <mutex>
 #include <random>
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "base/workers.h"
 #include "engine/assets/bundle_writer.h"
@@ -228,8 +230,9 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
   };
   const std::vector<Case> cases = {
       {"/missing", nullptr, DownloadErrorCode::NetError,
-       "网络异常:" + server.Url("/missing") + "\n"},
-      {"/broken", nullptr, DownloadErrorCode::NetError, "网络异常:"},
+       "网络异常:" + server.Url("/missing") + "\nHTTP 404"},
+      {"/broken", nullptr, DownloadErrorCode::NetError,
+       "网络异常:" + server.Url("/broken") + "\nHTTP 500"},
       {"/nolength", nullptr, DownloadErrorCode::DownReadError, "文件流读取异常，长度不匹配:"},
       {"/nolength", New<FullDisk>(), DownloadErrorCode::InnerError, "OnDownloading异常"},
   };
@@ -266,6 +269,46 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
   EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::DownloadingError);
   EXPECT_EQ(handler->ErrorMessage, "");
   EXPECT_EQ(server.Requests("/slow").size(), 2u);
+}
+
+// A trickle fails an attempt at the floor of speed, long before its time limit, and so does a
+// silent server when there is no time limit.
+TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
+  HttpFileDownloader::minSpeedTime = 0.3;
+  server.Serve("/f", RandomBytes(5000));
+  const kit::Gate never = server.NewGate();
+  struct Case {
+    const char* name;
+    kit::HttpFault fault;
+    float timeLimit;
+    bool alternative;
+    int code;
+  };
+  const int held = DownloadErrorCode::DownloadingError, net = DownloadErrorCode::NetError;
+  // A byte every 10 ms is 100 bytes a second, under the floor of 1024.
+  const Case cases[] = {
+      {"trickling", {.stallAfter = 1000, .trickle = 0.01}, 30, false, held},
+      {"silent", {.stall = never}, 0, false, held},
+      {"silent mid-body", {.stall = never, .stallAfter = 1000}, 0, false, held},
+      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Inject("/f", c.fault, 2);
+    const Ref<HttpFileDownloader> handler =
+        c.alternative ? New<HttpFileDownloader2>(server.Url("/f"), nullptr) : Download("/f");
+    handler->AsyncDownloadTimeout = c.timeLimit;
+    // Without a resume, what the trickle brought earns no further attempt.
+    handler->SetInterruptRecovery(false);
+    handler->RetryTimes = 1;
+    const double start = MonotonicSeconds();
+    handler->Start();
+    Finish(handler);
+    std::cout << c.name << ": two attempts failed in " << MonotonicSeconds() - start << " s\n";
+    EXPECT_EQ(handler->ErrorCode, c.code);
+    if (c.alternative) EXPECT_THAT(handler->ErrorMessage, HasSubstr("under the floor"));
+  }
+  EXPECT_EQ(server.Requests("/f").size(), 8u);
 }
 
 // A limiter that nothing steps holds a download until its time limit, which fails the attempt.
@@ -317,6 +360,31 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
   EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
   EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
   EXPECT_TRUE(files::List(folder.Path("out")).empty());
+}
+
+// The engine's request transport takes the bounds of every web request: silence and a trickle fail
+// each attempt with a network error, and the retries then end the download.
+TEST_F(Transfers, TheEngineTransportFailsASilentOrTricklingServer) {
+  server.Serve("/*", RandomBytes(5000));
+  server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
+  engine::WebRequest::defaultResponseTimeout = 0.3;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  for (const auto& [path, fault] :
+       {std::pair{"/silent", "did not answer"}, std::pair{"/trickle", "under the floor"}}) {
+    const auto handler = New<StagehstWebRequestDownloader>(
+        server.Url(path), New<DiskFileSaver>(folder.Path("out") + path));
+    handler->RetryTimes = 1;
+    handler->RetryDelay = 0.1f;
+    const double start = MonotonicSeconds();
+    handler->Start();
+    Finish(handler);
+    EXPECT_LT(MonotonicSeconds() - start, 5);
+    EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::NetError);
+    EXPECT_THAT(handler->ErrorMessage, HasSubstr(fault));
+    EXPECT_EQ(server.Requests(path).size(), 2u);
+  }
 }
 
 TEST_F(Transfers, ProgressThatIsKeptEarnsMoreAttempts) {

@@ -136,6 +136,8 @@ TEST_F(BundleLoadsTest, ScriptsLoadBundlesSampleThemAndRetryFailures) {
       failures = failures + 1
       assertEqual(path, "art")
       assertEqual(code, 10)
+      -- The message names the address and how it answered.
+      assert(message:find("/cdn/art\nHTTP 500", 1, true), message)
       retry()
     end
     assertEqual(manager:TryLoadAssetBundle("art", function(bundle) loaded = bundle end), true)

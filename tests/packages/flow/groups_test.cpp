@@ -136,10 +136,21 @@ TEST_F(FlowTest, APackageThatKeepsFailingIsRetriedLessAndLessOftenUntilAScriptMe
       assert(pause >= 2 ^ (i - 2), ("pause %s after failure %d"):format(pause, i - 1))
     end
     assertEqual(done, false)
+    failureCount = #failures
     Host.PackageManager.Instance.PackagePacker = Host.PackageDefaultPacker()
     waitUntil(function() return done end)
   )");
   EXPECT_EQ(files::ReadBytes(CachePath("packed/one.ab")), "one");
+  // The log has each failure too, with what failed, from where, and when it is tried again.
+  const auto failures = EvalLua("failureCount").As<int>();
+  const auto warnings = TakeConsole(Console::Level::Warning);
+  const auto logged = std::ranges::count_if(warnings, [&](const std::string& line) {
+    return line.starts_with("package group \"retrying\": packed.bytes failed with 120 (") &&
+           line.find("PackageManager.PackagePacker") != std::string::npos &&
+           line.find(" from " + server.Url("/cdn/packed.bytes") + "; tried again in ") !=
+               std::string::npos;
+  });
+  EXPECT_EQ(logged, failures) << testing::PrintToString(warnings);
 }
 
 TEST_F(FlowTest, APausedGroupPausesItsDownloadsAndResumesThem) {

@@ -85,7 +85,9 @@ TEST_F(InitializeTest, ACachedCopyThatDoesNotParseIsFetchedAgain) {
 TEST_F(InitializeTest, AFailedOrBadFetchAnswersFalse) {
   server.Reply("/cdn/1.2.0/ABConfig.bytes", {.status = 404});
   EXPECT_EQ(Init(), false);
-  ExpectError("访问远程配置失败:ABConfig.bytes");
+  // The line names the address that answered, and how.
+  ExpectError("访问远程配置失败:ABConfig.bytes\n" + server.Url("/cdn/1.2.0/ABConfig.bytes") +
+              ": HTTP/1.1 404");
   EXPECT_FALSE(manager->GetConfig());
 
   server.Serve("/cdn/1.2.0/ABConfig.bytes", "not a catalogue");

@@ -7,6 +7,7 @@
 #include "kit/pixels.h"
 #include "kit/scripted_publisher.h"
 #include "sdk/account/charge.h"
+#include "sdk_infra/text/localization.h"
 
 namespace ostrel::sdk {
 namespace {
@@ -61,6 +62,29 @@ TEST_F(AccountTest, LogsInByItselfFromTheRecordAndReportsWhenTheToastEnds) {
 
   VyrConstants::recordKey = "otherkey";
   EXPECT_EQ(VyrUtils::getUser(), "");
+}
+
+TEST_F(AccountTest, ThePanelsAndTheirToastsSpeakTheSdksLanguage) {
+  using sdk_infra::TovinLocalizationManager;
+  const auto textOf = [](const char* path) {
+    return StageNode::Find(path)->GetComponent<TextGraphic>()->GetText();
+  };
+  TovinLocalizationManager::GetInstance();
+  TovinLocalizationManager::SetLanguage("en");
+  sdk.login();
+  EXPECT_EQ(textOf("VyrLoginView/Title"), "Log in");
+  EXPECT_EQ(textOf("Vyr_Login_AccountItem/Input/Placeholder"), "Phone number");
+  EXPECT_EQ(textOf("Vyr_Login_AutoLoginTog/Label"), "Stay logged in");
+  Replay("click Vyr_Login_LoginBt\nuntil Vyr_Tips");
+  EXPECT_EQ(Toast(), "Logged in.");
+  Replay("gone Vyr_Tips");
+
+  // Back in Chinese, a panel is as written, and a text that the table lacks stays as it is.
+  TovinLocalizationManager::SetLanguage("zh-CN");
+  sdk.login();
+  EXPECT_EQ(textOf("VyrLoginView/Title"), "账号登录");
+  VyrTips::GetInstance()->showTips("no such text");
+  EXPECT_EQ(Toast(), "no such text");
 }
 
 TEST_F(AccountTest, ACancelDuringTheSuccessToastIsTheOnlyResult) {

@@ -62,5 +62,18 @@ TEST_F(BridgeTest, ResultsReachTheScriptOnlyWhileItIsRegisteredAndEachRegistrati
   EXPECT_EQ(bridge.ToString("Pay", {"a", 2}), "methondName=Pay, paramList size=2, a, 2");
 }
 
+// Scripts reach the bridge by the field too, which is empty until the property has made it.
+using BridgeFieldTest = kit::EngineTest;
+
+TEST_F(BridgeFieldTest, InstanceIsTheFieldThatThePropertyFills) {
+  RunLua(R"(
+    local S = Host.SdkInterface
+    assert(S.INSTANCE == nil, "made before its first use")
+    local bridge = S.Instance
+    assert(rawequal(S.INSTANCE, bridge), "another object")
+    assert(not pcall(function() S.INSTANCE = bridge end), "a script replaced the bridge")
+  )");
+}
+
 }  // namespace
 }  // namespace ostrel::sdk

@@ -41,6 +41,8 @@ TEST_F(SdkClient, RequestsCarryTheSessionAndTheLogDoesNot) {
   TovinNetwork::Instance()->DoPost(server.Url("/b"), Json::Object({{"token", "SECRET &"}}), onSuc,
                                    onError);
   EXPECT_EQ(Outcome(), "error HTTP/1.1 404 Not Found");
+  // The log names the address that failed, not only how.
+  EXPECT_THAT(ConsoleText(), HasSubstr(server.Url("/b") + ": HTTP/1.1 404 Not Found"));
 
   const auto requests = server.Requests();
   EXPECT_EQ(requests.at(0).query, "version=9&tovin_uid=u/1&tovin_token=SECRET&t_c_version=0.1.13");
@@ -55,6 +57,18 @@ TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
   const Weak<TovinNetwork> network = TovinNetwork::Instance();
   network->DoGet(" ", onSuc, onError);
   EXPECT_EQ(std::exchange(outcome, {}), "error url is null");
+  // A launch record without a domain leaves the SDK's addresses without their server.
+  TovinConfig::domain = "";
+  for (const bool post : {false, true}) {
+    post ? network->DoPost("/api/p1/init", Json::Object(), onSuc, onError)
+         : network->DoGet("/api/p1/init?version=1", onSuc, onError);
+    EXPECT_EQ(std::exchange(outcome, {}),
+              "error the SDK has no server for '/api/p1/init': SDKConfigration.domain, the address "
+              "of the publisher's server, is empty. Run with --stand-in, which serves one on "
+              "loopback, or set it with --set SDKConfigration.domain=http://HOST:PORT");
+    ExpectError("the SDK has no server for '/api/p1/init'");
+  }
+  EXPECT_FALSE(StageNode::Find("TovinLoadingView"));
   network->DoGet("file://" + dataFolder.Write("private", "x"), onSuc, onError, false, false);
   EXPECT_THAT(Outcome(), StartsWith("error "));
   TovinNetwork::ShowLoading();
@@ -70,7 +84,9 @@ TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
 }
 
+// The server's length bounds a file that no list sizes, however much longer than a body may be.
 TEST_F(SdkClient, TheMainThreadDownloadsResume) {
+  WebRequest::defaultBodyLimit = 1 << 20;
   const std::string bytes = RandomBytes(3 << 20);
   server.Serve("/f", bytes);
   TovinNetwork::OnContinue next;

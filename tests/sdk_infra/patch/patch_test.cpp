@@ -1,14 +1,18 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iostream>
 #include <random>
 
+#include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/zip.h"
 #include "engine/device/application.h"
+#include "engine/device/web_request.h"
 #include "kit/child_process.h"
 #include "sdk_infra/hooks.h"
+#include "sdk_infra/http/download_manager.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/sdk_fixture.h"
@@ -129,6 +133,7 @@ TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
 }
 
 TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
+  tovin_space::DownloadManager::stallTimeout = 1;
   const std::string big = RandomBytes(50000);
   const Files listed{{"cut", big}, {"reset", big}, {"whole", big}, {"flip", big}, {"stall", big}};
   Publish("7", listed);
@@ -149,6 +154,34 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
   EXPECT_EQ(Start(), "1103 Pbad MD5不正确");
   ASSERT_EQ(symlink("/dev/full", (PatchFolder::Path() + "bad").c_str()), 0);
   EXPECT_EQ(Start(), "1103 Pbad 文件下载异常1");
+}
+
+// A byte every 10 ms never pauses for long, but stays under the floor: each such attempt fails as
+// a stall does, the next resumes the file, and the 31st such network error ends the job.
+TEST_F(Patch, ATrickleFailsItsAttemptAsAStallDoes) {
+  using tovin_space::DownloadManager;
+  DownloadManager::minSpeedTime = 0.2;
+  const std::string big = RandomBytes(50000);
+  Publish("7", {{"slow", big}});
+  server.Inject("/cdn/slow", {.stallAfter = 20000, .trickle = 0.01}, 2);
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds({{"slow", big}}));
+  const auto requests = server.Requests("/cdn/slow");
+  ASSERT_EQ(requests.size(), 3u);
+  // What the trickle brought is kept.
+  EXPECT_NE(requests[2].Header("Range"), requests[0].Header("Range"));
+
+  const Files trickling{{"t1", big}, {"t2", big}, {"t3", big}, {"t4", big}, {"t5", big}};
+  Publish("8", trickling);
+  server.Inject("/cdn/t*", {.trickle = 0.01}, kit::HttpTestServer::kAlways);
+  Query();
+  const double start = MonotonicSeconds();
+  EXPECT_THAT(Start(), ::testing::MatchesRegex("1103 Pt[1-5]网络异常"));
+  std::cout << "31 trickling attempts ended the job in " << MonotonicSeconds() - start << " s\n";
+  // The other four workers were under way when it ended.
+  EXPECT_THAT(server.Requests("/cdn/t*").size(),
+              ::testing::AllOf(::testing::Ge(31u), ::testing::Le(35u)));
 }
 
 TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
@@ -220,6 +253,39 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
   const std::string huge = "m|huge1|9223372036854775807\nm|huge2|9223372036854775807\nm|less|-5\n";
   cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", huge}}));
   EXPECT_EQ(Query(), R"(1001 {"path":"P","totalSize":9223372036854775807})");
+}
+
+// A list that never comes, or comes a byte at a time, ends each flow's query in its failure.
+TEST_F(Patch, ASilentOrTricklingListEndsTheQuery) {
+  engine::WebRequest::defaultResponseTimeout = 0.3;
+  engine::WebRequest::defaultMinSpeed = 1000;
+  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  struct Flow {
+    std::function<void()> query;
+    std::string list;
+    int code;
+  };
+  const std::string update = server.Url("/update");
+  const Flow flows[] = {
+      {[&] { updates->GetHotUpdateInfo2(update); }, "/cdn/listsetting/7/listsetting.zip", 1003},
+      {[&] { updates->GetHotUpdateInfo(update); }, "/cdn/1.0.0/7/GameRes/list.settings", 1003},
+      {[&] { updates->GetGameResUpdataInfo(update, "7"); }, "/cdn/1.0.0/7/GameRes/list.settings",
+       1802},
+  };
+  Publish("7", {{"a", "1"}});
+  PublishGameRes("7", {{"a", "1"}});
+  for (const Flow& flow : flows) {
+    for (const bool trickles : {false, true}) {
+      server.Inject(flow.list, trickles ? kit::HttpFault{.trickle = 0.05}
+                                        : kit::HttpFault{.stall = server.NewGate()});
+      const double start = MonotonicSeconds();
+      flow.query();
+      const std::string result = Next();
+      EXPECT_LT(MonotonicSeconds() - start, 5);
+      EXPECT_THAT(result, testing::StartsWith(std::to_string(flow.code) + " "));
+      EXPECT_THAT(result, HasSubstr(trickles ? "under the floor" : "did not answer"));
+    }
+  }
 }
 
 TEST_F(Patch, AForcedUpdateStopsTheFlowAndAnotherPackageIsToldOnce) {

@@ -112,6 +112,8 @@ TEST(LuaReference, ItShowsOptionalParametersAndWhereMembersComeFrom) {
       {"Stagehost.StageNode",
        "- `:RectangleContainsScreenPoint(Stagehost.Vector2, [Stagehost.Camera])`: boolean"},
       {"OstrelToggleGroup", "- `:SetIndex(integer, [boolean])`"},
+      // The three flags may be left out together, since a base's overload takes the rest.
+      {"ErlTcpConnect", "- `:Send(string, string, integer, [boolean, boolean, boolean])`"},
       {"OstrelLua.AppBase", "Implements OstrelLua.IApp."},
       {"OstrelLua.IApp", "Met as a value; `Host` does not name it."},
       {"OstrelLua.IApp", "- `UseHotFix`: boolean"},

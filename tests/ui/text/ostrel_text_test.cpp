@@ -172,5 +172,31 @@ TEST_F(RichText, ScriptsSetLanguageAndColour) {
   )");
 }
 
+TEST_F(RichText, AHookSetAfterTheTextsWokeReachesThemAndSetAgainBringsTheNewTexts) {
+  // As in a launch scene: the widgets wake before any script has set the hook.
+  Add("Early", {}, R"({"type": "OstrelText", "LanguageId": "early", "text": "authored"})");
+  Add("Plain", {}, R"({"type": "OstrelText", "text": "plain"})");
+  Add("Glyph", {}, R"({"type": "OstrelGlyphText", "LanguageId": "glyph", "text": "authored"})");
+  const Weak<StageNode> hidden =
+      Add("Hidden", {}, R"({"type": "OstrelText", "LanguageId": "hidden"})");
+  hidden->SetActive(false);
+  StageObject::DestroyImmediate(Add("Gone", {}, R"({"type": "OstrelText", "LanguageId": "gone"})"));
+  RunLua(R"(
+    local Find = Host.Stagehost.StageNode.Find
+    local function shown(name, type) return Find(name):GetComponent(type).text end
+    local words = {early = "Hello", glyph = "Glyph", hidden = "Hidden"}
+    Host.LanguageTextUtils.ON_AWAKE = function(id) return words[id] end
+    assertEqual(shown("Early", Host.OstrelText), "Hello")
+    assertEqual(shown("Plain", Host.OstrelText), "plain")
+    assertEqual(shown("Glyph", Host.OstrelGlyphText), "Glyph")
+    -- Set again, as after a switch of the language; a text that the lookup lacks keeps its own.
+    words = {early = "你好"}
+    Host.LanguageTextUtils.ON_AWAKE = Host.LanguageTextUtils.ON_AWAKE
+    assertEqual(shown("Early", Host.OstrelText), "你好")
+    assertEqual(shown("Glyph", Host.OstrelGlyphText), "Glyph")
+  )");
+  EXPECT_EQ(hidden->GetComponent<OstrelText>()->GetText(), "Hidden");
+}
+
 }  // namespace
 }  // namespace ostrel::ui

@@ -25,6 +25,7 @@ function _G:GameStart()
   local arc = Stagehost.StageNode.Find("Canvas/Arc"):GetComponent(Host.ArcSlider)
   arc:AddAction(function() print("confirmed") end)
   app:LaunchLoadingCompleted(false)
+  app:CloseLaunchLoading()
 end
 
 function _G:GameUpdate(time, unscaledTime, timeScale) end

@@ -14,6 +14,7 @@ function _G:GameStart()
   Stagehost.StageNode.Find("Canvas/Greeting"):GetComponent(Stagehost.Text).text = greeting
   print(greeting)
   app:LaunchLoadingCompleted(false)
+  app:CloseLaunchLoading()
 end
 
 -- Both times are in milliseconds.

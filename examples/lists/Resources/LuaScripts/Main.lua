@@ -58,6 +58,7 @@ function _G:GameStart()
 
   print("lists ready")
   app:LaunchLoadingCompleted(false)
+  app:CloseLaunchLoading()
 end
 
 function _G:GameUpdate(time, unscaledTime, timeScale) end

@@ -1,4 +1,4 @@
--- The runtime debugger: a button in the corner opens its panel, whose scene browser lists every
+-- The runtime debugger: a button at the top right opens its panel, whose scene browser lists every
 -- node, dumps a node's components and switches the node on and off.
 local S = Host.Stagehost
 local UI = require "LuaScripts/Tour/UI"

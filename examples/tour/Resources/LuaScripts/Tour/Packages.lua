@@ -38,7 +38,10 @@ function Packages.Enter(page, tour, finish)
     manager:InitFromHttpConfig(function(ok)
       if not bar then return end
       if not ok then
+        -- Said on the page, with what to run, and the tour goes on without the postcards.
         bar.label.text = Texts.Get("pkg_failed")
+        done()
+        done = nil
         return
       end
       group = manager:GetGroup("extras")

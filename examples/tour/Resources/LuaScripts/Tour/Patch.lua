@@ -7,7 +7,7 @@ local Patch = {name = "patch", title = "patch_title"}
 local app = Host.OstrelLua.Launcher.Instance.App
 
 function Patch.Body()
-  return Texts.Get("patch_body", require("LuaScripts/Tour/Edition").name)
+  return Texts.Get("patch_body", require("LuaScripts/Tour/Edition").name[Texts.language])
 end
 
 local function LoadingScreen()

@@ -67,13 +67,22 @@ local function ShowFlag()
   end, false)
 end
 
+-- The texts that carry a LanguageId, those of the launch scene too, which woke before this script
+-- ran: setting the hook reaches them at once, and setting it again brings the new language. The
+-- SDK's panels follow its own language, which starts as the device's.
+local function FollowLanguage()
+  Host.LanguageTextUtils.ON_AWAKE = function(id) return Texts.Find(id) end
+  Tour.CallSdk("SetLanguage", Texts.language)
+end
+
 local function SwitchLanguage()
   Texts.Switch()
-  Tour.CallSdk("SetLanguage", Texts.language)
+  FollowLanguage()
   Host.Localization.Init(Texts.language, ShowFlag)
 end
 
 function Tour.Start(first)
+  FollowLanguage()
   sdk:SetLuaCallBack({}, function(_, code, data)
     local handler = sdkHandlers[code]
     if handler then handler(data) end

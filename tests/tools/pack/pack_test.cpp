@@ -1,0 +1,92 @@
+#include "base/files.h"
+#include "engine/assets/texture.h"
+#include "kit/child_process.h"
+#include "kit/engine_test.h"
+
+namespace ostrel {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Words = std::vector<std::string>;
+
+/// ostrel-pack as a user runs it, on a small game whose story folder becomes two bundles.
+class PackTool : public ::testing::Test {
+ protected:
+  PackTool() {
+    folder.Write("Source/Lore/Tale.txt", "a tale");
+    folder.Write("Source/Lore/Deep/Song.txt", "a song");
+    // The built-in sprite needs no packing; a picture that is nowhere does.
+    folder.Write("Source/UI/Card.blueprint", R"({"rect": {}, "components": [
+      {"type": "Image", "sprite": "UI/Sprites/Box.png"}]})");
+    folder.Write("Source/UI/Other.blueprint", R"({"rect": {}, "components": [
+      {"type": "Image", "sprite": "UI/Sprites/Nowhere.png"}]})");
+  }
+
+  struct Ran {
+    int status;
+    std::string errors;
+  };
+
+  Ran Run(Words command) const {
+    command.insert(command.begin(), "ostrel-pack");
+    kit::ChildProcess program(std::move(command));
+    const int status = program.Wait(60);
+    return {status, program.Errors()};
+  }
+
+  kit::TempFolder folder;
+};
+
+TEST_F(PackTool, WarnsOnlyOfReferencesThatNothingServes) {
+  const Ran built = Run({"build", folder.Path("Source"), folder.Path("Built")});
+  EXPECT_EQ(built.status, 0) << built.errors;
+  EXPECT_THAT(built.errors, HasSubstr("UI/Sprites/Nowhere.png, which is not packed"));
+  EXPECT_THAT(built.errors, Not(HasSubstr("Box.png")));
+}
+
+TEST_F(PackTool, RefusesArgumentsThatWouldWriteNothingOrWhatNoClientTakes) {
+  ASSERT_EQ(Run({"build", folder.Path("Source"), folder.Path("Built")}).status, 0);
+  const std::string built = folder.Path("Built");
+  const std::string out = folder.Path("Out");
+  struct Case {
+    Words command;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"bulid", "a", "b"},
+       "ostrel-pack: there is no command bulid; the commands are build, patch and content"},
+      {{"content", built, out, "--version", "1", "--pack", "lore.zip=Lore"},
+       "ostrel-pack: --pack lore.zip=Lore: no bundle lies below Lore; bundle names are lower case, "
+       "as in lore"},
+      {{"content", built, out, "--version", "1", "--group", "extras=NoSuchFolder"},
+       "ostrel-pack: --group extras=NoSuchFolder: no bundle lies below NoSuchFolder"},
+      {{"content", built, out, "--version", "1", "--pack", "lore.zip"},
+       "ostrel-pack: --pack lore.zip: write it as FILE=FOLDER"},
+      {{"content", built, out, "--version", "1", "--pack", "a.zip=lore", "--pack",
+        "b.zip=lore/deep"},
+       "ostrel-pack: --pack b.zip=lore/deep: no bundle lies below lore/deep that an earlier --pack "
+       "has not taken"},
+      {{"patch", built, built, "seven", out},
+       "ostrel-pack: VERSION seven: the hot version is a whole number above 0, such as 7"},
+      {{"patch", built, built, "07", out},
+       "ostrel-pack: VERSION 07: the hot version is a whole number above 0, such as 7"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Run(c.command);
+    EXPECT_EQ(ran.status, 2) << c.error;
+    EXPECT_EQ(ran.errors, c.error + "\n");
+    EXPECT_FALSE(files::FolderExists(out)) << c.error;
+  }
+
+  // Written as they should be, the same arguments work.
+  const Ran content = Run({"content", built, out, "--version", "1", "--pack", "lore.zip=lore",
+                           "--group", "extras=lore"});
+  EXPECT_EQ(content.status, 0) << content.errors;
+  EXPECT_TRUE(files::Exists(folder.Path("Out/abs/lore.zip")));
+  EXPECT_EQ(Run({"patch", built, built, "7", out}).status, 0);
+  EXPECT_TRUE(files::Exists(folder.Path("Out/listsetting/7/listsetting")));
+}
+
+}  // namespace
+}  // namespace ostrel
