@@ -42,7 +42,8 @@ int WindowSide(const Json& window, std::string_view side) {
   return static_cast<int>(pixels);
 }
 
-void ReadMember(GameInfo& game, const std::string& key, const Json& value) {
+/// Makes `place` name the member inside the value that is being read, for an error to name.
+void ReadMember(GameInfo& game, const std::string& key, const Json& value, std::string& place) {
   if (key == "productName") {
     game.productName = value.AsText();
   } else if (key == "packageId") {
@@ -52,7 +53,10 @@ void ReadMember(GameInfo& game, const std::string& key, const Json& value) {
   } else if (key == "launchScene") {
     game.launchScene = value.AsText();
   } else if (key == "window") {
+    const std::string window = place;
+    place = window + ".width";
     game.windowWidth = WindowSide(value, "width");
+    place = window + ".height";
     game.windowHeight = WindowSide(value, "height");
   } else if (key == "platform") {
     const Enumerator* platform = TypeOf<RuntimePlatform>().FindEnumerator(value.AsText());
@@ -85,7 +89,7 @@ GameInfo GameInfo::Read(const std::string& gameFolder) {
     const Json json = Json::Parse(text);
     for (const auto& [key, value] : json.Members()) {
       place = file + ": " + key;
-      ReadMember(game, key, value);
+      ReadMember(game, key, value, place);
     }
     return game;
   } catch (const Error& error) {
@@ -159,6 +163,7 @@ void Engine::Shutdown() {
   }
   Workers::Shutdown();
   MainThread::DropPending();
+  Console::SumUpRepeats();
 }
 
 bool Engine::IsShuttingDown() { return TheState().isShuttingDown; }

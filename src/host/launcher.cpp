@@ -1,5 +1,7 @@
 #include "host/launcher.h"
 
+#include <fmt/format.h>
+
 #include "base/error.h"
 #include "engine/canvas/canvas.h"
 #include "engine/render/camera.h"
@@ -27,14 +29,36 @@ void Launcher::ThrowMissing(const Type& record) {
   Throw(ErrorKind::KeyNotFound, "the launcher's configPackage has no " + record.Name());
 }
 
+namespace {
+
+std::string& TheLaunchFailure() {
+  static std::string& reason = *new std::string;
+  return reason;
+}
+
+}  // namespace
+
+std::string Launcher::LaunchFailure() { return TheLaunchFailure(); }
+
+void Launcher::FailLaunch(std::string reason) {
+  if (TheLaunchFailure().empty()) TheLaunchFailure() = std::move(reason);
+}
+
+// The messages begin with the texts that callers know, and go on to name the class asked for.
 Ref<IApp> Launcher::CreateApp() const {
   const Type* type = FindTypeByAnyName(appName);
   if (!type) {
-    Log::Error("can not find any class AppBase");
+    const std::string message = fmt::format("can not find any class AppBase named {}", appName);
+    Log::Error(message);
+    FailLaunch(fmt::format("{} (appName)", message));
     return nullptr;
   }
   Ref<IApp> created = type->CanCreate() ? Cast<IApp>(type->Create()) : nullptr;
-  if (!created) Log::Error("can not create App instance");
+  if (!created) {
+    const std::string message = fmt::format("can not create App instance of {}", appName);
+    Log::Error(message);
+    FailLaunch(fmt::format("{}, which is no app class (appName)", message));
+  }
   return created;
 }
 
@@ -56,7 +80,13 @@ void Launcher::Awake() {
   Log::LEVEL = logLevel;
   app = CreateApp();
   if (!app) return;
-  GetApp()->Init();
+  try {
+    GetApp()->Init();
+  } catch (const std::exception& error) {
+    // Still the engine's to log, as any failure of a component's waking.
+    FailLaunch("the app's Init failed: " + FullText(error));
+    throw;
+  }
   Start();
 }
 

@@ -78,6 +78,10 @@ class Launcher final : public StageSingleton<Launcher> {
   static void InitSingleton(const Weak<StageNode>& obj);
   using StageSingleton::InitSingleton;
 
+  /// Why the app could not be made or initialised, the first time that happened; empty while it
+  /// has not. For the program that runs the game; scripts do not see it.
+  static std::string LaunchFailure();
+
   void ResetData() override {}
   void Init() override {}
   void Destroy() override {}
@@ -100,6 +104,7 @@ class Launcher final : public StageSingleton<Launcher> {
   static bool RefuseSecond(const StageNode& node, const Launcher* self);
 
   Ref<IApp> CreateApp() const;
+  static void FailLaunch(std::string reason);
 };
 
 }  // namespace ostrel::host

@@ -1,5 +1,7 @@
 #include "lua/handles.h"
 
+#include <mutex>
+
 #include "lua/marshal.h"
 #include "lua/state.h"
 #include "reflect/type_builder.h"
@@ -59,7 +61,7 @@ bool HasFrames(lua_State* coroutine) {
   luaL_traceback(entry.L, coroutine, nullptr, 0);
   std::string traceback(TextAt(entry.L, -1));
   lua_xmove(coroutine, entry.L, 1);
-  entry.state.ThrowError(entry.L, std::move(traceback));
+  entry.RaiseTop(std::move(traceback));
 }
 
 }  // namespace
@@ -67,6 +69,37 @@ bool HasFrames(lua_State* coroutine) {
 LuaError::LuaError(std::string message, std::string traceback, std::exception_ptr inner)
     : Error(ErrorKind::Lua, std::move(message), std::move(inner)) {
   SetStackText(std::move(traceback));
+}
+
+namespace {
+
+struct Tally {
+  std::mutex lock;
+  int64_t count = 0;
+  std::string first;
+};
+
+Tally& TheTally() {
+  static Tally& tally = *new Tally;
+  return tally;
+}
+
+}  // namespace
+
+int64_t ScriptErrors::Count() {
+  const std::lock_guard lock(TheTally().lock);
+  return TheTally().count;
+}
+
+std::string ScriptErrors::First() {
+  const std::lock_guard lock(TheTally().lock);
+  return TheTally().first;
+}
+
+void ScriptErrors::Add(const LuaError& error) {
+  std::string text = FullText(error);
+  const std::lock_guard lock(TheTally().lock);
+  if (TheTally().count++ == 0) TheTally().first = std::move(text);
 }
 
 LuaFunction::LuaFunction(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}
@@ -145,7 +178,7 @@ Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& re
   lua_State* L = entry.L;
   const int found = Index(entry, true, [&] { PushText(L, name); });
   if (found != LUA_TFUNCTION && found != LUA_TTABLE) {
-    throw LuaError(fmt::format("no such function {}", name), "");
+    entry.Raise(LuaError(fmt::format("no such function {}", name), ""));
   }
   lua_pushvalue(L, -2);
   return FinishCall(entry, 1, arguments, result);

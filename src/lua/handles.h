@@ -25,6 +25,20 @@ class LuaError : public Error {
   LuaError(std::string message, std::string traceback, std::exception_ptr inner = nullptr);
 };
 
+/// The script errors that have reached the host: each error that came out of an outermost call
+/// into Lua, whatever the host did with it then, counted once. An error that goes back into Lua
+/// through a nested call is the outer call's to count, if it comes out there. Any thread.
+class ScriptErrors {
+ public:
+  static int64_t Count();
+  /// The full text of the first, its traceback included; empty while there is none.
+  static std::string First();
+
+ private:
+  friend class Entry;
+  static void Add(const LuaError& error);
+};
+
 /// Keeps one Lua value from being collected, for the handle that owns it.
 class Anchor;
 

@@ -124,7 +124,11 @@ Ref<LuaTable> Interpreter::NewTable() {
 Ref<LuaFunction> Interpreter::Load(std::string_view source, std::string_view chunkName,
                                    const Ref<LuaTable>& environment) {
   const Entry entry(*state_);
-  Compile(entry.L, source, chunkName);
+  try {
+    Compile(entry.L, source, chunkName);
+  } catch (const LuaError& error) {
+    entry.Raise(error);
+  }
   if (!environment.IsEmpty()) {
     Push(entry.L, environment);
     lua_setupvalue(entry.L, -2, 1);

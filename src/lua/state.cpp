@@ -213,7 +213,7 @@ Entry::Entry(State& state) : state(state), L(state.current_) {
   });
   handler_ = lua_gettop(L);
   outer_ = std::exchange(State::innermost_, &state);
-  ++state.depth_;
+  isOutermost_ = state.depth_++ == 0;
 }
 
 Entry::~Entry() {
@@ -224,7 +224,21 @@ Entry::~Entry() {
 
 void Entry::Call(int arguments, int results) const {
   if (lua_pcall(L, arguments, results, handler_) == LUA_OK) return;
-  state.ThrowError(L, std::exchange(state.traceback_, {}));
+  RaiseTop(std::exchange(state.traceback_, {}));
+}
+
+void Entry::RaiseTop(std::string traceback) const {
+  try {
+    state.ThrowError(L, std::move(traceback));
+  } catch (const LuaError& error) {
+    if (isOutermost_) ScriptErrors::Add(error);
+    throw;
+  }
+}
+
+void Entry::Raise(const LuaError& error) const {
+  if (isOutermost_) ScriptErrors::Add(error);
+  throw error;
 }
 
 void Frame::PushError(const std::exception& error) const {

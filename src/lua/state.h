@@ -128,12 +128,20 @@ class Entry {
   /// As lua_call, but protected: an error becomes a LuaError.
   void Call(int arguments, int results) const;
 
+  // Every LuaError that the host's use of Lua throws goes through these two, so that the ones
+  // that reach the host are counted.
+  /// Raises the error value on top of the stack as a LuaError.
+  [[noreturn]] void RaiseTop(std::string traceback) const;
+  [[noreturn]] void Raise(const LuaError& error) const;
+
   State& state;
   lua_State* const L;
 
  private:
   int handler_;
   State* outer_;
+  /// No script runs below it, so what it throws reaches the host.
+  bool isOutermost_;
 };
 
 /// One call from Lua into the host.

@@ -34,9 +34,11 @@ TEST_F(LauncherTest, FindsRecordsByKeyAndByExactClass) {
 
 TEST_F(LauncherTest, RunsWithoutAnAppThatItCannotCreate) {
   launcherFields.Set("logLevel", "Error");
-  for (const auto& [appName, message] : {std::pair{"Nothing", "can not find any class AppBase"},
-                                         {"NetConfigration", "can not create App instance"},
-                                         {"PrefStore", "can not create App instance"}}) {
+  EXPECT_EQ(Launcher::LaunchFailure(), "");
+  for (const auto& [appName, message] :
+       {std::pair{"Nothing", "can not find any class AppBase named Nothing"},
+        {"NetConfigration", "can not create App instance of NetConfigration"},
+        {"PrefStore", "can not create App instance of PrefStore"}}) {
     launcherFields.Set("appName", appName);
     const Weak<Launcher> launcher = Launch();
     EXPECT_FALSE(launcher->GetApp());
@@ -45,6 +47,8 @@ TEST_F(LauncherTest, RunsWithoutAnAppThatItCannotCreate) {
     StageObject::DestroyImmediate(launcher->GetNode());
   }
   EXPECT_FALSE(Log::IsWarning());
+  // The first is what the run is failed for.
+  EXPECT_EQ(Launcher::LaunchFailure(), "can not find any class AppBase named Nothing (appName)");
 }
 
 // A second launcher would make a second app, whose interpreter disposes the running one.

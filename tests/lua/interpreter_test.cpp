@@ -106,6 +106,30 @@ TEST_F(InterpreterTest, CoroutinesYieldEndAndFail) {
     end)())");
 }
 
+TEST_F(InterpreterTest, AnErrorIsCountedOnceWhereItComesOutToTheHost) {
+  using Action = Callback<void()>;
+  lua->Globals()->Set("through", Callback<void(Action)>([](const Action& inner) { inner(); }));
+  lua->Globals()->Set("resume", Callback<void(Ref<LuaCoroutine>)>([](auto co) { co->Resume(); }));
+  // Errors that go back into Lua, through nested calls, and that a script catches.
+  lua->Run(R"(
+    fails("inner", through, function() error("inner") end)
+    fails("no loader", require, "nowhere")
+    fails("late", resume, coroutine.create(function() error("late") end))
+    fails("deep", through, function() through(function() error("deep") end) end))");
+  EXPECT_EQ(ScriptErrors::Count(), 0);
+  EXPECT_EQ(ScriptErrors::First(), "");
+
+  // One nested twice over comes out once; then a missing function, a broken chunk, a routine.
+  ErrorOf("through(function() through(function() error('first') end) end)");
+  EXPECT_EQ(ScriptErrors::Count(), 1);
+  EXPECT_THROW(lua->Globals()->Invoke("Missing"), LuaError);
+  EXPECT_THROW(lua->Load("x = = 1"), LuaError);
+  EXPECT_THROW(LuaCoroutine::Of(*lua->Load("error('routine')"))->Resume(), LuaError);
+  EXPECT_EQ(ScriptErrors::Count(), 4);
+  EXPECT_THAT(ScriptErrors::First(), testing::StartsWith("LuaError: failing:1: first\n"));
+  EXPECT_THAT(ScriptErrors::First(), HasSubstr("stack traceback:"));
+}
+
 TEST_F(InterpreterTest, DroppedHandlesAreReleasedLater) {
   auto table = Eval<Ref<LuaTable>>("return setmetatable({}, {__gc = function() gone = true end})");
   lua->CollectGarbage();

@@ -11,6 +11,8 @@
 #include "engine/render/graphics.h"
 #include "engine/scene/console.h"
 #include "engine/scene/frame.h"
+#include "host/launcher.h"
+#include "lua/handles.h"
 #include "player/options.h"
 #include "player/overrides.h"
 #include "standin/servers.h"
@@ -18,20 +20,19 @@
 namespace ostrel::player {
 namespace {
 
-constexpr int kRunFailed = 1;
-constexpr int kBadUsage = 2;
-
 std::optional<InputReplay> replay;
-int exitStatus = 0;
+/// What made the run fail, apart from the launch and the scripts.
+std::vector<std::string> failures;
 
-std::string DefaultDataFolder(const GameInfo& game) {
+std::string DefaultDataFolder(const Options& options, const GameInfo& game) {
   const char* shared = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   const std::string root =
       shared && *shared ? shared : path::Combine(home ? home : ".", ".local/share");
   const std::optional<std::string> folder = ConfinedPath(root, game.packageId);
   if (!folder || game.packageId.empty()) {
-    Throw(ErrorKind::Format, "game.json: packageId cannot name a folder");
+    Throw(ErrorKind::Format, path::Combine(options.gameFolder, "game.json") +
+                                 ": packageId: it cannot name a folder, and --data names none");
   }
   return *folder;
 }
@@ -41,18 +42,57 @@ EngineSettings SettingsFor(const Options& options) {
   return {.game = game,
           .gameFolder = options.gameFolder,
           .builtInFolder = FindBesideProgram("assets"),
-          .dataFolder = options.dataFolder.empty() ? DefaultDataFolder(game) : options.dataFolder,
+          .dataFolder =
+              options.dataFolder.empty() ? DefaultDataFolder(options, game) : options.dataFolder,
           .headless = options.headless,
           .frameTime = options.frameTime};
+}
+
+/// A game whose saves would be lost is refused before it starts.
+void CheckDataFolder(const Options& options, const std::string& folder) {
+  const std::string named =
+      options.dataFolder.empty() ? "the data folder " + folder : "--data " + options.dataFolder;
+  try {
+    files::CreateFolder(folder);
+    const std::string probe = path::Combine(folder, fmt::format(".written-by-{}", getpid()));
+    files::Write(probe, "");
+    files::Delete(probe);
+  } catch (const Error& error) {
+    Throw(ErrorKind::Argument, fmt::format("{}: it cannot be written ({})", named, error.what()));
+  }
+}
+
+void CheckScreenshotFolder(const std::string& file) {
+  const std::string_view folder = path::Folder(file);
+  if (folder.empty() || files::FolderExists(folder)) return;
+  Throw(ErrorKind::Argument,
+        fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
 }
 
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
-    if (Guarded([] { replay->Step(); })) return;
-    exitStatus = kRunFailed;
-    Application::Quit();
+    try {
+      replay->Step();
+    } catch (const std::exception& error) {
+      Console::LogException(error);
+      failures.push_back("the input replay failed: " + std::string(error.what()));
+      Application::Quit();
+    }
   });
+}
+
+/// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
+bool CheckLauncher(const SceneTemplate& scene, bool standIn) {
+  const bool hasLauncher = HoldsAny(scene, TypeOf<host::Launcher>());
+  if (!standIn || (hasLauncher && HoldsAny(scene, TypeOf<host::SDKConfigration>()))) {
+    return hasLauncher;
+  }
+  Throw(ErrorKind::Argument,
+        "--stand-in: " + scene.path +
+            (hasLauncher ? " has no SDKConfigration to point at the stand-in servers"
+                         : " has no Launcher, whose SDKConfigration would point at the stand-in "
+                           "servers"));
 }
 
 void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
@@ -67,24 +107,55 @@ void Play(const Options& options) {
   app::RegisterTypes();
   // They outlast the engine, whose quit list may still call on them.
   std::optional<standin::Servers> servers;
-  Engine::Start(SettingsFor(options));
+  EngineSettings settings = SettingsFor(options);
+  CheckDataFolder(options, settings.dataFolder);
+  if (!options.screenshotFile.empty()) CheckScreenshotFolder(options.screenshotFile);
+  Engine::Start(std::move(settings));
   const ScopeExit shutdown(&Engine::Shutdown);
 
   SceneTemplate scene =
       SceneTemplate::Read(path::Combine(options.gameFolder, Engine::Settings().game.launchScene));
+  const bool hasLauncher = CheckLauncher(scene, options.standIn);
   if (options.standIn) {
     PointAt(servers.emplace(path::Combine(options.gameFolder, "StandIn")), scene);
   }
   for (const std::string& assignment : options.overrides) ApplyOverride(scene, assignment);
   if (!options.inputFile.empty()) StartReplay(options.inputFile);
 
+  if (!hasLauncher) {
+    // A scene of plain components runs as it is, which serves to try the engine alone.
+    std::fprintf(stderr, "ostrel-player: %s has no Launcher, so no game starts\n",
+                 scene.path.c_str());
+  }
   scene.Activate();
+  if (hasLauncher && !host::Launcher::Instance()) {
+    failures.push_back("the launch failed: the Launcher of " + scene.path +
+                       " did not wake, since its node is inactive");
+  }
   Engine::Run(options.frames);
 
-  const auto screenshot = [&] {
+  if (options.screenshotFile.empty()) return;
+  try {
     files::Write(options.screenshotFile, Graphics::ReadScreen()->EncodeToPNG());
-  };
-  if (!options.screenshotFile.empty() && !Guarded(screenshot)) exitStatus = kRunFailed;
+  } catch (const std::exception& error) {
+    Console::LogException(error);
+    failures.push_back("the last frame could not be written: " + std::string(error.what()));
+  }
+}
+
+/// The run's last words, once everything has quit: why it failed, if it did.
+int Verdict() {
+  if (const std::string launch = host::Launcher::LaunchFailure(); !launch.empty()) {
+    failures.insert(failures.begin(), "the launch failed: " + launch);
+  }
+  if (const int64_t count = lua::ScriptErrors::Count()) {
+    failures.push_back(fmt::format("{} script error{} reached the host; the first:\n{}", count,
+                                   count == 1 ? "" : "s", lua::ScriptErrors::First()));
+  }
+  for (const std::string& failure : failures) {
+    std::fprintf(stderr, "ostrel-player: %s\n", failure.c_str());
+  }
+  return failures.empty() ? kRunPassed : kRunFailed;
 }
 
 }  // namespace
@@ -94,10 +165,12 @@ int main(int count, char** arguments) {
   using namespace ostrel::player;
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    if (const std::optional<Options> options = ParseOptions(count, arguments)) Play(*options);
-    return exitStatus;
+    const std::optional<Options> options = ParseOptions(count, arguments);
+    if (!options) return kRunPassed;
+    Play(*options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ostrel-player: %s\n", error.what());
     return kBadUsage;
   }
+  return Verdict();
 }

@@ -1,24 +1,54 @@
 #include "player/options.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 
 #include "base/error.h"
+#include "base/number.h"
 
 namespace ostrel::player {
+namespace {
+
+/// CLI11's own checks would show a range that no one can read.
+CLI::Validator WholeFrames() {
+  return {[](const std::string& text) -> std::string {
+            const std::optional<int64_t> frames = TryParse<int64_t>(text);
+            return frames && *frames >= 0 ? "" : text + " is not a count of frames, such as 60";
+          },
+          "N"};
+}
+
+CLI::Validator Seconds() {
+  return {[](const std::string& text) -> std::string {
+            const std::optional<double> seconds = TryParse<double>(text);
+            return seconds && *seconds >= 0 && *seconds <= 3600
+                       ? ""
+                       : text + " is not a number of seconds from 0 to 3600, such as 0.02";
+          },
+          "SECONDS"};
+}
+
+constexpr const char* kExitStatus = R"(Exit status:
+  0  the game quit (after --frames, a quit of its own, SIGINT or SIGTERM) and nothing failed
+  1  the run failed: a script error reached the host, the launch failed, or the input replay or
+     the last picture did; the last lines of standard error say which, and give the first error
+  2  bad usage or a game folder that cannot be used, said in one line before the game starts
+)";
+
+}  // namespace
 
 std::optional<Options> ParseOptions(int count, char** arguments) {
   Options options;
   CLI::App parser("Runs an Ostrel game.", "ostrel-player");
+  parser.footer(kExitStatus);
   parser.add_option("GAME_DIR", options.gameFolder, "The folder that holds game.json")->required();
   parser.add_flag("--headless", options.headless,
                   "No window or sound device; draws only when a picture is asked for");
   parser.add_option("--frames", options.frames, "Quit after N frames")
       ->option_text("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeFrames());
   parser.add_option("--frame-time", options.frameTime, "Every frame lasts exactly this long")
       ->option_text("SECONDS")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(Seconds());
   parser.add_option("--data", options.dataFolder, "The persistent data folder")->option_text("DIR");
   parser
       .add_option("--set", options.overrides,
@@ -38,10 +68,6 @@ std::optional<Options> ParseOptions(int count, char** arguments) {
     return std::nullopt;
   } catch (const CLI::ParseError& error) {
     Throw(ErrorKind::Argument, std::string(error.what()) + " (see --help)");
-  }
-  // It passes every test of a range.
-  if (options.frameTime && std::isnan(*options.frameTime)) {
-    Throw(ErrorKind::Argument, "--frame-time: not a number (see --help)");
   }
   return options;
 }

@@ -7,6 +7,13 @@
 
 namespace ostrel::player {
 
+/// The exit statuses, which --help gives too.
+constexpr int kRunPassed = 0;
+/// A script error reached the host, the launch failed, or the replay or the last picture did.
+constexpr int kRunFailed = 1;
+/// Bad usage or a game folder that cannot be used, said in one line before anything runs.
+constexpr int kBadUsage = 2;
+
 struct Options {
   std::string gameFolder;
   bool headless = false;

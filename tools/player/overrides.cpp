@@ -63,6 +63,11 @@ void Apply(const SceneTemplate& scene, std::string_view assignment) {
 
 }  // namespace
 
+bool HoldsAny(const SceneTemplate& scene, const Type& type) {
+  return std::ranges::any_of(ObjectsOf(scene),
+                             [&](const Ref<Object>& object) { return type.IsInstance(*object); });
+}
+
 void ApplyOverride(const SceneTemplate& scene, std::string_view assignment) {
   try {
     Apply(scene, assignment);

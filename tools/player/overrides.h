@@ -11,4 +11,7 @@ namespace ostrel::player {
 /// no quotes. An assignment that sets nothing is an Argument error.
 void ApplyOverride(const SceneTemplate& scene, std::string_view assignment);
 
+/// Whether a component of the scene, or a record that one holds, is of that type.
+bool HoldsAny(const SceneTemplate& scene, const Type& type);
+
 }  // namespace ostrel::player

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/render/graphics.h"
 #include "engine/scene/frame.h"
+#include "engine/scene/scene.h"
 
 namespace ostrel::engine {
 namespace {
@@ -26,21 +27,62 @@ std::vector<InputReplay*>& LiveReplays() {
   return replays;
 }
 
-/// Where the pointer goes; nothing while that cannot be told yet.
-using Place = std::function<std::optional<Vector2>()>;
+/// Where the pointer goes; nothing while that cannot be told yet, and then `why` says why.
+using Place = std::function<std::optional<Vector2>(std::string& why)>;
+
+/// Whether a node that is not active in the hierarchy has this name or ends this path, as the
+/// active ones are found.
+bool HasInactive(std::string_view path) {
+  std::vector<Weak<Scene>> scenes = Scene::Loaded();
+  scenes.push_back(Scene::GetPersistent());
+  for (const Weak<Scene>& scene : scenes) {
+    for (const Ref<StageNode>& root : scene->Roots()) {
+      for (const auto& transform : root->GetComponentsInChildren<Transform>(Inactive::Include)) {
+        const std::string full = transform->GetPath();
+        if (path.starts_with('/') ? full == path.substr(1)
+                                  : full == path || full.ends_with(fmt::format("/{}", path))) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+/// Why an active node cannot be found by its path.
+std::string Missing(std::string_view path) {
+  return HasInactive(path) ? "it, or a node above it, is inactive" : "there is no such node";
+}
+
+bool HasRaycaster(const Canvas& canvas) {
+  const Weak<GraphicRaycaster> raycaster = canvas.GetNode()->GetComponent<GraphicRaycaster>();
+  return raycaster && raycaster->IsActiveAndEnabled();
+}
 
 /// The centre of the node, once a pointer there would reach it or something inside it.
-std::optional<Vector2> ReachableCentre(std::string_view path) {
+std::optional<Vector2> ReachableCentre(std::string_view path, std::string& why) {
   const Weak<StageNode> node = StageNode::Find(path);
-  const Weak<Canvas> canvas = node ? node->GetComponentInParent<Canvas>() : nullptr;
-  const Weak<RectTransform> rect = canvas ? node->GetRectTransform() : nullptr;
-  if (!rect) return std::nullopt;
+  if (!node) return why = Missing(path), std::nullopt;
+  const Weak<Canvas> canvas = node->GetComponentInParent<Canvas>();
+  if (!canvas) return why = "it is on no canvas", std::nullopt;
+  const Weak<RectTransform> rect = node->GetRectTransform();
+  if (!rect) return why = "it has no rect", std::nullopt;
+  if (!HasRaycaster(*canvas)) {
+    why = fmt::format("no raycaster hits it, since its canvas {} has no enabled GraphicRaycaster",
+                      canvas->GetNode()->GetTransform()->GetPath());
+    return std::nullopt;
+  }
   const Vector2 centre = RectUtility::WorldToScreenPoint(
       canvas->GetEventCamera(), rect->TransformPoint(Vector3::Of(rect->GetRect().Center())));
   const std::vector<RaycastResult> hits = EventSystem::GetCurrent()->RaycastAll(centre);
-  if (hits.empty()) return std::nullopt;
+  if (hits.empty()) {
+    why = fmt::format("nothing at its centre {},{} is a raycast target", centre.x, centre.y);
+    return std::nullopt;
+  }
   const Transform& top = *hits.front().node->GetTransform();
-  return top.IsChildOf(*rect) || rect->IsChildOf(top) ? std::optional(centre) : std::nullopt;
+  if (top.IsChildOf(*rect) || rect->IsChildOf(top)) return centre;
+  why = "it is covered by " + top.GetPath();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,8 +149,11 @@ class InputReplay::Parser {
         return --left <= 0;
       });
     } else if (command == "until" || command == "gone") {
-      Add([path = Word(), wanted = command == "until"] {
-        return !StageNode::Find(path) != wanted;
+      Add([path = Word(), wanted = command == "until", &why = replay_.why_] {
+        const bool isThere = static_cast<bool>(StageNode::Find(path));
+        if (isThere == wanted) return true;
+        why = isThere ? "it is still there" : Missing(path);
+        return false;
       });
     } else if (command == "focus") {
       Do([on = Choice({"off", "on"})] { Application::SetFocused(on); });
@@ -152,8 +197,8 @@ class InputReplay::Parser {
   }
 
   void At(Place place, std::function<void(Vector2)> act) {
-    Add([=] {
-      const std::optional<Vector2> point = place();
+    Add([=, &why = replay_.why_] {
+      const std::optional<Vector2> point = place(why);
       if (point) act(*point);
       return point.has_value();
     });
@@ -172,7 +217,9 @@ class InputReplay::Parser {
   }
 
   Place ReadPlace() {
-    return [word = Word()] { return PointOf(word) ? PointOf(word) : ReachableCentre(word); };
+    return [word = Word()](std::string& why) {
+      return PointOf(word) ? PointOf(word) : ReachableCentre(word, why);
+    };
   }
 
   int ReadButton() { return rest_.empty() ? 0 : Choice({"left", "right", "middle"}); }
@@ -239,7 +286,7 @@ void InputReplay::Step() {
   } else {
     steps_.clear();
     Throw(ErrorKind::Timeout,
-          fmt::format("{}:{}: waited in vain for this node", name_, action.line));
+          fmt::format("{}:{}: waited in vain for this node: {}", name_, action.line, why_));
   }
 }
 

@@ -20,9 +20,9 @@ class InputReplay {
   InputReplay(const InputReplay&) = delete;
   InputReplay& operator=(const InputReplay&) = delete;
 
-  /// Call it once before each frame's input. A command whose node does not come, or stays covered,
-  /// is a Timeout error that ends the replay. A picture that could not be written ends it with
-  /// that error in the next step.
+  /// Call it once before each frame's input. A command whose node does not come, or stays out of
+  /// the pointer's reach, is a Timeout error that ends the replay and says why. A picture that
+  /// could not be written ends it with that error in the next step.
   void Step();
   /// Not while a picture waits for the end of its frame.
   bool IsDone() const { return steps_.empty() && pictures_.empty() && !failure_; }
@@ -41,6 +41,8 @@ class InputReplay {
   std::string name_;
   std::deque<Action> steps_;
   int framesWaited_ = 0;
+  /// Why the step that waits has not been done yet.
+  std::string why_;
   std::vector<std::string> pictures_;
   std::exception_ptr failure_;
 };

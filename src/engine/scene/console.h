@@ -9,8 +9,9 @@
 
 namespace ostrel::engine {
 
-/// The engine's console, on standard error. Colour tags become colours on a terminal and stay as
-/// text otherwise. Entries are written whole, from any thread.
+/// The engine's console, on standard error. Colour tags become colours on a terminal and are
+/// dropped otherwise. Repeats of an error in quick succession are written as a count.
+/// Entries are written whole, from any thread; listeners get each one as it was given.
 class Console {
   OSTREL_STATIC_CLASS(Console, "Stagehost")
 
@@ -24,6 +25,8 @@ class Console {
   /// An error entry with the FullText of the exception.
   static void LogException(const std::exception& error);
   static void Write(Level level, std::string_view message);
+  /// Writes how often each repeated error has come since the last call; the engine's shutdown does.
+  static void SumUpRepeats();
 
   /// A listener is called on the thread that writes, one entry at a time, and must not write.
   using Listener = std::function<void(Level level, std::string_view message)>;

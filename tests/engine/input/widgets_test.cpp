@@ -264,5 +264,39 @@ TEST_F(WidgetsTest, AReplayNamesTheLineThatItCannotReadOrPlay) {
   EXPECT_THROW(Replay("until Nowhere"), Error);
 }
 
+using ReplayTest = kit::EngineTest;
+
+TEST_F(ReplayTest, AWaitInVainSaysWhatKeepsTheNodeOutOfReach) {
+  Spawn(R"({"name": "Bare", "components": [{"type": "Canvas"}],
+    "children": [{"name": "Label", "components": [{"type": "Image"}]},
+                 {"name": "Shut", "active": false, "children": [{"name": "Inside"}]}]})");
+  Spawn(R"({"name": "Lid", "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+    "children": [
+      {"name": "Under", "rect": {"anchoredPosition": [-300, 0]}, "components": [{"type": "Image"}]},
+      {"name": "Cover", "rect": {"anchoredPosition": [-300, 0]}, "components": [{"type": "Image"}]},
+      {"name": "Ghost", "rect": {"anchoredPosition": [300, 0]},
+       "components": [{"type": "Image", "raycastTarget": false}]}]})");
+  const std::pair<const char*, const char*> cases[] = {
+      {"click Nowhere", "there is no such node"},
+      {"until Shut/Inside", "it, or a node above it, is inactive"},
+      {"click Bare/Label",
+       "no raycaster hits it, since its canvas Bare has no enabled "
+       "GraphicRaycaster"},
+      {"press Under", "it is covered by Lid/Cover"},
+      {"move Ghost", "nothing at its centre 940,360 is a raycast target"},
+      {"gone Cover", "it is still there"},
+  };
+  for (const auto& [line, why] : cases) {
+    InputReplay replay(line, "in.txt");
+    std::string error;
+    try {
+      for (;;) replay.Step(), Step();
+    } catch (const Error& failure) {
+      error = failure.what();
+    }
+    EXPECT_EQ(error, fmt::format("in.txt:1: waited in vain for this node: {}", why));
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::engine

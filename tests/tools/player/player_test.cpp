@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
@@ -57,6 +58,7 @@ TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
   const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
   EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
   EXPECT_THAT(picture.At(2, 2), kit::IsColor("white"));
+  EXPECT_THAT(player.Errors(), HasSubstr("Launch.scene has no Launcher, so no game starts\n"));
 }
 
 TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
@@ -85,14 +87,27 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   broken.Write("width/game.json", R"({"window": {"width": "wide", "height": 1}})");
   broken.Write("scene/game.json", "{}");
   broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
+  broken.Write("id/game.json", R"({"packageId": "../up"})");
+  broken.Write("sdk/game.json", "{}");
+  broken.Write("sdk/Launch.scene", R"({"nodes": [{"components": [{"type": "Launcher"}]}]})");
+  const std::string file = data.Write("file", "");
   const std::pair<Words, std::string> cases[] = {
-      {Command({"--frames", "-1"}), "--frames"},
-      {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time"},
+      {Command({"--frames", "-1"}), "--frames: -1 is not a count of frames"},
+      {Command({"--frames", "abc"}), "--frames: abc is not a count of frames, such as 60 ("},
+      {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time: nan"},
       {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
       {Command({}, broken.Path()), "game.json"},
-      {Command({}, broken.Path("width")), "game.json: window"},
+      {Command({}, broken.Path("width")), "game.json: window.width: the JSON value is a text"},
       {Command({}, broken.Path("scene")), "nodes[0].components[0]"},
+      {{"ostrel-player", broken.Path("id"), "--headless"}, "id/game.json: packageId: "},
+      {Command({"--screenshot", data.Path("no/last.png")}), "/no/last.png: there is no folder"},
+      // A data folder that saves would be lost in, and one that is a file.
+      {{"ostrel-player", game.Path(), "--headless", "--data", "/proc/self"},
+       "--data /proc/self: it cannot be written"},
+      {{"ostrel-player", game.Path(), "--headless", "--data", file}, "--data " + file + ": "},
+      {Command({"--stand-in"}), "--stand-in: " + game.Path("Launch.scene") + " has no Launcher"},
+      {Command({"--stand-in"}, broken.Path("sdk")), "Launch.scene has no SDKConfigration to"},
   };
   for (const auto& [command, fault] : cases) {
     kit::ChildProcess player(command);
@@ -100,6 +115,77 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
     EXPECT_THAT(player.Errors(), HasSubstr(fault));
     EXPECT_EQ(std::ranges::count(player.Errors(), '\n'), 1) << player.Errors();
   }
+}
+
+TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
+  const std::string everyFrame = "function _G:GameUpdate() local x = nil; x.y = 1 end";
+  const std::string timer = R"(
+    local start = _G.GameStart
+    function _G:GameStart()
+      Host.Ostrel.Timer.TimerManager.DelayTimer(0.1, function() error("late") end, false)
+      start(self)
+    end)";
+  const std::string bare = R"({"nodes": [{"components": [
+      {"type": "Launcher", "appName": "AppBase",
+       "configPackage": {"configrations": [{"type": "ResConfigration"}]}}]}]})";
+  const std::string asleep =
+      R"({"nodes": [{"active": false, "components": [{"type": "Launcher"}]}]})";
+  struct Case {
+    std::string script;
+    Words more;
+    std::string said;
+  };
+  const Case cases[] = {
+      {everyFrame, {}, "LuaError: Main:"},
+      {"GameLateUpdate = nil",
+       {},
+       "reached the host; the first:\nLuaError: no such function GameLateUpdate\n"},
+      {timer, {}, ": late\n"},
+      {"require 'Nowhere'", {}, "module 'Nowhere' not found"},
+      {"end", {}, "1 script error reached the host; the first:\nLuaError: Main:"},
+      {"",
+       {"--set", "Launcher.appName=Nobody"},
+       "the launch failed: can not find any class AppBase named Nobody"},
+      {bare,
+       {},
+       "the launch failed: the app's Init failed: KeyNotFoundError: the launcher's "
+       "configPackage has no NetConfigration"},
+      {asleep,
+       {},
+       "the launch failed: the Launcher of " + game.Path("Launch.scene") +
+           " did not wake, since its node is inactive"},
+  };
+  for (const auto& [script, more, said] : cases) {
+    const bool isScene = script == bare || script == asleep;
+    UseScript(isScene ? "" : script);
+    if (isScene) game.Write("Launch.scene", script);
+    Words words = Command({"--frames", "30"});
+    if (!isScene) words.emplace_back("--stand-in");
+    words.insert(words.end(), more.begin(), more.end());
+    kit::ChildProcess player(words);
+    EXPECT_EQ(player.Wait(), 1) << said << "\n" << player.Errors();
+    EXPECT_THAT(player.Errors(), HasSubstr("ostrel-player: ")) << said;
+    EXPECT_THAT(player.Errors(), HasSubstr(said));
+  }
+
+  // An error of every frame is written out once, and then counted.
+  UseScript(everyFrame);
+  kit::ChildProcess player(Command({"--stand-in", "--frames", "60"}));
+  EXPECT_EQ(player.Wait(), 1);
+  const std::string errors = player.Errors();
+  EXPECT_EQ(std::ranges::count_if(Split(errors, "\n"),
+                                  [](const std::string& line) {
+                                    return line.ends_with(": in function 'GameUpdate'");
+                                  }),
+            2)
+      << errors;
+  EXPECT_THAT(errors, HasSubstr("has come 10 times;"));
+  EXPECT_THAT(errors, HasSubstr(" times in all; it is written out above)\nostrel-player: "));
+
+  // An error that the script catches is no failure.
+  UseScript("GameUpdate = function() pcall(error, 'caught') end");
+  kit::ChildProcess clean(Command({"--stand-in", "--frames", "30"}));
+  EXPECT_EQ(clean.Wait(), 0) << clean.Errors();
 }
 
 TEST_F(PlayerTest, AFixedFrameTimeHoldsOnEveryClockHoweverLongItIs) {
