@@ -226,8 +226,8 @@ std::vector<std::string> LinksOf(const std::string& page, const std::string& roo
       const size_t end = line.find(')', at);
       const std::string link = line.substr(at + 2, end - at - 2);
       if (link.empty() || link.starts_with('#') || link.find("://") != std::string::npos) continue;
-      const std::filesystem::path target = std::filesystem::path(page).parent_path() /
-                                           link.substr(0, link.find('#'));
+      const std::filesystem::path target =
+          std::filesystem::path(page).parent_path() / link.substr(0, link.find('#'));
       links.push_back(std::filesystem::weakly_canonical(target).string().substr(root.size()));
     }
   }
@@ -253,7 +253,8 @@ TEST(SnippetsTest, EveryLinkLeadsToAFileAndEveryPageIsLinked) {
   }
   for (const std::string& page : pages) {
     const std::string name = std::filesystem::weakly_canonical(page).string().substr(root.size());
-    if (name != "README.md") EXPECT_TRUE(linked.contains(name)) << name << " is linked from nowhere";
+    if (name != "README.md")
+      EXPECT_TRUE(linked.contains(name)) << name << " is linked from nowhere";
   }
 }
 
