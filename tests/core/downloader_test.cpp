@@ -62,6 +62,9 @@ TEST_F(Downloads, AScriptFetchesListsOneAfterTheOther) {
   EXPECT_EQ(files::Size(saved.Path("deep/b.bin")), 5000);
   EXPECT_EQ(server.Requests("/missing").size(), 3u);
   EXPECT_THAT(ConsoleText(), testing::AllOf(HasSubstr("Fail 0: missing"), HasSubstr("one:1/2/3")));
+  // Each failed attempt names its address and the answer's status.
+  EXPECT_THAT(ConsoleText(),
+              HasSubstr("Waining:" + server.Url("/missing") + "</color>\nHTTP/1.1 404"));
 }
 
 TEST_F(Downloads, ABrokenTransferIsRetriedAndNeverHarmsTheOldFile) {

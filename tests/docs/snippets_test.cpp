@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -211,6 +212,49 @@ TEST(SnippetsTest, ThePagesThatTeachTheBasicsHaveRunnableSnippets) {
   for (const char* page : {"README.md", "docs/lua.md", "docs/launch.md", "docs/ui-controls.md",
                            "docs/packages.md", "docs/sdk.md"}) {
     EXPECT_TRUE(pages.contains(page)) << page;
+  }
+}
+
+/// The targets of the page's relative links, outside its code, as paths from the source folder.
+std::vector<std::string> LinksOf(const std::string& page, const std::string& root) {
+  std::vector<std::string> links;
+  bool isCode = false;
+  for (const std::string& line : Split(files::ReadText(page), "\n")) {
+    if (line.starts_with("```")) isCode = !isCode;
+    if (isCode || line.starts_with("    ")) continue;
+    for (size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+      const size_t end = line.find(')', at);
+      const std::string link = line.substr(at + 2, end - at - 2);
+      if (link.empty() || link.starts_with('#') || link.find("://") != std::string::npos) continue;
+      const std::filesystem::path target =
+          std::filesystem::path(page).parent_path() / link.substr(0, link.find('#'));
+      links.push_back(std::filesystem::weakly_canonical(target).string().substr(root.size()));
+    }
+  }
+  return links;
+}
+
+// A link that leads nowhere, or a page that no other page links to, leaves a reader without the
+// page that answers the question.
+TEST(SnippetsTest, EveryLinkLeadsToAFileAndEveryPageIsLinked) {
+  const std::string readme = kit::SourcePath("README.md");
+  const std::string root = std::filesystem::weakly_canonical(readme).parent_path().string() + "/";
+  std::set<std::string> linked;
+  std::vector<std::string> pages = {readme};
+  for (const std::string& page :
+       files::List(kit::SourcePath("docs"), files::Depth::TopOnly, "*.md")) {
+    pages.push_back(page);
+  }
+  for (const std::string& page : pages) {
+    for (const std::string& link : LinksOf(page, root)) {
+      EXPECT_TRUE(files::Exists(root + link)) << page << " links to " << link;
+      linked.insert(link);
+    }
+  }
+  for (const std::string& page : pages) {
+    const std::string name = std::filesystem::weakly_canonical(page).string().substr(root.size());
+    if (name != "README.md")
+      EXPECT_TRUE(linked.contains(name)) << name << " is linked from nowhere";
   }
 }
 

@@ -105,7 +105,8 @@ struct Downloader::Batch {
         FetchInto(path::Absolute(*target), request);
         return true;
       } catch (const std::exception& error) {
-        Log::Warning(error);
+        // The error gives the status; the address tells which of the files it was.
+        Log::Warning(error, request.url);
       }
       if (failCount >= limits.retryCount) break;
     }

@@ -115,7 +115,8 @@ void RemotePackageInstaller::InitFromLocalConfig(const Callback<void(bool)>& ans
   request->allowLocalFile = true;
   request->WhenDone([request, answer] {
     if (PackageUtils::IsNetResultError(*request)) {
-      Console::LogError("InitFromLocalConfig Error");
+      Console::LogError(
+          fmt::format("InitFromLocalConfig Error\n{}: {}", request->url, request->GetError()));
       return answer(false);
     }
     const Ref<PackageManager> manager = mPackageManager.Lock();

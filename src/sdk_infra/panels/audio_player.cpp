@@ -22,7 +22,9 @@ Frameloop TovinAudioPlayer::LoadAudio(std::string url, Callback<void()> onPlay) 
   request->allowLocalFile = true;
   request->Send();
   co_await request;
-  if (!request->Succeeded()) co_return SdkLog::w("Load Audio Error: " + request->GetError());
+  if (!request->Succeeded()) {
+    co_return SdkLog::w("Load Audio Error: " + MaskSecrets(url) + ": " + request->GetError());
+  }
 
   audioSource->SetClip(New<AudioClip>(request->GetData()));
   _IsLoaded = true;

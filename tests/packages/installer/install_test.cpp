@@ -133,6 +133,19 @@ TEST_F(InstallTest, ACatalogueFailureOffersARetryThatGoesOn) {
   TakeErrors();
 }
 
+TEST_F(InstallTest, AMissingPackedCatalogueIsNamedInTheLog) {
+  Launch(R"({"type": "RemotePackageConfigration", "name": "remote", "Enable": true,
+      "UseRemoteConfig": false, "_RemoteUrl": "http://127.0.0.1:1/cdn", "_RemoteVersion": "1.0.0"})");
+  const std::string missing = dataFolder.Path("packed/ABConfig.bytes");
+  RemotePackageInstaller::localConfigPath = missing;
+  int failures = 0;
+  RemotePackageInstaller::OnPackageManagerConfigNetError = [&](const auto&) { ++failures; };
+  RemotePackageInstaller::StartInstall();
+  ASSERT_TRUE(StepUntil([&] { return failures == 1; }));
+  ExpectError("InitFromLocalConfig Error\n" + missing + ": ");
+  TakeErrors();
+}
+
 TEST_F(InstallTest, AfterUninstallARetryDoesNothing) {
   server.Reply("/cdn/1.0.0/ABConfig.bytes", {.status = 500});
   LaunchWithRecord();

@@ -14,6 +14,8 @@
 #include "sdk/tools/analytics.h"
 #include "sdk/tools/tool_sdk.h"
 #include "sdk/tovin_sdk_impl.h"
+#include "sdk_infra/log.h"
+#include "sdk_infra/panels/audio_player.h"
 #include "sdk_infra/results/listener_handler.h"
 #include "sdk_infra/state/shared_state.h"
 #include "sdk_infra/timers/timmer.h"
@@ -88,6 +90,15 @@ TEST_F(ToolsTest, TheDesktopAnswersTheNotchLaterAndUploadsARecordingOnce) {
   tools.CancelRecord();
   StepSeconds(2);
   EXPECT_EQ(server.Requests().size(), 1);
+}
+
+TEST_F(ToolsTest, TheDesktopNamesARecordingThatItCannotPlay) {
+  SdkLog::EnableLog(true);
+  const auto player = engine::StageNode::Create("Audio")->AddComponent<TovinAudioPlayer>();
+  player->StartAudio(server.Url("/missing.wav"), [] {});
+  const std::string line = "Load Audio Error: " + server.Url("/missing.wav") + ": HTTP/1.1 404";
+  EXPECT_TRUE(StepUntil([&] { return ConsoleText().find(line) != std::string::npos; }, 5))
+      << ConsoleText();
 }
 
 TEST_F(ToolsTest, TheDesktopOpensOnlyAnAddressInTheBrowser) {
