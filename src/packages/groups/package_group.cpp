@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/scope_exit.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -224,6 +225,9 @@ void PackageGroup::MarkProgress() {
 void PackageGroup::Start() {
   std::lock_guard lock(locker);
   if (IsActive()) return;
+  // A start from inside the answers of its own completion completes no earlier than the next
+  // frame, so that a handler that starts again neither recurses nor spins the tick list.
+  if (completing_) completionHeldIn_ = engine::Time::FrameCount();
   SetDownloadState(DownloadState::Downloading);
   waitDownloadList.clear();
   waitDownloadMap.Clear();
@@ -284,7 +288,7 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
 void PackageGroup::ContinueStart() {
   Manager()->AddTick(Ref<ITick>(this));
   speedInvoker.Reset();
-  if (waitDownloadList.empty() && downloadingMap.empty() && IsComplete()) {
+  if (waitDownloadList.empty() && downloadingMap.empty() && CompletionDue() && IsComplete()) {
     Complete();
   } else if (SortPriority) {
     // Stable, so that equal priorities keep their order and the same list always starts alike.
@@ -297,7 +301,13 @@ void PackageGroup::ContinueStart() {
   for (const auto& child : kids) child->Start();
 }
 
+bool PackageGroup::CompletionDue() const { return engine::Time::FrameCount() != completionHeldIn_; }
+
 void PackageGroup::Complete() {
+  const bool outer = !std::exchange(completing_, true);
+  const ScopeExit done([&] {
+    if (outer) completing_ = false;
+  });
   downloadProgressChanged = true;
   Stop();
   SetDownloadState(DownloadState::Completed);
@@ -313,7 +323,7 @@ void PackageGroup::Tick() {
     }
     if (downloadState == DownloadState::Downloading) {
       if (waitDownloadList.empty()) {
-        if (IsComplete()) Complete();
+        if (CompletionDue() && IsComplete()) Complete();
       } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount) {
         StartNextDownload();
       }

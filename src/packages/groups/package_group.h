@@ -137,6 +137,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void OnStartAnswer(int32_t started, const Ref<PackageInfo>& package, bool downloaded);
   void ContinueStart();
   void Complete();
+  bool CompletionDue() const;
   /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
   /// The earliest end of a waiting package's pause.
@@ -190,6 +191,10 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float at = 0;
     size_t waiting = 0;
   } retryWake_;
+  /// Whether the group is giving the answers of its completion, and the frame of a start made
+  /// from inside them, in which the group does not complete again.
+  bool completing_ = false;
+  int completionHeldIn_ = -1;
 };
 
 }  // namespace ostrel::packages

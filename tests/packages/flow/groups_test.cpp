@@ -234,6 +234,37 @@ TEST_F(FlowTest, StoppingEverythingMidwayDropsTheRunAndALaterStartBeginsAgain) {
   ASSERT_TRUE(StepUntil([&] { return completed; }));
 }
 
+// A completion handler that starts its group again, for ever, is answered once a frame, whether the
+// group completes inside its start (all in the cache) or in a tick (after a download), and the
+// frames go on: a recursion would end in a stack overflow, a loop on the tick list never.
+TEST_F(FlowTest, ACompletionHandlerThatStartsItsGroupAgainIsAnsweredOnceAFrame) {
+  const auto cached = AddPackage("cached.ab", Bytes(10));
+  AddPackage("fetched.ab", Bytes(10));
+  Initialize();
+  manager->TryAddDownloadedFlag(cached->GetId());
+  RunLua(R"(
+    local Time, seen = Host.Stagehost.Time, {}
+    for _, path in ipairs({"cached.ab", "fetched.ab"}) do
+      local group, frames = Host.PackageGroup(path), {}
+      seen[path] = frames
+      group:AddDownloadFile(path)
+      group.OnCompleted = function()
+        frames[#frames + 1] = Time.frameCount
+        if #frames < 50 then group:Start() end
+      end
+      group:Start()
+    end
+    assertEqual(#seen["cached.ab"], 1)
+    waitUntil(function() return #seen["fetched.ab"] > 0 end)
+    wait(8)
+    for path, frames in pairs(seen) do
+      local shown = path .. ": completions in frames " .. table.concat(frames, ",")
+      assert(#frames >= 4 and #frames <= 10, shown)
+      for i = 2, #frames do assert(frames[i] > frames[i - 1], shown) end
+    end
+  )");
+}
+
 TEST_F(FlowTest, ScriptsDriveAGroup) {
   AddPackage("a.ab", Bytes(64));
   AddPackage("b.ab", Bytes(64));
