@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/scope_exit.h"
+#include "base/workers.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -500,8 +501,29 @@ int32_t PackageGroup::GetSpeed() const { return speedInvoker.GetSpeed(); }
 
 // ---- asynchronous queries ----
 
-void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& callback) {
-  if (!callback) return;
+bool PackageGroup::AskedFromAnAnswer(std::function<void()> ask) {
+  if (answering_ == 0) return false;
+  MainThread::Post(std::move(ask));
+  return true;
+}
+
+template <class... A>
+Callback<void(A...)> PackageGroup::Marked(const Callback<void(A...)>& callback) {
+  return [self = Weak<PackageGroup>(this), callback](A... values) {
+    const Ref<PackageGroup> group = self.Lock();
+    if (group) ++group->answering_;
+    const ScopeExit done([&] {
+      if (group) --group->answering_;
+    });
+    callback(values...);
+  };
+}
+
+void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
+    return;
+  const ProgressAnswer callback = Marked(asked);
   std::vector<Ref<PackageInfo>> packages;
   int64_t inFlight = 0;
   {
@@ -525,8 +547,10 @@ void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& callback) {
   }
 }
 
-void PackageGroup::GetProgressAsync(const ProgressAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::GetProgressAsync(const ProgressAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetProgressAsync(asked); })) return;
+  const ProgressAnswer callback = Marked(asked);
   const auto kids = [&] {
     std::lock_guard lock(locker);
     return children.Values();
@@ -559,8 +583,10 @@ bool PackageGroup::IsComplete() const {
   return IsCurrentComplete();
 }
 
-void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); })) return;
+  const CompleteAnswer callback = Marked(asked);
   if (downloadState != DownloadState::None) {
     callback(IsCurrentComplete());
     return;
@@ -569,8 +595,10 @@ void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& callback) {
       [callback](int32_t dc, int32_t tc, int64_t, int64_t) { callback(dc == tc); });
 }
 
-void PackageGroup::IsCompleteAsync(const CompleteAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::IsCompleteAsync(const CompleteAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCompleteAsync(asked); })) return;
+  const CompleteAnswer callback = Marked(asked);
   if (downloadState == DownloadState::None) {
     GetProgressAsync([callback](int32_t dc, int32_t tc, int64_t, int64_t) { callback(dc == tc); });
     return;
