@@ -64,7 +64,10 @@ Ref<IApp> Launcher::CreateApp() const {
 
 bool Launcher::RefuseSecond(const StageNode& node, const Launcher* self) {
   const Weak<Launcher> running = Instance();
-  if (!running || running.Get() == self || running->GetNode().Get() == &node) return false;
+  if (!running) return false;
+  // InitSingleton on the running launcher's node finds that launcher and adds none; a component
+  // added there beside it would still be a second.
+  if (self ? running.Get() == self : running->GetNode().Get() == &node) return false;
   Log::Warning("a Launcher runs already on " + running->GetNode()->GetName() +
                ", so none starts on " + node.GetName());
   return true;

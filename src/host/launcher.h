@@ -100,7 +100,8 @@ class Launcher final : public StageSingleton<Launcher> {
   static Ref<LaunchConfigrationPakcage> CurrentPackage();
   [[noreturn]] static void ThrowMissing(const Type& record);
 
-  /// Whether a live launcher other than `self`, on another node than `node`, runs the game; warns.
+  /// Whether a live launcher other than `self` runs the game, or, without `self`, one on another
+  /// node than `node`; warns.
   static bool RefuseSecond(const StageNode& node, const Launcher* self);
 
   Ref<IApp> CreateApp() const;

@@ -67,6 +67,11 @@ TEST_F(LauncherTest, RefusesASecondLauncherWhileTheFirstLives) {
     Launcher.InitSingleton(other)
     Launcher.InitSingleton(true)
     assertEqual(other:GetComponent(Launcher), nil)
+    -- Beside the running one on its node, and on a copy of that node.
+    first.node:AddComponent(Launcher)
+    Launcher.InitSingleton(first.node)
+    local copy = Host.Stagehost.StageObject.Instantiate(first.node)
+    assertEqual(copy:GetComponent(Launcher), nil)
     assert(Launcher.Instance == first and first:ContainsConfigration("first"))
     waitUntil(function() return fired end))");
   EXPECT_EQ(Launcher::Instance(), first);
@@ -77,7 +82,7 @@ TEST_F(LauncherTest, RefusesASecondLauncherWhileTheFirstLives) {
                                     return line.find("a Launcher runs already on Launcher") !=
                                            std::string::npos;
                                   }),
-            2)
+            4)
       << testing::PrintToString(warnings);
 
   // Once the first has gone, another may start.

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "base/clock.h"
 #include "base/files.h"
 #include "engine/device/web_request.h"
@@ -214,6 +216,32 @@ TEST_F(AssetPacksTest, ADownloadWithoutACheckMakesOneItself) {
   RunLua("download(); wait(12)");
   EXPECT_THAT(Told(), ::testing::AllOf(::testing::Contains("progress maps 1 2 0 1"),
                                        ::testing::Contains("done")));
+}
+
+// A pack that its disk has no room for is refused before a byte is copied, and one that cannot
+// take its place takes its partial copy away: neither leaves anything of itself on the device.
+TEST_F(AssetPacksTest, APackWithoutRoomOnTheDeviceIsRefusedBeforeItIsCopied) {
+  // Sparse, and far past the free space of any test machine.
+  const std::string huge = gameFolder.Write("AssetPacks/ui/huge.bundle", "");
+  std::filesystem::resize_file(huge, uintmax_t{1} << 42);
+  gameFolder.Write("AssetPacks/maps/one.bundle", "m");
+  RunLua("download(); wait(5)");
+  EXPECT_THAT(Told(), ::testing::Contains("error ui 3"));
+  ExpectError("needs 4398046511204 bytes");
+  TakeErrors();
+  for (const char* left : {"AssetPacks/ui", "AssetPacks/ui.part"}) {
+    EXPECT_FALSE(files::FolderExists(dataFolder.Path(left))) << left;
+  }
+}
+
+TEST_F(AssetPacksTest, APackThatCannotTakeItsPlaceLeavesNoPartialCopy) {
+  dataFolder.Write("AssetPacks/ui", "a file where the pack would go");
+  gameFolder.Write("AssetPacks/maps/one.bundle", "m");
+  RunLua("download(); wait(5)");
+  EXPECT_THAT(Told(), ::testing::Contains("error ui 3"));
+  ExpectError("Not a directory");
+  TakeErrors();
+  EXPECT_FALSE(files::FolderExists(dataFolder.Path("AssetPacks/ui.part")));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/scope_exit.h"
+#include "base/workers.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -224,6 +226,9 @@ void PackageGroup::MarkProgress() {
 void PackageGroup::Start() {
   std::lock_guard lock(locker);
   if (IsActive()) return;
+  // A start from inside the answers of its own completion completes no earlier than the next
+  // frame, so that a handler that starts again neither recurses nor spins the tick list.
+  if (completing_) completionHeldIn_ = engine::Time::FrameCount();
   SetDownloadState(DownloadState::Downloading);
   waitDownloadList.clear();
   waitDownloadMap.Clear();
@@ -284,7 +289,7 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
 void PackageGroup::ContinueStart() {
   Manager()->AddTick(Ref<ITick>(this));
   speedInvoker.Reset();
-  if (waitDownloadList.empty() && downloadingMap.empty() && IsComplete()) {
+  if (waitDownloadList.empty() && downloadingMap.empty() && CompletionDue() && IsComplete()) {
     Complete();
   } else if (SortPriority) {
     // Stable, so that equal priorities keep their order and the same list always starts alike.
@@ -297,7 +302,13 @@ void PackageGroup::ContinueStart() {
   for (const auto& child : kids) child->Start();
 }
 
+bool PackageGroup::CompletionDue() const { return engine::Time::FrameCount() != completionHeldIn_; }
+
 void PackageGroup::Complete() {
+  const bool outer = !std::exchange(completing_, true);
+  const ScopeExit done([&] {
+    if (outer) completing_ = false;
+  });
   downloadProgressChanged = true;
   Stop();
   SetDownloadState(DownloadState::Completed);
@@ -313,7 +324,7 @@ void PackageGroup::Tick() {
     }
     if (downloadState == DownloadState::Downloading) {
       if (waitDownloadList.empty()) {
-        if (IsComplete()) Complete();
+        if (CompletionDue() && IsComplete()) Complete();
       } else if (static_cast<int32_t>(downloadingMap.size()) < ConcurrentCount) {
         StartNextDownload();
       }
@@ -490,8 +501,29 @@ int32_t PackageGroup::GetSpeed() const { return speedInvoker.GetSpeed(); }
 
 // ---- asynchronous queries ----
 
-void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& callback) {
-  if (!callback) return;
+bool PackageGroup::AskedFromAnAnswer(std::function<void()> ask) {
+  if (answering_ == 0) return false;
+  MainThread::Post(std::move(ask));
+  return true;
+}
+
+template <class... A>
+Callback<void(A...)> PackageGroup::Marked(const Callback<void(A...)>& callback) {
+  return [self = Weak<PackageGroup>(this), callback](A... values) {
+    const Ref<PackageGroup> group = self.Lock();
+    if (group) ++group->answering_;
+    const ScopeExit done([&] {
+      if (group) --group->answering_;
+    });
+    callback(values...);
+  };
+}
+
+void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
+    return;
+  const ProgressAnswer callback = Marked(asked);
   std::vector<Ref<PackageInfo>> packages;
   int64_t inFlight = 0;
   {
@@ -515,8 +547,10 @@ void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& callback) {
   }
 }
 
-void PackageGroup::GetProgressAsync(const ProgressAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::GetProgressAsync(const ProgressAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetProgressAsync(asked); })) return;
+  const ProgressAnswer callback = Marked(asked);
   const auto kids = [&] {
     std::lock_guard lock(locker);
     return children.Values();
@@ -549,8 +583,10 @@ bool PackageGroup::IsComplete() const {
   return IsCurrentComplete();
 }
 
-void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); })) return;
+  const CompleteAnswer callback = Marked(asked);
   if (downloadState != DownloadState::None) {
     callback(IsCurrentComplete());
     return;
@@ -559,8 +595,10 @@ void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& callback) {
       [callback](int32_t dc, int32_t tc, int64_t, int64_t) { callback(dc == tc); });
 }
 
-void PackageGroup::IsCompleteAsync(const CompleteAnswer& callback) {
-  if (!callback) return;
+void PackageGroup::IsCompleteAsync(const CompleteAnswer& asked) {
+  if (!asked) return;
+  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCompleteAsync(asked); })) return;
+  const CompleteAnswer callback = Marked(asked);
   if (downloadState == DownloadState::None) {
     GetProgressAsync([callback](int32_t dc, int32_t tc, int64_t, int64_t) { callback(dc == tc); });
     return;

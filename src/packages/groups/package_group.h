@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,9 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   const OrderedMap<std::string, Ref<PackageGroup>>& GetChildren() const { return children; }
   const std::vector<Ref<PackageInfo>>& GetDownloadInfoList() const { return downloadInfoList; }
 
-  // Queries that may wait for the catalogue's asynchronous test.
+  // Queries that may wait for the catalogue's asynchronous test. One asked from inside the answer
+  // of a query of this group is answered in the next frame, so that a handler that asks again
+  // neither recurses nor loops.
   void GetCurrentProgressAsync(const ProgressAnswer& callback);
   void GetProgressAsync(const ProgressAnswer& callback);
   bool IsCurrentComplete() const;
@@ -137,6 +140,12 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void OnStartAnswer(int32_t started, const Ref<PackageInfo>& package, bool downloaded);
   void ContinueStart();
   void Complete();
+  bool CompletionDue() const;
+  /// Posts the query to the next frame when it is asked from inside an answer of this group.
+  bool AskedFromAnAnswer(std::function<void()> ask);
+  /// The callback, marking this group as answering while it runs.
+  template <class... A>
+  Callback<void(A...)> Marked(const Callback<void(A...)>& callback);
   /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
   /// The earliest end of a waiting package's pause.
@@ -190,6 +199,12 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float at = 0;
     size_t waiting = 0;
   } retryWake_;
+  /// Whether the group is giving the answers of its completion, and the frame of a start made
+  /// from inside them, in which the group does not complete again.
+  bool completing_ = false;
+  int completionHeldIn_ = -1;
+  /// How many answers of this group's queries are running.
+  int answering_ = 0;
 };
 
 }  // namespace ostrel::packages

@@ -1,6 +1,8 @@
 #include "resources/asset_packs/asset_pack_service.h"
 
 #include "base/files.h"
+#include "base/scope_exit.h"
+#include "base/unpack.h"
 #include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
@@ -27,16 +29,27 @@ Ref<AssetPackAnswer> AnswerInTheNextFrame() {
   return answer;
 }
 
-/// The folder appears whole or not at all.
+/// The folder appears whole or not at all, and only when its disk has room for it.
 void CopyFolder(const std::string& from, const std::string& to) {
+  const std::vector<std::string> sources = files::List(from, files::Depth::Recursive);
+  UnpackBudget budget({}, fmt::format("the asset pack '{}'", from));
+  for (const std::string& file : sources) budget.Add(files::Size(file));
+  budget.CheckRoomIn(to);
   const std::string partial = to + ".part";
+  // What a copy that was cut short left.
+  files::DeleteFolder(partial);
+  bool placed = false;
+  const ScopeExit unplaced([&] {
+    if (!placed) Guarded([&] { files::DeleteFolder(partial); });
+  });
   files::CreateFolder(partial);
-  for (const std::string& file : files::List(from, files::Depth::Recursive)) {
+  for (const std::string& file : sources) {
     const std::string copy = partial + file.substr(from.size());
     files::CreateFolderOf(copy);
     files::Copy(file, copy);
   }
   files::Move(partial, to);
+  placed = true;
 }
 
 }  // namespace

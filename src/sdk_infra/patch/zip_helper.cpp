@@ -29,8 +29,9 @@ void RecordAsUnpacked(std::string_view archive) {
 }
 
 /// The entries of one archive, written into a folder of their own beside their places and moved
-/// there once all are whole. Unless it is told that all have moved, it takes away what it wrote
-/// and moved when it dies, which it does when the run fails or is stopped.
+/// there once all are whole. Unless it is told that all have moved, it undoes what it moved when it
+/// dies, which it does when the run fails or is stopped: a file that an entry replaced is kept
+/// aside until then and comes back, and the folders that the moves made go.
 class Staging {
  public:
   Staging(std::string_view extractPath, std::string_view archive)
@@ -43,9 +44,7 @@ class Staging {
   Staging& operator=(const Staging&) = delete;
 
   ~Staging() {
-    if (!finished_) {
-      for (const std::string& target : moved_) Guarded([&] { files::Delete(target); });
-    }
+    if (!finished_) Undo();
     Guarded([&] { files::DeleteFolder(folder_); });
   }
 
@@ -59,10 +58,18 @@ class Staging {
 
   /// The entry is written whole, unless it is a folder, which this makes.
   void MoveIntoPlace(size_t index, const std::string& target, bool isLast) {
+    NoteNewFolders(path::Folder(target));
     files::CreateFolderOf(target);
     if (!target.ends_with('/')) {
+      std::optional<std::string> replaced;
+      if (files::Exists(target)) {
+        files::CreateFolder(ShardOf(index, "old"));
+        files::Move(target, PathOf(index, "old"));
+        replaced = PathOf(index, "old");
+      }
+      Moved& moved = moved_.emplace_back(Moved{target, std::move(replaced)});
       files::Move(PathOf(index), target);
-      moved_.push_back(target);
+      moved.placed = true;
     }
     if (isLast || index % kShard == kShard - 1) files::DeleteFolder(ShardOf(index));
   }
@@ -72,13 +79,44 @@ class Staging {
  private:
   static constexpr size_t kShard = 1000;
 
-  std::string ShardOf(size_t index) const { return folder_ + std::to_string(index / kShard); }
-  std::string PathOf(size_t index) const {
-    return fmt::format("{}/{}", ShardOf(index), index % kShard);
+  struct Moved {
+    std::string target;
+    /// Where the file that it replaced waits.
+    std::optional<std::string> replaced;
+    bool placed = false;
+  };
+
+  std::string ShardOf(size_t index, std::string_view kind = "") const {
+    return fmt::format("{}{}{}", folder_, kind, index / kShard);
+  }
+  std::string PathOf(size_t index, std::string_view kind = "") const {
+    return fmt::format("{}/{}", ShardOf(index, kind), index % kShard);
+  }
+
+  /// The outermost of the folders above a place that are not there yet.
+  void NoteNewFolders(std::string_view folder) {
+    std::string_view outermost;
+    for (; !folder.empty() && !files::FolderExists(folder); folder = path::Folder(folder)) {
+      outermost = folder;
+    }
+    if (!outermost.empty()) newFolders_.emplace_back(outermost);
+  }
+
+  void Undo() {
+    for (auto moved = moved_.rbegin(); moved != moved_.rend(); ++moved) {
+      Guarded([&] {
+        if (moved->placed) files::Delete(moved->target);
+        if (moved->replaced) files::Move(*moved->replaced, moved->target);
+      });
+    }
+    for (auto made = newFolders_.rbegin(); made != newFolders_.rend(); ++made) {
+      Guarded([&] { files::DeleteFolder(*made); });
+    }
   }
 
   std::string folder_;
-  std::vector<std::string> moved_;
+  std::vector<Moved> moved_;
+  std::vector<std::string> newFolders_;
   bool finished_ = false;
 };
 

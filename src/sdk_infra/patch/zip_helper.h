@@ -30,8 +30,8 @@ class TovinZipHelper final : public TovinSingleUI<TovinZipHelper> {
   /// would leave the folder, ends the run in `onException`. An archive beyond the limits, or
   /// beyond the free space of its folder, is refused before anything of it is written. The
   /// entries of an archive move into their places only once all are written whole, and until then
-  /// the files that they replace stay as they were: one that fails or is stopped midway leaves
-  /// nothing of itself.
+  /// the files that they replace stay as they were: one that fails or is stopped midway, even among
+  /// its moves, leaves nothing of itself and puts back what it had replaced.
   void UnZipFiles(std::vector<std::string> filePaths, bool unzipToTopDir, OnIng onIng,
                   OnText onCompleted, OnText onException,
                   const UnpackLimits& limits = ARCHIVE_LIMITS);

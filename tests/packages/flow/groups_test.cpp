@@ -234,6 +234,74 @@ TEST_F(FlowTest, StoppingEverythingMidwayDropsTheRunAndALaterStartBeginsAgain) {
   ASSERT_TRUE(StepUntil([&] { return completed; }));
 }
 
+// A completion handler that starts its group again, for ever, is answered once a frame, whether the
+// group completes inside its start (all in the cache) or in a tick (after a download), and the
+// frames go on: a recursion would end in a stack overflow, a loop on the tick list never.
+TEST_F(FlowTest, ACompletionHandlerThatStartsItsGroupAgainIsAnsweredOnceAFrame) {
+  const auto cached = AddPackage("cached.ab", Bytes(10));
+  AddPackage("fetched.ab", Bytes(10));
+  Initialize();
+  manager->TryAddDownloadedFlag(cached->GetId());
+  RunLua(R"(
+    local Time, seen = Host.Stagehost.Time, {}
+    for _, path in ipairs({"cached.ab", "fetched.ab"}) do
+      local group, frames = Host.PackageGroup(path), {}
+      seen[path] = frames
+      group:AddDownloadFile(path)
+      group.OnCompleted = function()
+        frames[#frames + 1] = Time.frameCount
+        if #frames < 50 then group:Start() end
+      end
+      group:Start()
+    end
+    assertEqual(#seen["cached.ab"], 1)
+    waitUntil(function() return #seen["fetched.ab"] > 0 end)
+    wait(8)
+    for path, frames in pairs(seen) do
+      local shown = path .. ": completions in frames " .. table.concat(frames, ",")
+      assert(#frames >= 4 and #frames <= 10, shown)
+      for i = 2, #frames do assert(frames[i] > frames[i - 1], shown) end
+    end
+  )");
+}
+
+// A handler that asks its query again from inside its answer, as a poll until the group is
+// complete does, is answered once a frame.
+TEST_F(FlowTest, AQueryAskedAgainFromItsAnswerIsAnsweredOnceAFrame) {
+  const auto cached = AddPackage("cached.ab", Bytes(10));
+  Initialize();
+  manager->TryAddDownloadedFlag(cached->GetId());
+  RunLua(R"(
+    local Time, seen = Host.Stagehost.Time, {}
+    local started, empty = Host.PackageGroup("started"), Host.PackageGroup("empty")
+    started:AddDownloadFile("cached.ab")
+    started:Start()
+    local cases = {
+      complete = function(cb) started:IsCompleteAsync(cb) end,
+      current = function(cb) started:IsCurrentCompleteAsync(cb) end,
+      progress = function(cb) started:GetProgressAsync(cb) end,
+      none = function(cb) empty:GetCurrentProgressAsync(cb) end,
+      never = function(cb) empty:IsCompleteAsync(cb) end,
+    }
+    for name, ask in pairs(cases) do
+      local frames = {}
+      seen[name] = frames
+      local function answered()
+        frames[#frames + 1] = Time.frameCount
+        if #frames < 50 then ask(answered) end
+      end
+      ask(answered)
+      assertEqual(#frames, 1)
+    end
+    wait(5)
+    for name, frames in pairs(seen) do
+      local shown = name .. ": answers in frames " .. table.concat(frames, ",")
+      assert(#frames == 6, shown)
+      for i = 2, #frames do assert(frames[i] == frames[i - 1] + 1, shown) end
+    end
+  )");
+}
+
 TEST_F(FlowTest, ScriptsDriveAGroup) {
   AddPackage("a.ab", Bytes(64));
   AddPackage("b.ab", Bytes(64));

@@ -126,5 +126,37 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsMidwayLeavesNothing) {
   EXPECT_EQ(Preferences::GetString("decompressed_files"), "|pack.zip");
 }
 
+// The entries move into place a share a frame. A run that fails or is stopped among the moves puts
+// back the files that it replaced and takes away the folders that it made.
+TEST_F(ZipHelper, AnUnpackThatFailsOrStopsAmongItsMovesPutsBackWhatItReplaced) {
+  TovinZipHelper::ENTRIES_PER_FRAME = 2;
+  ZipWriter zip;
+  for (const char* name : {"a", "new/deep/b", "c", "d", "e", "f"}) zip.Add(name, name);
+  const std::string bytes = zip.Finish();
+  folder.Write("a", "old a");
+  folder.Write("e", "old e");
+
+  // Stopped once the first moves are made.
+  Unzip(bytes);
+  ASSERT_TRUE(StepUntil([&] { return Read("a") == "a"; }));
+  ASSERT_FALSE(Ended());
+  TovinZipHelper::Instance()->StopAllFrameloops();
+  Step();
+  EXPECT_THAT(Left(), ElementsAre("a", "e", "pack.zip"));
+  EXPECT_EQ(Read("a"), "old a");
+  EXPECT_EQ(Read("e"), "old e");
+
+  // A folder in the place of the last entry fails its move.
+  folder.Write("f/kept", "kept");
+  Unzip(bytes);
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  ASSERT_TRUE(fault);
+  EXPECT_THAT(Left(), ElementsAre("a", "e", "f", "f/kept", "pack.zip"));
+  EXPECT_EQ(Read("a"), "old a");
+  EXPECT_EQ(Read("e"), "old e");
+  EXPECT_EQ(Read("f/kept"), "kept");
+  EXPECT_EQ(Preferences::GetString("decompressed_files"), "");
+}
+
 }  // namespace
 }  // namespace ostrel::sdk_infra
