@@ -100,8 +100,7 @@ class BundleMode : public ResourcesTest {
 
 TEST_F(BundleMode, OpensTheClosureFirstAndUnloadsItThroughTheBin) {
   Facade().LoadObject("ui/PANEL", Note("first", true), false);
-  Facade().LoadObject(
-      "UI/Panel", [](auto&, auto&) { Throw(ErrorKind::Argument, "oops"); }, false);
+  Facade().LoadObject("UI/Panel", [](auto&, auto&) { Throw(ErrorKind::Argument, "oops"); }, false);
   Facade().LoadObject("UI/Panel", Note("second"), true);
   EXPECT_THAT(answers, IsEmpty());
   StepUntilIdle();

@@ -46,7 +46,7 @@ void TovinDialog::Start() {
   ChangeImageAtPath(leftBtn->GetComponent<Image>(), kLeftSprite);
 }
 
-void TovinDialog::CloseOnClick(const Weak<Button>& button, Action TovinDialog::*callback) {
+void TovinDialog::CloseOnClick(const Weak<Button>& button, Action TovinDialog::* callback) {
   button->onClick.Add([self = Weak(this), callback] {
     const Action chosen = (*self).*callback;
     self->Hide();

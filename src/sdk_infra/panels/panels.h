@@ -42,7 +42,7 @@ class TovinDialog final : public TovinSingleUI<TovinDialog> {
   void Start() override;
 
  private:
-  void CloseOnClick(const Weak<Button>& button, Action TovinDialog::*callback);
+  void CloseOnClick(const Weak<Button>& button, Action TovinDialog::* callback);
 
   Weak<TextGraphic> titleText, messageText;
   Weak<Button> leftBtn, rightBtn, middleBtn;
