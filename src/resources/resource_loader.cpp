@@ -90,11 +90,8 @@ Ref<StageNode> AsBlueprint(const Ref<StageObject>& asset, const std::string& pat
   return blueprint;
 }
 
-/// Names a path that gave nothing. The bundle back end has named it already, as a key that its
-/// manifest lacks; the folder back end answers with none and says nothing, so the loader does.
 void NoteMissing(const Ref<StageObject>& asset, const std::string& path, const char* operation) {
-  if (asset || ResourceManager::IS_BUNDLE) return;
-  Log::Error(fmt::format("Can't find asset:{} ({})", path, operation));
+  ResourceManager::NoteMissing(static_cast<bool>(asset), path, operation);
 }
 
 Weak<StageNode> InstantiateTimed(const Placement& placement, const StageNode& blueprint,

@@ -27,6 +27,22 @@ class LuaDefinedCache final : public lua::TableAdapter, public CustomerDefinedCa
   }
 };
 
+bool Found(const Ref<StageObject>& asset) { return static_cast<bool>(asset); }
+bool Found(const AssetArray& assets) { return assets && !assets->empty(); }
+
+/// What a script asks of the facade: the same load, which names the path when it gives nothing.
+/// The back end itself stays quiet, since it also serves lookups that may well find nothing.
+template <class Cb>
+void AskedByScript(ResourceManager& self,
+                   void (ResourceManager::*load)(const std::string&, const Cb&, bool),
+                   std::string_view operation, const std::string& path, const Cb& cb, bool sync) {
+  const Cb noting = [cb, path, operation](const auto& answer, const std::string& bundlePath) {
+    ResourceManager::NoteMissing(Found(answer), path, operation);
+    cb(answer, bundlePath);
+  };
+  (self.*load)(path, noting, sync);
+}
+
 template <class BackEnd>
 Ref<IManageResource> CreateBackEnd() {
   BackEnd::InitSingleton(true);
@@ -48,6 +64,11 @@ void ResourceManager::Warning(std::string_view str) {
 }
 
 void ResourceManager::Error(std::string_view str) { Log::Error(str); }
+
+void ResourceManager::NoteMissing(bool found, const std::string& path, std::string_view operation) {
+  if (found || IS_BUNDLE) return;
+  Log::Error(fmt::format("Can't find asset:{} ({})", path, operation));
+}
 
 void ResourceManager::Init() {
   Log::Info(IS_BUNDLE ? "AB Mode" : "Resource Mode");
@@ -170,7 +191,23 @@ void ResourceManager::Describe(TypeBuilder<ResourceManager>& type) {
       .Field("pausedAndWaiting", &Self::pausedAndWaiting)
       .Field("waitingQueue", &Self::waitingQueue)
       .Field("GetAssetRawPath", &Self::GetAssetRawPath)
-      .Method("LoadTexture", &Self::LoadTexture)
+      // A script's loads; the interface's forms, which the loader and the SDK use, say nothing.
+      .Method("LoadObject",
+              [](Self& self, const std::string& path, const LoadCb& cb, bool sync) {
+                AskedByScript(self, &Self::LoadObject, "LoadObject", path, cb, sync);
+              })
+      .Method("LoadTexture",
+              [](Self& self, const std::string& path, const LoadCb& cb, bool sync) {
+                AskedByScript(self, &Self::LoadTexture, "LoadTexture", path, cb, sync);
+              })
+      .Method("LoadAllObject",
+              [](Self& self, const std::string& path, const LoadAllCb& cb, bool sync) {
+                AskedByScript(self, &Self::LoadAllObject, "LoadAllObject", path, cb, sync);
+              })
+      .Method("LoadSprites",
+              [](Self& self, const std::string& path, const LoadAllCb& cb, bool sync) {
+                AskedByScript(self, &Self::LoadSprites, "LoadSprites", path, cb, sync);
+              })
       .Method("ReleaseImmdiate", &Self::ReleaseImmdiate)
       .Method("SetReleaseImmediate", &Self::SetReleaseImmediate)
       .Method("getCustomerDefinedCache", &Self::getCustomerDefinedCache)

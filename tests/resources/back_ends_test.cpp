@@ -381,6 +381,7 @@ TEST_F(FolderMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
       cached = function(cb) Host.GlobalAssetCacher.GetOrLoadAsset("Text/One/Same", cb) end,
       preloaded = function(cb) Host.AssetPreloader.GetOrLoadAsset("Text/A", false, cb) end,
     })" + std::string(kRetriesForEver));
+  ExpectError("Can't find asset:Missing (LoadTexture)");
 }
 
 TEST_F(BundleMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
@@ -398,6 +399,48 @@ TEST_F(BundleMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
                      kText) +
          std::string(kRetriesForEver));
   ExpectError("Can't find asset:Missing");
+}
+
+constexpr std::string_view kScriptMisses = R"(
+  local resources, Loader, got = Host.ResourceManager.Instance, Host.OstrelLua.ResourceLoader, {}
+  local function note(label)
+    return function(answer, path)
+      got[#got + 1] = label .. "=" .. (answer == nil and "nil" or type(answer) == "table" and #answer or answer.name)
+    end
+  end
+  resources:LoadObject("Gone/Object", note("object"), true)
+  resources:LoadObject("Gone/Later", note("later"), false)
+  resources:LoadTexture("Gone/Texture", note("texture"), false)
+  resources:LoadAllObject("Gone/All", note("all"), false)
+  resources:LoadSprites("Gone/Sprites", note("sprites"), false)
+  resources:LoadObject("Text/A", note("found"), false)
+  -- What the runtime looks up for itself may well be missing.
+  Loader.LoadKeepAll("Gone/Kept")
+  assertEqual(Loader.CustomLuaLoader("Gone/Module"), nil)
+  wait(1)
+  waitUntil(function() return resources:IsIdle() end)
+  table.sort(got)
+)";
+
+TEST_F(FolderMode, AScriptsLoadThatFindsNothingNamesThePathOnceAndAnswersNil) {
+  RunLua(std::string(kScriptMisses) + R"(
+    assertEqual(table.concat(got, " "), "all=0 found=A later=nil object=nil sprites=0 texture=nil")
+  )");
+  EXPECT_THAT(TakeErrors(), testing::UnorderedElementsAre(
+                                HasSubstr("Can't find asset:Gone/Object (LoadObject)"),
+                                HasSubstr("Can't find asset:Gone/Later (LoadObject)"),
+                                HasSubstr("Can't find asset:Gone/Texture (LoadTexture)"),
+                                HasSubstr("Can't find asset:Gone/All (LoadAllObject)"),
+                                HasSubstr("Can't find asset:Gone/Sprites (LoadSprites)")));
+}
+
+TEST_F(BundleMode, AScriptsLoadThatFindsNothingIsNamedByTheBundleManagerAlone) {
+  RunLua(kScriptMisses);
+  const std::vector<std::string> errors = TakeErrors();
+  for (const char* path : {"Gone/Object", "Gone/Later", "Gone/Texture", "Gone/Sprites"}) {
+    EXPECT_THAT(errors, Contains(HasSubstr(std::string("Can't find asset:") + path)).Times(1));
+  }
+  EXPECT_THAT(errors, Contains(HasSubstr("Can't find ab:Gone/All")));
 }
 
 }  // namespace

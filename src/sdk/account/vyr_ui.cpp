@@ -11,6 +11,7 @@
 #include "engine/scene/game_time.h"
 #include "reflect/type_builder.h"
 #include "sdk/account/login_views.h"
+#include "sdk_infra/panels/panels.h"
 #include "sdk_infra/state/shared_state.h"
 #include "sdk_infra/text/localization.h"
 
@@ -35,18 +36,9 @@ void VyrUI::ShowLoading() { VyrLoading::GetInstance()->show(); }
 
 namespace {
 
-/// The panels are written in Chinese, and each of their texts is its own key in the SDK's text
-/// table, which holds it in the other languages; a text that the table lacks stays as written.
+/// A text in the SDK's language, where the SDK's text table has it.
 std::string InSdkLanguage(std::string_view text) {
   return sdk_infra::TovinLocalizationManager::GetLocalText(text);
-}
-
-void Translate(const StageNode& panel) {
-  for (const Weak<TextGraphic>& text :
-       panel.GetComponentsInChildren<TextGraphic>(Inactive::Include)) {
-    const std::string shown = InSdkLanguage(text->GetText());
-    if (shown != text->GetText()) text->SetText(shown);
-  }
 }
 
 }  // namespace
@@ -55,7 +47,7 @@ Weak<StageNode> VyrUI::Build(std::string_view path, const Weak<Transform>& under
   const Ref<StageNode> blueprint = Resources::Load<StageNode>(path);
   if (!blueprint) Throw(ErrorKind::InvalidOperation, fmt::format("there is no blueprint {}", path));
   const Weak<StageNode> panel = Instantiate(*blueprint, under);
-  Translate(*panel);
+  sdk_infra::LocalizeTexts(*panel);
   return panel;
 }
 

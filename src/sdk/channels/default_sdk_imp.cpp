@@ -11,12 +11,24 @@
 #include "sdk_infra/panels/panels.h"
 #include "sdk_infra/results/listener_handler.h"
 #include "sdk_infra/state/shared_state.h"
+#include "sdk_infra/text/localization.h"
 
 namespace ostrel::sdk {
 
 using namespace sdk_infra;
 
 namespace {
+
+std::string Local(std::string_view key) { return TovinLocalizationManager::GetLocalText(key); }
+
+/// The text of `key` in the SDK's language, with its {0} and {1} filled in.
+std::string LocalFilled(std::string_view key, std::string_view first, std::string_view second) {
+  std::string text = Local(key);
+  for (const auto& [mark, value] : {std::pair{"{0}", first}, std::pair{"{1}", second}}) {
+    if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, 3, value);
+  }
+  return text;
+}
 
 using Fields = std::initializer_list<std::pair<std::string_view, Value>>;
 
@@ -58,7 +70,7 @@ void AskAboutPrice(const Ref<TovinPayInfo>& purchase, const Json& product) {
   constexpr int kEveryDigit = 10;
   const std::string price = SignificantText(IntegerAt(product, "price") / 100.0, kEveryDigit);
   TovinConfirmDialog::Instance()->SetTips(
-      "确定花费" + price + "元购买" + product.At("name").Text() + "？",
+      LocalFilled("确定花费{0}元购买{1}？", price, product.At("name").Text()),
       [] {
         SendCancelled();
         TovinTips::Toast("PAY_CANCEL");
@@ -86,6 +98,7 @@ std::string RoleLines(const TovinRoleInfo& role, std::string_view separator) {
 }
 
 void DefaultSDKImp::Awake() {
+  LocalizeTexts(*GetNode());
   FindAt<Button>("PayPanel/PayConfirm")->onClick.Add(Bind(this, &DefaultSDKImp::OnPayConfirm));
   FindAt<Button>("PayPanel/CancelBt")->onClick.Add(Bind(this, &DefaultSDKImp::OnPayCancel));
 }
@@ -106,8 +119,9 @@ void DefaultSDKImp::Pay(const Ref<TovinPayInfo>& payInfo, const Json& productDic
 void DefaultSDKImp::ShowPayPanel() {
   ShowOnly("PayPanel");
   FindAt<TextGraphic>("PayPanel/TextPanel/Text")
-      ->SetText("您正在进行购买操作，购买商品信息如下：\n" + PurchaseLines(*cachePayInfo) +
-                "\n角色信息如下：\n" + RoleLines(*cachePayInfo->RoleInfo, "\n"));
+      ->SetText(Local("您正在进行购买操作，购买商品信息如下：") + "\n" +
+                PurchaseLines(*cachePayInfo) + "\n" + Local("角色信息如下：") + "\n" +
+                RoleLines(*cachePayInfo->RoleInfo, "\n"));
   FindAt<ScrollRect>("PayPanel/TextPanel")->SetVerticalNormalizedPosition(1);
 }
 

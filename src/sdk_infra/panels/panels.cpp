@@ -18,6 +18,14 @@ std::string Local(std::string_view key) { return TovinLocalizationManager::GetLo
 
 }  // namespace
 
+void LocalizeTexts(const StageNode& panel) {
+  for (const Weak<TextGraphic>& text :
+       panel.GetComponentsInChildren<TextGraphic>(Inactive::Include)) {
+    const std::string shown = Local(text->GetText());
+    if (shown != text->GetText()) text->SetText(shown);
+  }
+}
+
 void TovinDialog::Awake() {
   titleText = FindAt<TextGraphic>("DialogPanel/Title");
   messageText = FindAt<TextGraphic>("DialogPanel/Message");

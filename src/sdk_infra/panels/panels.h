@@ -9,6 +9,11 @@
 
 namespace ostrel::sdk_infra {
 
+/// The SDK's panels are written in Chinese, and each of their texts is its own key in the SDK's
+/// text table, which holds it in the other languages. This shows every text of the panel, active or
+/// not, in the SDK's language; a text that the table lacks stays as written.
+void LocalizeTexts(const StageNode& panel);
+
 /// A message with one button or two. It is hidden until Show, and a click destroys it before the
 /// button's callback runs.
 class TovinDialog final : public TovinSingleUI<TovinDialog> {

@@ -15,6 +15,7 @@
 #include "sdk/tovin_sdk_impl.h"
 #include "sdk_infra/panels/real_name.h"
 #include "sdk_infra/state/shared_state.h"
+#include "sdk_infra/text/localization.h"
 
 namespace ostrel::sdk {
 namespace {
@@ -500,6 +501,7 @@ TEST_F(SdkTest, TheDefaultChannelAnswersWhatNeedsNoServer) {
 
 TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {
   Start();
+  sdk_infra::TovinLocalizationManager::SetLanguage("zh-CN");
   const auto channel = New<TovinSDKDefault>();
   const Json product = Json::Parse(kProducts).At(size_t{0});
   const auto purchase = New<TovinPayInfo>();
@@ -523,6 +525,58 @@ TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {
   EXPECT_EQ(Next(), Keyed(121, "PAY_SUC"));
   ASSERT_TRUE(StepUntil([&] { return server.Requests(Api("payback")).size() == 2; }));
   EXPECT_THAT(Last(Api("payback")).body, testing::StartsWith("order_id=o1&money=650"));
+}
+
+TEST_F(SdkTest, TheDefaultChannelsPanelsSpeakTheSdksLanguage) {
+  using sdk_infra::TovinLocalizationManager;
+  Start();
+  const auto channel = New<TovinSDKDefault>();
+  const Json product = Json::Parse(kProducts).At(size_t{0});
+  const auto purchase = New<TovinPayInfo>();
+  purchase->RoleInfo = New<TovinRoleInfo>();
+  TovinLocalizationManager::SetLanguage("en");
+
+  channel->Pay(purchase, product);
+  EXPECT_THAT(TextAt("PayPanel/TextPanel/Text"),
+              testing::AllOf(testing::StartsWith("You are making a purchase. The product:\n"),
+                             HasSubstr("\nThe character:\nRoleId=")));
+  EXPECT_EQ(TextAt("PayPanel/PayConfirm/Text"), "Confirm payment");
+  EXPECT_EQ(TextAt("PayPanel/CancelBt/Text"), "Cancel");
+  Replay("click CancelBt");
+  EXPECT_EQ(Next(), Keyed(122, "PAY_CANCEL"));
+
+  TovinSDK::IsDebug = false;
+  channel->Pay(purchase, product);
+  EXPECT_EQ(TextAt("Tips"), "Spend 6.5 yuan on Gems?");
+  Replay("click Cancel");
+  EXPECT_EQ(Next(), Keyed(122, "PAY_CANCEL"));
+
+  const std::vector<std::string> exit = {"Exit", "My lord, the game is such fun. Why leave?",
+                                         "Leave", "Stay"};
+  const std::vector<std::string> logout = {"Exit", "Do you want to log out of this account?",
+                                           "Leave", "Stay"};
+  const auto dialog = [] {
+    return std::vector<std::string>{TextAt("DialogPanel/Title"), TextAt("DialogPanel/Message"),
+                                    TextAt("DialogPanel/LeftBtn/Text"),
+                                    TextAt("DialogPanel/RightBtn/Text")};
+  };
+  channel->Exit();
+  EXPECT_EQ(dialog(), exit);
+  Replay("click RightBtn");
+  channel->Logout();
+  EXPECT_EQ(dialog(), logout);
+  Replay("click RightBtn");
+
+  // In Chinese, each is as written.
+  TovinLocalizationManager::SetLanguage("zh-CN");
+  TovinSDK::IsDebug = true;
+  channel->Pay(purchase, product);
+  EXPECT_THAT(TextAt("PayPanel/TextPanel/Text"),
+              testing::StartsWith("您正在进行购买操作，购买商品信息如下：\n"));
+  EXPECT_EQ(TextAt("PayPanel/PayConfirm/Text"), "确认支付");
+  Replay("click CancelBt");
+  channel->Exit();
+  EXPECT_EQ(TextAt("DialogPanel/LeftBtn/Text"), "去意已决");
 }
 
 }  // namespace
