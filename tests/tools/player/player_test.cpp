@@ -175,6 +175,13 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
     EXPECT_THAT(player.Errors(), HasSubstr(said));
   }
 
+  // Without the stand-in servers the publisher SDK does not start, and the launch stops there.
+  UseScript("");
+  kit::ChildProcess unserved(Command({"--frames", "30"}));
+  EXPECT_EQ(unserved.Wait(), 1) << unserved.Errors();
+  EXPECT_THAT(unserved.Errors(),
+              HasSubstr("\nostrel-player: the launch failed: the publisher SDK did not start: "));
+
   // An error of every frame is written out once, and then counted.
   UseScript(everyFrame);
   kit::ChildProcess player(Command({"--stand-in", "--frames", "60"}));
