@@ -31,7 +31,9 @@ void SendRequest(const std::string& reqName) {
   sdk::SdkInterface::Instance().CallSdkInterface(reqName, {});
 }
 
-void ShowFailureDialog(const std::string&) {
+void ShowFailureDialog(const std::string& reason) {
+  // The launch goes no further: the dialog's one button quits.
+  Launcher::FailLaunch("the publisher SDK did not start: " + reason);
   const Weak<StageNode> screen = Launcher::Instance()->GetApp()->GetLaunchLoadingUi();
   const auto ui = screen ? screen->GetComponent<host::SimpleWebGLLaunchLoadingUi>() : nullptr;
   if (!ui) return;

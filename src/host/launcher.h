@@ -78,9 +78,12 @@ class Launcher final : public StageSingleton<Launcher> {
   static void InitSingleton(const Weak<StageNode>& obj);
   using StageSingleton::InitSingleton;
 
-  /// Why the app could not be made or initialised, the first time that happened; empty while it
-  /// has not. For the program that runs the game; scripts do not see it.
+  /// Why the launch failed (the app could not be made or initialised, or a launch step gave up),
+  /// the first time that happened; empty while it has not. For the program that runs the game;
+  /// scripts do not see it.
   static std::string LaunchFailure();
+  /// Records why the launch failed, unless an earlier failure was recorded.
+  static void FailLaunch(std::string reason);
 
   void ResetData() override {}
   void Init() override {}
@@ -105,7 +108,6 @@ class Launcher final : public StageSingleton<Launcher> {
   static bool RefuseSecond(const StageNode& node, const Launcher* self);
 
   Ref<IApp> CreateApp() const;
-  static void FailLaunch(std::string reason);
 };
 
 }  // namespace ostrel::host

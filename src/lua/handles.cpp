@@ -77,6 +77,7 @@ struct Tally {
   std::mutex lock;
   int64_t count = 0;
   std::string first;
+  std::exception_ptr firstThrown;
 };
 
 Tally& TheTally() {
@@ -96,10 +97,24 @@ std::string ScriptErrors::First() {
   return TheTally().first;
 }
 
-void ScriptErrors::Add(const LuaError& error) {
+void ScriptErrors::Add(const LuaError& error, const std::exception_ptr& thrown) {
   std::string text = FullText(error);
-  const std::lock_guard lock(TheTally().lock);
-  if (TheTally().count++ == 0) TheTally().first = std::move(text);
+  Tally& tally = TheTally();
+  const std::lock_guard lock(tally.lock);
+  ++tally.count;
+  if (!tally.first.empty()) return;
+  tally.first = std::move(text);
+  tally.firstThrown = thrown;
+}
+
+void ScriptErrors::Withdraw(const std::exception_ptr& thrown) {
+  Tally& tally = TheTally();
+  const std::lock_guard lock(tally.lock);
+  --tally.count;
+  // The outer call that it comes out of, if any, makes it the first again.
+  if (tally.firstThrown != thrown) return;
+  tally.first.clear();
+  tally.firstThrown = nullptr;
 }
 
 LuaFunction::LuaFunction(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}

@@ -25,9 +25,10 @@ class LuaError : public Error {
   LuaError(std::string message, std::string traceback, std::exception_ptr inner = nullptr);
 };
 
-/// The script errors that have reached the host: each error that came out of an outermost call
-/// into Lua, whatever the host did with it then, counted once. An error that goes back into Lua
-/// through a nested call is the outer call's to count, if it comes out there. Any thread.
+/// The script errors that have reached the host: each error that came out of a call into Lua and
+/// stayed with the host, whatever the host did with it then, counted once. An error of a nested
+/// call that the host passes back into Lua is the outer call's to count, if it comes out there;
+/// one that the host catches there, as an event's dispatch does, counts. Any thread.
 class ScriptErrors {
  public:
   static int64_t Count();
@@ -36,7 +37,10 @@ class ScriptErrors {
 
  private:
   friend class Entry;
-  static void Add(const LuaError& error);
+  friend class State;
+  static void Add(const LuaError& error, const std::exception_ptr& thrown);
+  /// Takes back an error that went on into Lua.
+  static void Withdraw(const std::exception_ptr& thrown);
 };
 
 /// Keeps one Lua value from being collected, for the handle that owns it.

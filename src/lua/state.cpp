@@ -1,5 +1,7 @@
 #include "lua/state.h"
 
+#include <algorithm>
+
 #include "lua/wrappers.h"
 #include "reflect/type_builder.h"
 
@@ -88,6 +90,7 @@ void State::Close() {
 void State::Leave() {
   if (--depth_ > 0) return;
   if (crossing_) crossing_ = nullptr;
+  nestedErrors_.clear();
   if (isDisposed_) Close();
 }
 
@@ -176,7 +179,25 @@ void State::ReleaseDropped(lua_State* L) {
   dropped_.clear();
 }
 
+void State::TakeBack(std::exception_ptr error) {
+  while (error && !nestedErrors_.empty()) {
+    if (const auto known = std::ranges::find(nestedErrors_, error); known != nestedErrors_.end()) {
+      ScriptErrors::Withdraw(error);
+      nestedErrors_.erase(known);
+      return;
+    }
+    try {
+      std::rethrow_exception(error);
+    } catch (const Error& wrapping) {
+      error = wrapping.Inner();
+    } catch (const std::exception&) {
+      return;
+    }
+  }
+}
+
 void State::PushError(lua_State* L, const std::exception& error, std::string_view place) {
+  TakeBack(std::current_exception());
   lua_settop(L, 0);
   std::string message = error.what();
   // A script's own error passes through the host as it is.
@@ -227,18 +248,29 @@ void Entry::Call(int arguments, int results) const {
   RaiseTop(std::exchange(state.traceback_, {}));
 }
 
+void Entry::Count(const LuaError& error) const {
+  const std::exception_ptr thrown = std::current_exception();
+  ScriptErrors::Add(error, thrown);
+  // The host may yet pass it back into Lua, which withdraws it.
+  if (!isOutermost_) state.nestedErrors_.push_back(thrown);
+}
+
 void Entry::RaiseTop(std::string traceback) const {
   try {
     state.ThrowError(L, std::move(traceback));
   } catch (const LuaError& error) {
-    if (isOutermost_) ScriptErrors::Add(error);
+    Count(error);
     throw;
   }
 }
 
 void Entry::Raise(const LuaError& error) const {
-  if (isOutermost_) ScriptErrors::Add(error);
-  throw error;
+  try {
+    throw error;
+  } catch (const LuaError& thrown) {
+    Count(thrown);
+    throw;
+  }
 }
 
 void Frame::PushError(const std::exception& error) const {

@@ -81,6 +81,8 @@ class State : public std::enable_shared_from_this<State> {
   void Forget(const Anchor& anchor);
   void Leave();
   void Close();
+  /// Withdraws the count of a nested call's error, when this exception is it or wraps it.
+  void TakeBack(std::exception_ptr error);
 
   static inline State* innermost_ = nullptr;
 
@@ -95,6 +97,8 @@ class State : public std::enable_shared_from_this<State> {
   // The last exception that went into Lua, so that it is known again when it comes back out.
   std::exception_ptr crossing_;
   std::string crossingMessage_;
+  /// The errors of nested calls that have been counted while the outermost call runs.
+  std::vector<std::exception_ptr> nestedErrors_;
 
   // Handles die on any thread.
   std::mutex lock_;
@@ -138,6 +142,9 @@ class Entry {
   lua_State* const L;
 
  private:
+  /// Counts the LuaError being thrown.
+  void Count(const LuaError& error) const;
+
   int handler_;
   State* outer_;
   /// No script runs below it, so what it throws reaches the host.

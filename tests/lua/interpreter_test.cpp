@@ -128,6 +128,30 @@ TEST_F(InterpreterTest, AnErrorIsCountedOnceWhereItComesOutToTheHost) {
   EXPECT_EQ(ScriptErrors::Count(), 4);
   EXPECT_THAT(ScriptErrors::First(), testing::StartsWith("LuaError: failing:1: first\n"));
   EXPECT_THAT(ScriptErrors::First(), HasSubstr("stack traceback:"));
+
+  // One that the host keeps from a nested call, as an event's dispatch does, has reached it; one
+  // that it passes back in an error of its own goes on into Lua.
+  const auto keep = [](const Action& inner) {
+    try {
+      inner();
+    } catch (const LuaError&) {
+    }
+  };
+  const auto wrap = [](const Action& inner) {
+    try {
+      inner();
+    } catch (const LuaError&) {
+      throw Error(ErrorKind::Argument, "wrapped", std::current_exception());
+    }
+  };
+  lua->Globals()->Set("keep", Callback<void(Action)>(keep));
+  lua->Globals()->Set("wrap", Callback<void(Action)>(wrap));
+  lua->Run(R"(
+    keep(function() error("kept") end)
+    fails("wrapped", wrap, function() error("passed on") end)
+    fails("twice", through, function() keep(function() error("kept") end) error("twice") end))");
+  EXPECT_EQ(ScriptErrors::Count(), 6);
+  EXPECT_THAT(ScriptErrors::First(), testing::StartsWith("LuaError: failing:1: first\n"));
 }
 
 TEST_F(InterpreterTest, DroppedHandlesAreReleasedLater) {

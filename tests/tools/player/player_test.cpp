@@ -125,6 +125,12 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
       Host.Ostrel.Timer.TimerManager.DelayTimer(0.1, function() error("late") end, false)
       start(self)
     end)";
+  // The dispatch, called from the script, keeps the handler's error.
+  const std::string handler = R"(
+    local Events = Host.Ostrel.Event.GlobalEvent
+    local id = Events.NewEventId
+    Events.AddEvent(id, function() error("unheard") end)
+    Events.DispatchEvent(id, {}))";
   const std::string bare = R"({"nodes": [{"components": [
       {"type": "Launcher", "appName": "AppBase",
        "configPackage": {"configrations": [{"type": "ResConfigration"}]}}]}]})";
@@ -141,6 +147,7 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
        {},
        "reached the host; the first:\nLuaError: no such function GameLateUpdate\n"},
       {timer, {}, ": late\n"},
+      {handler, {}, "1 script error reached the host; the first:\nLuaError: Main:"},
       {"require 'Nowhere'", {}, "module 'Nowhere' not found"},
       {"end", {}, "1 script error reached the host; the first:\nLuaError: Main:"},
       {"",
@@ -167,6 +174,13 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
     EXPECT_THAT(player.Errors(), HasSubstr("ostrel-player: ")) << said;
     EXPECT_THAT(player.Errors(), HasSubstr(said));
   }
+
+  // Without the stand-in servers the publisher SDK does not start, and the launch stops there.
+  UseScript("");
+  kit::ChildProcess unserved(Command({"--frames", "30"}));
+  EXPECT_EQ(unserved.Wait(), 1) << unserved.Errors();
+  EXPECT_THAT(unserved.Errors(),
+              HasSubstr("\nostrel-player: the launch failed: the publisher SDK did not start: "));
 
   // An error of every frame is written out once, and then counted.
   UseScript(everyFrame);
