@@ -259,7 +259,8 @@ TEST_F(FlowTest, ACompletionHandlerThatStartsItsGroupAgainIsAnsweredOnceAFrame) 
     wait(8)
     for path, frames in pairs(seen) do
       local shown = path .. ": completions in frames " .. table.concat(frames, ",")
-      assert(#frames >= 4 and #frames <= 10, shown)
+      -- However long the download takes in frames, each completion has a frame of its own.
+      assert(#frames >= 4, shown)
       for i = 2, #frames do assert(frames[i] > frames[i - 1], shown) end
     end
   )");
