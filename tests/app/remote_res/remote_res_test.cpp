@@ -77,12 +77,17 @@ class RemoteResTest : public kit::LauncherTest {
     LauncherTest::TearDown();
   }
 
+  /// Enters the step, which sets `completed` once it completes.
+  static void Start(const Ref<RemoteResLoadingProcesser>& step, bool& completed) {
+    step->launcher = host::Launcher::Instance();
+    step->completed = [&completed] { completed = true; };
+    step->Enter();
+  }
+
   /// Enters the step and steps frames until it completes.
   bool RunStep(const Ref<RemoteResLoadingProcesser>& step) {
     bool completed = false;
-    step->launcher = host::Launcher::Instance();
-    step->completed = [&] { completed = true; };
-    step->Enter();
+    Start(step, completed);
     const bool ok = StepUntil([&] { return completed; });
     step->Exist();
     return ok;
@@ -118,9 +123,7 @@ TEST_F(RemoteResTest, FailedDownloadsWaitBehindOneDialog) {
   const auto ui = New<RecordingUi>();
   const auto step = New<RemoteResLoadingProcesser>(ui);
   bool completed = false;
-  step->launcher = host::Launcher::Instance();
-  step->completed = [&] { completed = true; };
-  step->Enter();
+  Start(step, completed);
   ASSERT_TRUE(StepUntil([&] { return !ui->texts.empty(); }));
   Step(30);
   EXPECT_EQ(ui->texts.size(), 1u);
@@ -160,10 +163,8 @@ TEST_P(RemoteResSlowTest, EndsInTheRetryDialog) {
   const auto ui = New<RecordingUi>();
   const auto step = New<RemoteResLoadingProcesser>(ui);
   bool completed = false;
-  step->launcher = host::Launcher::Instance();
-  step->completed = [&] { completed = true; };
   const double start = MonotonicSeconds();
-  step->Enter();
+  Start(step, completed);
   ASSERT_TRUE(StepUntil([&] { return !ui->texts.empty(); }, 10));
   EXPECT_LT(MonotonicSeconds() - start, 5);
   EXPECT_EQ(ui->texts[0], "资源加载失败，请重新尝试");
