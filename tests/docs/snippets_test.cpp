@@ -173,8 +173,8 @@ struct Server {
 void StartServer(const std::string& command, Server& server) {
   // Exec, so that the server is the process that ends with the snippet.
   const std::string source(path::Folder(kit::SourcePath("README.md")));
-  server.process.emplace(std::vector<std::string>{"sh", "-ec", "cd \"$1\"\nexec " + command,
-                                                  "sh", source});
+  server.process.emplace(
+      std::vector<std::string>{"sh", "-ec", "cd \"$1\"\nexec " + command, "sh", source});
   ASSERT_TRUE(server.process->WaitForText("\n", 60))
       << "the page's server printed no line: " << server.process->Errors();
   const std::string output = server.process->Output();
