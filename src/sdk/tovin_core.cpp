@@ -1,7 +1,9 @@
 #include "sdk/tovin_core.h"
 
 #include "base/number.h"
+#include "engine/device/preferences.h"
 #include "engine/scene/console.h"
+#include "host/launcher.h"
 #include "sdk/channels/android_channel.h"
 #include "sdk/channels/default_channel.h"
 #include "sdk/services/requests.h"
@@ -13,12 +15,24 @@
 #include "sdk_infra/text/localization.h"
 #include "sdk_infra/timers/timmer.h"
 #include "sdk_infra/utils.h"
+#include "ui/localization/localization.h"
 
 namespace ostrel::sdk {
 
 using namespace sdk_infra;
 
 namespace {
+
+/// Until a language is chosen, the SDK speaks the one that the game launches in, as its launch
+/// record names it, rather than the device's: its first toast lies over the game's first screen.
+/// It is stored as the game's own SetLanguage stores it.
+void TakeTheGamesLanguage() {
+  if (Preferences::HasKey(TovinLocalizationManager::CACHE_LANGUAGE)) return;
+  const auto record = host::Launcher::GetConfigration<ui::LocalizationConfigration>();
+  if (record && TovinLangCode::IsValid(record->usedLang, true)) {
+    TovinLocalizationManager::SetLanguage(record->usedLang);
+  }
+}
 
 Ref<IChannel> ChooseChannel() {
   const auto android = New<TovinSDKAndroid>();
@@ -85,6 +99,7 @@ void TovinCore::Init(bool isDebug, const std::string& initUrl) {
   SdkLog::EnableLog(isDebug);
   TovinSDKBridge::GetInstance();
   TovinGlobal::Init();
+  TakeTheGamesLanguage();
   TovinLocalizationManager::GetInstance();
   TovinTimmer::Instance()->StartTimmer();
   TallyoSDK::GetInstance();

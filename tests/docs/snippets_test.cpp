@@ -23,9 +23,9 @@ struct Block {
   std::string code;
 };
 
-/// A runnable Lua block, with what its page prepares for its snippets: blueprints, and shell
-/// commands that run in the game folder first. The blocks after it may give the lines that it
-/// must print, and a replay to play, which then ends the run.
+/// A runnable Lua block, with what its page prepares for its snippets: blueprints, shell commands
+/// that run in the game folder first, and a server that runs beside the player. The blocks after
+/// it may give the lines that it must print, and a replay to play, which then ends the run.
 struct Snippet {
   std::string page;
   int line = 0;
@@ -34,6 +34,7 @@ struct Snippet {
   std::string replay;
   std::vector<std::pair<std::string, std::string>> blueprints;
   std::vector<std::string> commands;
+  std::string server;
 
   std::string Place() const { return fmt::format("{}:{}", page, line); }
 };
@@ -83,17 +84,20 @@ std::vector<Snippet> ReadSnippets() {
     const std::vector<Block> blocks = ReadBlocks(files::ReadText(page));
     std::vector<std::pair<std::string, std::string>> blueprints;
     std::vector<std::string> commands;
+    std::string server;
     for (const Block& block : blocks) {
       if (!IsRunnable(block)) continue;
       if (block.language == "json" && block.words.size() == 2) {
         blueprints.emplace_back(block.words[1], block.code);
+      } else if (block.language == "sh" && block.words.size() == 2 && block.words[1] == "beside") {
+        server = block.code;
       } else if (block.language == "sh") {
         commands.push_back(block.code);
       }
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
       if (!IsRunnable(blocks[i]) || blocks[i].language != "lua") continue;
-      Snippet snippet{name, blocks[i].line, blocks[i].code, {}, {}, blueprints, commands};
+      Snippet snippet{name, blocks[i].line, blocks[i].code, {}, {}, blueprints, commands, server};
       for (size_t next = i + 1; next < blocks.size() && blocks[next].language == "text"; ++next) {
         const std::vector<std::string>& words = blocks[next].words;
         if (words == std::vector<std::string>{"replay"}) snippet.replay = blocks[next].code;
@@ -159,6 +163,26 @@ void WriteGame(const kit::TempFolder& game) {
   }
 }
 
+/// The page's server: one command, run from the source folder. The words NAME=VALUE of the first
+/// line that it prints are for the player's environment.
+struct Server {
+  std::optional<kit::ChildProcess> process;
+  std::vector<std::string> environment;
+};
+
+void StartServer(const std::string& command, Server& server) {
+  // Exec, so that the server is the process that ends with the snippet.
+  const std::string source(path::Folder(kit::SourcePath("README.md")));
+  server.process.emplace(
+      std::vector<std::string>{"sh", "-ec", "cd \"$1\"\nexec " + command, "sh", source});
+  ASSERT_TRUE(server.process->WaitForText("\n", 60))
+      << "the page's server printed no line: " << server.process->Errors();
+  const std::string output = server.process->Output();
+  for (const std::string& word : Split(output.substr(0, output.find('\n')), " ")) {
+    if (word.find('=') != std::string::npos) server.environment.push_back(word);
+  }
+}
+
 /// A snippet that defines the game's functions is the whole Main.lua of the little game in
 /// tests/docs/game; any other runs inside its GameStart, after the launch screen has gone.
 Outcome RunSnippet(const Snippet& snippet) {
@@ -184,7 +208,13 @@ Outcome RunSnippet(const Snippet& snippet) {
   } else {
     command.insert(command.end(), {"--input", data.Write("replay.input", snippet.replay)});
   }
-  kit::ChildProcess player(command);
+  Server server;
+  if (!snippet.server.empty()) {
+    StartServer(snippet.server, server);
+    if (::testing::Test::HasFatalFailure()) return {-1, "", {}};
+    if (!server.process->IsRunning()) return {-1, "", {"the page's server has ended"}};
+  }
+  kit::ChildProcess player(command, server.environment);
   const int status = player.Wait(120);
   return {status, player.Output(), ErrorLines(player.Errors())};
 }

@@ -85,6 +85,30 @@ TEST_F(Tcp, SpeaksTheFlaggedProtocol) {
   EXPECT_EQ(peer.Read(1), "");
 }
 
+// Under a fixed frame time the player runs its frames flat out unless something is pending, and a
+// server's answers would come after the last frame of a headless run.
+TEST_F(Tcp, SentMessagesKeepTheFramesPacedUntilAsManyFramesHaveCome) {
+  Connect();
+  EXPECT_FALSE(PendingWork::Any());
+  RunLua("c:Send('a', 'abc', 1); c:Send('b', 'abc', 2)");
+  EXPECT_TRUE(PendingWork::Any());
+  peer.Write(Hex("0004 00 0001 00"));
+  RunLua("expect ':1:'");
+  EXPECT_TRUE(PendingWork::Any());
+  peer.Write(Hex("0004 00 0002 00"));
+  RunLua("expect ':2:'");
+  EXPECT_FALSE(PendingWork::Any());
+
+  // Unanswered, for ConnectTimeOut seconds after the last.
+  RunLua("c:Send('a', 'abc', 3)");
+  StepSeconds(4.9);
+  EXPECT_TRUE(PendingWork::Any());
+  StepSeconds(0.2);
+  EXPECT_FALSE(PendingWork::Any());
+  RunLua("c:Send('a', 'abc', 4); c:Close(); expect 'CLOSE'");
+  EXPECT_FALSE(PendingWork::Any());
+}
+
 TEST_F(Tcp, SpeaksThePlainProtocol) {
   Connect("NormalErlTcp");
   RunLua("c.PingIntervalTime = -1; wait(1); c.PingIntervalTime = 0; c:Send('\\0', 'abc', -2)");

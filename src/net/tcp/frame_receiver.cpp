@@ -126,6 +126,7 @@ void FrameReceiver::EndBody(TcpConnect& connect) {
   } catch (const std::exception& error) {
     return Warn(connect, error, kBodyCallbackFailed);
   }
+  ++connect.framesReceived_;
   BodyLength = 0;
   // Decided under the callback lock, which Resume takes too, so that no resumption is missed.
   if (connect.IsReceiveQueueFull()) return void(paused_ = true);

@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "core/timers/timer_manager.h"
 #include "core/utils/text_utils.h"
+#include "engine/scene/game_time.h"
 #include "lua/handles.h"
 #include "net/tcp/frame_receiver.h"
 #include "net/tcp/proxy_tcp_socket.h"
@@ -145,9 +146,27 @@ void TcpConnect::Send(std::string_view bytes, int index, int length) {
                  "连接是否活动", socket->GetConnected());
     }
     socket->Send(bytes, index, length, SocketFlags::None);
+    AwaitAnswer();
   } catch (const std::exception& error) {
     Log::Warning("TcpConnect.Send: ", FullText(error));
   }
+}
+
+void TcpConnect::AwaitAnswer() {
+  if (!answerPacing_) {
+    answerPacing_.emplace();
+    framesBeforeAnswers_ = framesReceived_;
+  }
+  ++answersAwaited_;
+  answerAwaitedSince_ = Time::UnscaledTime();
+}
+
+void TcpConnect::StopAwaitingAnswer(bool isOver) {
+  const bool isAnswered = framesReceived_ - framesBeforeAnswers_ >= answersAwaited_;
+  const bool isLate = Time::UnscaledTime() - answerAwaitedSince_ >= mConnectTimeOut;
+  if (!isOver && !isAnswered && !isLate) return;
+  answerPacing_.reset();
+  answersAwaited_ = 0;
 }
 
 void TcpConnect::Close() {
@@ -160,6 +179,7 @@ void TcpConnect::Close() {
   mIsCertify = false;
   isConnecting_ = false;
   CancelConnectTimer();
+  StopAwaitingAnswer(true);
   // Before the handlers run: what a connect of theirs raises must not depend on how fast it is.
   deferredEvents_.Clear();
   DispatchEventSingle(EventNumberUtils::CONNECT_CLOSE(), self);
@@ -176,6 +196,7 @@ void TcpConnect::Update() {
   deferredEvents_.MoveTo(*this);
   // Timers belong to the main thread, so what ends the connect elsewhere leaves this to be done.
   if (!isConnecting_) CancelConnectTimer();
+  if (answerPacing_) StopAwaitingAnswer(false);
   BaseEvent::Update();
   Ping();
   if (const auto socket = Socket) socket->Update();

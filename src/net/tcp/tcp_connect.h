@@ -106,6 +106,8 @@ class TcpConnect : public BaseEvent, public IConnect {
   void CancelConnectTimer();
   void OnConnected();
   void FailConnect();
+  void AwaitAnswer();
+  void StopAwaitingAnswer(bool isOver);
 
   const std::string host_;
   std::shared_ptr<IProxySocket> Socket;
@@ -117,6 +119,14 @@ class TcpConnect : public BaseEvent, public IConnect {
 
   std::string mConnectTimerKey;  ///< empty unless the time-out is pending
   std::optional<PendingWork> pacing_;
+  // Until as many frames have arrived as messages went since the last time that they had, or
+  // for mConnectTimeOut seconds of unscaled time after the last, the answers that the game may be
+  // waiting for keep the frames paced to real time, as a connect does.
+  std::optional<PendingWork> answerPacing_;
+  int64_t answersAwaited_ = 0;
+  int64_t framesBeforeAnswers_ = 0;
+  float answerAwaitedSince_ = 0;
+  std::atomic<int64_t> framesReceived_ = 0;
   int64_t lastPingTime = 0;
 
   std::atomic<bool> isConnecting_ = false;  ///< neither certified nor failed yet

@@ -527,6 +527,41 @@ TEST_F(SdkTest, TheDefaultChannelReportsOnlyAConfirmedPurchaseAsPaid) {
   EXPECT_THAT(Last(Api("payback")).body, testing::StartsWith("order_id=o1&money=650"));
 }
 
+/// The language stored before the start, if any, and the SDK's first toast with its language.
+struct FirstToast {
+  const char* stored;
+  std::string text;
+  std::string language;
+};
+
+void PrintTo(const FirstToast& toast, std::ostream* out) {
+  *out << (toast.stored ? toast.stored : "no language") << " stored";
+}
+
+class SdkFirstToast : public SdkTest, public testing::WithParamInterface<FirstToast> {};
+
+// On an English device, a game that launches in Chinese gets the SDK's first toast, the warning of
+// the default channel, in Chinese; a language already chosen stays.
+TEST_P(SdkFirstToast, SpeaksTheLanguageThatTheGameLaunchesIn) {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  Spawn(R"({"components": [{"type": "Launcher", "appName": "", "logLevel": "Off",
+      "configPackage": {"configrations": [{"type": "LocalizationConfigration",
+          "name": "Localization", "usedLang": "zh-CN"}]}}]})");
+  if (GetParam().stored) {
+    Preferences::SetString(TovinLocalizationManager::CACHE_LANGUAGE, GetParam().stored);
+  }
+  TovinSDK::Init(true, "");
+  Step();
+  EXPECT_EQ(TextAt("Tips/Text"), GetParam().text);
+  EXPECT_EQ(TovinLocalizationManager::GetLanguage(), GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sdk, SdkFirstToast,
+    testing::Values(
+        FirstToast{nullptr, "未找到TovinSDK的native代码，执行默认渠道逻辑！！", "zh-CN"},
+        FirstToast{"en", "The SDK's native code was not found; the default channel runs.", "en"}));
+
 TEST_F(SdkTest, TheDefaultChannelsPanelsSpeakTheSdksLanguage) {
   using sdk_infra::TovinLocalizationManager;
   Start();
