@@ -97,10 +97,10 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
   server.Inject("/late", {.stall = server.NewGate(), .stallAfter = 10},
                 kit::HttpTestServer::kAlways);
   server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
-  Pictures::Timeout = 0.2;
+  Pictures::SetTimeout(0.2);
   Pictures::RetryTimes = 1;
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  Pictures::Bounds.floor = 1000;
+  Pictures::Bounds.span = 0.2;
   const double start = MonotonicSeconds();
   for (const char* path : {"/silent1", "/silent2", "/silent3", "/late", "/trickle", "/a"}) {
     Load(path);

@@ -175,8 +175,9 @@ TEST_F(DeviceTest, AScriptBoundsItsRequestBeforeItSendsIt) {
     local WebRequest = Host.Stagehost.WebRequest
     assertEqual(WebRequest.defaultResponseTimeout, 30)
     assertEqual(WebRequest.defaultStallTimeout, 30)
-    assertEqual(WebRequest.defaultMinSpeed, 100)
-    assertEqual(WebRequest.defaultMinSpeedTime, 30)
+    assertEqual(WebRequest.defaultMinSpeed, 1024)
+    assertEqual(WebRequest.defaultMinSpeedTime, 10)
+    assertEqual(WebRequest.defaultTimeout, 0)
     local function fetch(path, set)
       local request = WebRequest(root .. path)
       assertEqual(request.responseTimeout, 30)
