@@ -136,6 +136,13 @@ TEST_F(Http, ASlowReaderIsNoSlowServer) {
   EXPECT_EQ(response.ReadToEnd().size() + 5 * block.size(), size_t{4} << 20);
 }
 
+TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {
+  const kit::TempFolder temp;
+  EXPECT_ERROR(CheckRoomFor(temp.Path() + "/a/list", int64_t{1} << 62), Io, "free");
+  CheckRoomFor(temp.Path() + "/a/list", 1000);
+  CheckRoomFor(temp.Path() + "/a/list", -1);
+}
+
 TEST_F(Http, CancelAndShutdownEndBlockedReads) {
   const kit::Gate gate = server.NewGate();
   server.Inject("/digits", {.stall = gate, .stallAfter = 2}, 2);
