@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "base/clock.h"
-
 #include "base/crypto.h"
 #include "base/workers.h"
 #include "expect_error.h"
@@ -114,7 +113,8 @@ TEST_F(Http, JustOverTheFloorEndsAtTheDeadline) {
   server.Serve("/long", std::string(100'000, 'x'));
   server.Inject("/long", {.trickle = 0.02, .trickleBytes = 3});
   const double start = MonotonicSeconds();
-  HttpResponse response = Send("/long", {.url = "", .bounds = {.floor = 100, .span = 0.1, .deadline = 0.5}});
+  HttpResponse response =
+      Send("/long", {.url = "", .bounds = {.floor = 100, .span = 0.1, .deadline = 0.5}});
   EXPECT_ERROR(response.ReadToEnd(), Timeout, "timed out");
   EXPECT_LT(MonotonicSeconds() - start, 1.5);
 

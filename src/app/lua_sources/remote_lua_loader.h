@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/http.h"
 #include <atomic>
 #include <string>
 
+#include "base/http.h"
 #include "base/text.h"
 #include "reflect/callback.h"
 

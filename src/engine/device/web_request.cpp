@@ -265,7 +265,7 @@ std::string WebRequest::GetText() const {
   return std::string(WithoutBom(isUtf8 ? data_ : Decode(data_, charset)));
 }
 
-template <double HttpBounds::*Member>
+template <double HttpBounds::* Member>
 using Defaults = SharedHttpBounds::View<WebRequest::defaultBounds, Member>;
 
 void WebRequest::Describe(TypeBuilder<WebRequest>& type) {

@@ -31,8 +31,8 @@ class WebRequest : public AsyncOperation {
   /// `defaultResponseTimeout`, `defaultStallTimeout`, `defaultMinSpeed`, `defaultMinSpeedTime`): a
   /// server that goes silent or trickles must not hold a request for ever. A script's request has
   /// no deadline unless it sets `timeout`; the runtime's own small requests set theirs.
-  static inline SharedHttpBounds defaultBounds{
-      HttpBounds{.response = 30, .stall = 30, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
+  static inline SharedHttpBounds defaultBounds{HttpBounds{
+      .response = 30, .stall = 30, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
 
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
@@ -92,11 +92,11 @@ class WebRequest : public AsyncOperation {
  private:
   struct Transfer;
 
-  template <double HttpBounds::*Member>
+  template <double HttpBounds::* Member>
   double GetBound() const {
     return bounds.*Member;
   }
-  template <double HttpBounds::*Member>
+  template <double HttpBounds::* Member>
   void SetBound(double value) {
     bounds.*Member = value;
   }

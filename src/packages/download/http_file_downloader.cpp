@@ -113,6 +113,11 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
     if (auto refused = CheckResponse(response, startRange)) return *refused;
     const int64_t contentLength = response.ContentLength().value_or(-1);
     TotalLength = downloadedLength.load() + contentLength;
+    if (const auto* disk = dynamic_cast<const DiskFileSaver*>(GetSaver().Get())) {
+      const int64_t rest =
+          ExpectTotalLength ? *ExpectTotalLength - downloadedLength : contentLength;
+      CheckRoomFor(disk->TempFilePath, rest);
+    }
     return ReadBody(response, startRange, contentLength, cancellation);
   } catch (const Error& error) {
     if (error.Kind() == ErrorKind::Cancelled) {

@@ -155,9 +155,8 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
   }
 
   HttpRequest RequestFor(const DownloadBean& bean, int64_t offset) const {
-    HttpRequest request{.url = bean.url,
-                        .bounds = bounds.Get().ForSize(bean.size - offset),
-                        .cancellation = stop};
+    HttpRequest request{
+        .url = bean.url, .bounds = bounds.Get().ForSize(bean.size - offset), .cancellation = stop};
     // The range ends one past the last byte; servers clamp it.
     if (bean.size > 0) request.headers = {{"Range", fmt::format("bytes={}-{}", offset, bean.size)}};
     return request;

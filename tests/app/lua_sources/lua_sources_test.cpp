@@ -64,7 +64,8 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveBoundedTriesAndABodyMustBeWhole) {
   server.Inject("/", {.omitLength = true});
   server.Inject("/", {.status = 500});
   // A trickle fails its try at the speed floor.
-  RemoteLuaLoader::Bounds.Set({.response = 30, .stall = 30, .floor = 1000, .span = 0.2, .deadline = 30});
+  RemoteLuaLoader::Bounds.Set(
+      {.response = 30, .stall = 30, .floor = 1000, .span = 0.2, .deadline = 30});
   server.Inject("/", {.trickle = 0.05});
   EXPECT_EQ(Loaded("Main"), "print('hi')");
   EXPECT_EQ(server.Requests().size(), 5u);
