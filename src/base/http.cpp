@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/url.h"
@@ -122,6 +123,38 @@ double DeadlineIn(double seconds) {
 
 }  // namespace
 
+HttpBounds HttpBounds::ForSize(int64_t bytes) const {
+  if (floor <= 0 || bytes <= 0) return *this;
+  HttpBounds sized = *this;
+  sized.deadline = response + span + static_cast<double>(bytes) / floor;
+  return sized;
+}
+
+HttpBounds SharedHttpBounds::Get() const {
+  const std::lock_guard lock(mutex_);
+  return value_;
+}
+
+void SharedHttpBounds::Set(const HttpBounds& value) {
+  const std::lock_guard lock(mutex_);
+  value_ = value;
+}
+
+void CheckRoomFor(std::string_view file, int64_t bytes) {
+  if (bytes <= 0) return;
+  const std::string folder(path::Folder(file));
+  int64_t free = 0;
+  try {
+    free = files::FreeSpace(folder.empty() ? "." : folder);
+  } catch (const Error&) {
+    return;  // unknown
+  }
+  if (bytes > free) {
+    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and its disk has {} free",
+                                     path::FileName(file), bytes, free));
+  }
+}
+
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (EqualsIgnoreCase(key, name)) return value;
@@ -133,7 +166,7 @@ std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_vi
 struct HttpResponse::Transfer {
   explicit Transfer(HttpRequest original)
       : request(std::move(original)),
-        totalDeadline(DeadlineIn(request.totalTimeout)),
+        totalDeadline(DeadlineIn(request.bounds.deadline)),
         session(SessionPool::Get().Take(OriginOf(request.url)).release()) {
     SetPolicy();
     SetMethod();
@@ -245,43 +278,47 @@ struct HttpResponse::Transfer {
     return bytes.size();
   }
 
-  /// Moves the exchange on until `ready` holds or it has ended well. Waits for the body count
-  /// towards the speed floor.
+  /// Moves the exchange on until `ready` holds or it has ended well. `timeout` and the speed floor
+  /// count only the time in which the process could have read: a poll that returns later than it
+  /// was asked to (a stopped process, a starved thread) counts as long as it was asked for, and
+  /// the time the reader spends elsewhere not at all. The whole exchange's deadline is a deadline.
   void Await(double timeout, std::string_view timeoutFault, auto ready, bool forBody = false) {
-    const double deadline = DeadlineIn(timeout);
-    double last = MonotonicSeconds();
+    const bool bounded = timeout > 0;
+    double waitedHere = 0;
+    double lastPoll = 0;  // counted once the bytes that it brought are taken
     while (true) {
       request.cancellation.ThrowIfCancelled();
       if (session && MonotonicSeconds() >= totalDeadline) Abort("the request timed out");
       if (session && !ready()) Step();
-      const double now = MonotonicSeconds();
-      if (forBody && session) CountWait(now - std::exchange(last, now));
+      if (forBody && session) CountWait(lastPoll);
+      waitedHere += std::exchange(lastPoll, 0.0);
       if (ready()) return;
       // What arrived before a failure has been delivered by now.
       if (failure) throw Error(*failure);
       if (!session) return;
 
-      if (now >= deadline) Abort(timeoutFault);
-      double wake = std::min(deadline, totalDeadline);
-      if (forBody && HasSpeedFloor())
-        wake = std::min(wake, now + request.minSpeedTime - spanWaited);
-      const double wait = std::clamp(wake - now, 0.0, 1.0);
+      if (bounded && waitedHere >= timeout) Abort(timeoutFault);
+      const double now = MonotonicSeconds();
+      double wait = std::min(bounded ? timeout - waitedHere : 1.0, totalDeadline - now);
+      if (forBody && HasSpeedFloor()) wait = std::min(wait, request.bounds.span - spanWaited);
+      wait = std::clamp(wait, 0.0, 1.0);
       curl_multi_poll(session->multi.get(), nullptr, 0, Truncate<int>(std::ceil(wait * 1000)),
                       nullptr);
+      lastPoll = std::min(MonotonicSeconds() - now, wait);
     }
   }
 
-  bool HasSpeedFloor() const { return request.minSpeed > 0 && request.minSpeedTime > 0; }
+  bool HasSpeedFloor() const { return request.bounds.floor > 0 && request.bounds.span > 0; }
 
   /// Ends a span of waiting that has run its length: too few bytes in it fail the exchange.
   void CountWait(double seconds) {
     if (!HasSpeedFloor()) return;
     spanWaited += seconds;
-    if (spanWaited < request.minSpeedTime) return;
-    if (static_cast<double>(spanBytes) < request.minSpeed * spanWaited) {
+    if (spanWaited < request.bounds.span) return;
+    if (static_cast<double>(spanBytes) < request.bounds.floor * spanWaited) {
       Abort(
           fmt::format("the server sent {} bytes in {:.1f} s, under the floor of {} bytes a second",
-                      spanBytes, spanWaited, request.minSpeed));
+                      spanBytes, spanWaited, request.bounds.floor));
     }
     spanWaited = 0;
     spanBytes = 0;
@@ -324,7 +361,7 @@ struct HttpResponse::Transfer {
         curl_easy_pause(session->easy.get(), CURLPAUSE_CONT);
       }
     }
-    Await(request.stallTimeout, "the server stopped sending", [&] { return !body.empty(); }, true);
+    Await(request.bounds.stall, "the server stopped sending", [&] { return !body.empty(); }, true);
     const std::string_view bytes = std::string_view(body).substr(delivered, limit);
     delivered += bytes.size();
     return bytes;
@@ -356,7 +393,7 @@ struct HttpResponse::Transfer {
 
 HttpResponse::HttpResponse(HttpRequest request)
     : transfer_(std::make_unique<Transfer>(std::move(request))) {
-  transfer_->Await(transfer_->request.responseTimeout, "the server did not answer in time",
+  transfer_->Await(transfer_->request.bounds.response, "the server did not answer in time",
                    [this] { return transfer_->headersDone; });
 }
 

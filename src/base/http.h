@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,25 +20,68 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// Names compare without regard to case.
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name);
 
+/// The bounds of a client's requests: every client names its own value of this, and one table
+/// in the docs lists them. Seconds on the steady clock, bytes a second for the floor; 0 is no
+/// bound.
+struct HttpBounds {
+  double response = 0;  ///< until the status and the headers are in
+  double stall = 0;     ///< for each read of the body
+  /// A trickle: the body fails when, over a span of `span` seconds of waiting for it, fewer than
+  /// `floor` bytes a second arrived. Only time in which the reader could have read counts, so a
+  /// slow reader or a stopped process is never taken for a slow server.
+  double floor = 0;
+  double span = 0;
+  double deadline = 0;  ///< for the whole exchange, whatever the server sends
+
+  /// The floor and span that the runtime's clients share.
+  static constexpr double kFloor = 1024;
+  static constexpr double kSpan = 10;
+
+  /// These bounds with a deadline that follows from a body of `bytes`: the time that it takes at
+  /// the floor, after the wait for the answer. The deadline stays as it is without a floor or a
+  /// size.
+  HttpBounds ForSize(int64_t bytes) const;
+
+  auto operator<=>(const HttpBounds&) const = default;
+};
+
+/// A client's bounds that its workers read while the main thread may change them.
+class SharedHttpBounds {
+ public:
+  constexpr SharedHttpBounds(HttpBounds value) : value_(value) {}
+  HttpBounds Get() const;
+  void Set(const HttpBounds& value);
+
+  /// Lua's views of one member, for TypeBuilder::StaticProperty.
+  template <SharedHttpBounds& Shared, double HttpBounds::* Member, class T = double>
+  struct View {
+    static T Get() { return static_cast<T>(Shared.Get().*Member); }
+    static void Set(T value) {
+      HttpBounds bounds = Shared.Get();
+      bounds.*Member = static_cast<double>(value);
+      Shared.Set(bounds);
+    }
+  };
+
+ private:
+  mutable std::mutex mutex_;
+  HttpBounds value_;
+};
+
 struct HttpRequest {
   std::string url;
   std::string method = "GET";
   /// A line break in a name or a value is an Argument error.
   HttpHeaders headers = {};
   std::string body = {};
-
-  // In seconds; 0 is no limit.
-  double totalTimeout = 0;     ///< for the whole exchange
-  double responseTimeout = 0;  ///< until the status and the headers are in
-  double stallTimeout = 0;     ///< for each read of the body
-  /// A trickle: the body fails with a Timeout error when, over a span of `minSpeedTime` seconds of
-  /// waiting for it, fewer than `minSpeed` bytes a second arrived. Time that the reader spends
-  /// elsewhere does not count, so a slow reader is never taken for a slow server. 0 is no floor.
-  double minSpeed = 0;
-  double minSpeedTime = 0;
-
+  /// A tripped bound is a Timeout error.
+  HttpBounds bounds = {};
   Cancellation cancellation = {};
 };
+
+/// Refuses, with an Io error, a download of `bytes` into `file` that the free space of its disk
+/// cannot take. Free space that cannot be learnt refuses nothing.
+void CheckRoomFor(std::string_view file, int64_t bytes);
 
 /// One blocking HTTP exchange whose body is read as it arrives; a slow reader slows the sender.
 ///

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <future>
+#include <thread>
 
+#include "base/clock.h"
 #include "base/crypto.h"
 #include "base/workers.h"
 #include "expect_error.h"
@@ -88,22 +90,57 @@ TEST_F(Http, DeliversWhatCameBeforeAFailure) {
 
 TEST_F(Http, TimesOutAtEachStage) {
   server.Inject("/digits", {.stall = server.NewGate()}, 2);
-  EXPECT_ERROR(Send("/digits", {.url = "", .responseTimeout = 0.05}), Timeout, "");
-  EXPECT_ERROR(Send("/digits", {.url = "", .totalTimeout = 0.05}), Timeout, "");
+  EXPECT_ERROR(Send("/digits", {.url = "", .bounds = {.response = 0.05}}), Timeout, "");
+  EXPECT_ERROR(Send("/digits", {.url = "", .bounds = {.deadline = 0.05}}), Timeout, "");
   server.Serve("/slow", "0123456789");
   server.Inject("/slow", {.stall = server.NewGate(), .stallAfter = 2}, 2);
-  HttpResponse stalled = Send("/slow", {.url = "", .stallTimeout = 0.05});
+  HttpResponse stalled = Send("/slow", {.url = "", .bounds = {.stall = 0.05}});
   EXPECT_ERROR(stalled.ReadToEnd(), Timeout, "");
-  EXPECT_ERROR(Send("/slow", {.url = "", .totalTimeout = 0.2}).ReadToEnd(), Timeout, "");
+  EXPECT_ERROR(Send("/slow", {.url = "", .bounds = {.deadline = 0.2}}).ReadToEnd(), Timeout, "");
 }
 
 TEST_F(Http, ATrickleBelowTheSpeedFloorFails) {
   // A byte every 20 ms is 50 bytes a second: under a floor of 200, over one of 10.
   server.Inject("/digits", {.trickle = 0.02}, 2);
-  const HttpRequest floor200 = {.url = "", .stallTimeout = 1, .minSpeed = 200, .minSpeedTime = 0.1};
+  const HttpRequest floor200 = {.url = "", .bounds = {.stall = 1, .floor = 200, .span = 0.1}};
   EXPECT_ERROR(Send("/digits", floor200).ReadToEnd(), Timeout, "under the floor of 200 bytes");
-  const HttpRequest floor10 = {.url = "", .stallTimeout = 1, .minSpeed = 10, .minSpeedTime = 0.05};
+  const HttpRequest floor10 = {.url = "", .bounds = {.stall = 1, .floor = 10, .span = 0.05}};
   EXPECT_EQ(Send("/digits", floor10).ReadToEnd(), "0123456789");
+}
+
+TEST_F(Http, JustOverTheFloorEndsAtTheDeadline) {
+  // 150 bytes a second of an announced 100 kB pass a floor of 100, for ever but for the deadline.
+  server.Serve("/long", std::string(100'000, 'x'));
+  server.Inject("/long", {.trickle = 0.02, .trickleBytes = 3});
+  const double start = MonotonicSeconds();
+  HttpResponse response =
+      Send("/long", {.url = "", .bounds = {.floor = 100, .span = 0.1, .deadline = 0.5}});
+  EXPECT_ERROR(response.ReadToEnd(), Timeout, "timed out");
+  EXPECT_LT(MonotonicSeconds() - start, 1.5);
+
+  EXPECT_EQ(HttpBounds{}.ForSize(1000).deadline, 0);
+  const HttpBounds sized = HttpBounds{.response = 5, .floor = 1000, .span = 2}.ForSize(60'000);
+  EXPECT_EQ(sized.deadline, 5 + 2 + 60);
+}
+
+// The reader is away longer than a span after each block, and only a little comes in its absence:
+// counted from its side the server would be far under the floor.
+TEST_F(Http, ASlowReaderIsNoSlowServer) {
+  server.Serve("/large", std::string(4 << 20, 'x'));
+  HttpResponse response = Send("/large", {.url = "", .bounds = {.floor = 1 << 20, .span = 0.05}});
+  std::string block(1000, '\0');
+  for (int read = 0; read < 5; ++read) {
+    ASSERT_EQ(response.Read(block), block.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  }
+  EXPECT_EQ(response.ReadToEnd().size() + 5 * block.size(), size_t{4} << 20);
+}
+
+TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {
+  const kit::TempFolder temp;
+  EXPECT_ERROR(CheckRoomFor(temp.Path() + "/a/list", int64_t{1} << 62), Io, "free");
+  CheckRoomFor(temp.Path() + "/a/list", 1000);
+  CheckRoomFor(temp.Path() + "/a/list", -1);
 }
 
 TEST_F(Http, CancelAndShutdownEndBlockedReads) {

@@ -132,7 +132,7 @@ class Connection {
     const std::string_view early = body.substr(0, fault.stallAfter.value_or(whole));
     if (!Send(HeadOf(reply, omitLength).append(early))) return false;
     if (fault.stall && fault.stallAfter) fault.stall->Pass();
-    if (!(fault.trickle ? Trickle(body.substr(early.size()), *fault.trickle)
+    if (!(fault.trickle ? Trickle(body.substr(early.size()), *fault.trickle, fault.trickleBytes)
                         : Send(body.substr(early.size()))))
       return false;
     if (fault.overrun && request.method != "HEAD") SendFiller(*fault.overrun);
@@ -180,10 +180,11 @@ class Connection {
     return true;
   }
 
-  bool Trickle(std::string_view bytes, double pause) const {
-    for (const char byte : bytes) {
+  bool Trickle(std::string_view bytes, double pause, size_t step) const {
+    step = std::max<size_t>(step, 1);
+    for (size_t at = 0; at < bytes.size(); at += step) {
       std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-      if (!Send({&byte, 1})) return false;
+      if (!Send(bytes.substr(at, step))) return false;
     }
     return true;
   }

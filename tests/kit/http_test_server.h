@@ -67,9 +67,11 @@ struct HttpFault {
   std::optional<size_t> resetAfter = {};     ///< resets it there
   std::optional<Gate> stall = {};            ///< waits at this gate before it answers,
   std::optional<size_t> stallAfter = {};     ///< or only at this position
-  /// Sends the body from `stallAfter` on (or whole) a byte at a time, this many seconds apart, as a
-  /// server on a failing network does.
+  /// Sends the body from `stallAfter` on (or whole) a byte (or `trickleBytes`) at a time, this many
+  /// seconds apart, as a server on a failing network does.
   std::optional<double> trickle = {};
+  /// How many bytes each step of a trickle sends.
+  size_t trickleBytes = 1;
   /// Sends that many bytes of filler after the body, as if it never ended: without a length, until
   /// they are out or the client has gone.
   std::optional<size_t> overrun = {};

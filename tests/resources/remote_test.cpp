@@ -97,12 +97,15 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
   server.Inject("/late", {.stall = server.NewGate(), .stallAfter = 10},
                 kit::HttpTestServer::kAlways);
   server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
-  Pictures::Timeout = 0.2;
+  // 1500 bytes a second of an announced 100 kB, over the floor: only the deadline ends it.
+  server.Serve("/steady", std::string(100'000, 'x'));
+  server.Inject("/steady", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  Pictures::SetTimeout(0.2);
   Pictures::RetryTimes = 1;
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  Pictures::Bounds.floor = 1000;
+  Pictures::Bounds.span = 0.2;
   const double start = MonotonicSeconds();
-  for (const char* path : {"/silent1", "/silent2", "/silent3", "/late", "/trickle", "/a"}) {
+  for (const char* path : {"/silent1", "/silent2", "/steady", "/late", "/trickle", "/a"}) {
     Load(path);
   }
   AwaitAnswers(6);
@@ -113,6 +116,7 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
   EXPECT_EQ((*loaded)->GetWidth(), 200);
   EXPECT_EQ(std::ranges::count_if(got, [](const auto& texture) { return !texture; }), 5);
   EXPECT_EQ(server.Requests("/trickle").size(), 2u);
+  EXPECT_EQ(server.Requests("/steady").size(), 2u);
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {

@@ -26,13 +26,7 @@ std::string RequestedName(const std::string& name) {
 
 /// The body must be exactly as long as the reply declares.
 std::string FetchOnce(const std::string& address) {
-  // A trickle fails at the floor of every web request, as silence does.
-  const double timeout = std::max(RemoteLuaLoader::attemptTimeout.load(), 0.0);
-  base::HttpResponse response({.url = address,
-                               .responseTimeout = timeout,
-                               .stallTimeout = timeout,
-                               .minSpeed = engine::WebRequest::defaultMinSpeed,
-                               .minSpeedTime = engine::WebRequest::defaultMinSpeedTime});
+  base::HttpResponse response({.url = address, .bounds = RemoteLuaLoader::Bounds.Get()});
   if (!response.IsSuccess()) Throw(ErrorKind::Network, response.StatusLine());
   const auto length = response.ContentLength();
   if (!length || *length < 0) Throw(ErrorKind::InvalidData, "the reply declares no length");
@@ -75,8 +69,14 @@ OptionalText RemoteLuaLoader::OnLoadLuaImpl(const std::string& name) const {
   return std::nullopt;
 }
 
+void RemoteLuaLoader::SetAttemptTimeout(double seconds) {
+  HttpBounds bounds = Bounds.Get();
+  bounds.response = bounds.stall = bounds.deadline = std::max(seconds, 0.0);
+  Bounds.Set(bounds);
+}
+
 void RemoteLuaLoader::Describe(TypeBuilder<RemoteLuaLoader>& type) {
-  type.StaticField("attemptTimeout", &attemptTimeout)
+  type.StaticProperty("attemptTimeout", &GetAttemptTimeout, &SetAttemptTimeout)
       .Field("serverURL", &RemoteLuaLoader::serverURL)
       .Method("Initialize", &RemoteLuaLoader::Initialize)
       .Method("OnLoadLuaImpl", &RemoteLuaLoader::OnLoadLuaImpl);

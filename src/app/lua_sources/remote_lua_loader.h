@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/http.h"
 #include "base/text.h"
 #include "reflect/callback.h"
 
@@ -18,10 +19,17 @@ class RemoteLuaLoader final : public Object {
   OSTREL_CLASS(RemoteLuaLoader, Object, "OstrelLua")
 
  public:
-  /// Seconds that each attempt waits for the answer to start and for each pause of its body; a
-  /// body slower than the floor of every web request fails it too. 0 is no bound. Since a module
-  /// load blocks the main thread, a silent server holds it for five times this.
-  static inline std::atomic<double> attemptTimeout = 30;
+  /// The bounds of each attempt. Lua sees `attemptTimeout`, the seconds that bound the wait for
+  /// the answer, each pause of the body and the whole attempt, whatever the server sends; a body
+  /// slower than the shared floor fails sooner. 0 is no bound. Since a module load blocks the main
+  /// thread, a server holds it for at most five times this.
+  static inline SharedHttpBounds Bounds{HttpBounds{.response = 30,
+                                                   .stall = 30,
+                                                   .floor = HttpBounds::kFloor,
+                                                   .span = HttpBounds::kSpan,
+                                                   .deadline = 30}};
+  static double GetAttemptTimeout() { return Bounds.Get().deadline; }
+  static void SetAttemptTimeout(double seconds);
 
   /// Without trailing "/".
   std::string serverURL;

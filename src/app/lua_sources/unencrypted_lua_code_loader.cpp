@@ -56,7 +56,7 @@ void UnencryptedLuaCodeLoader::Fetch(const std::string& address,
                                      const Callback<void()>& completed) {
   Console::Log("下载未加密代码:" + address);
   const Ref<WebRequest> request = New<WebRequest>(address);
-  request->timeout = kFetchTimeout;
+  request->bounds.deadline = kFetchTimeout;
   request->Send();
   const Ref<UnencryptedLuaCodeLoader> self(this);
   request->WhenDone([self, request, address, completed] {

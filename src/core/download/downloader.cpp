@@ -17,9 +17,8 @@
 namespace ostrel::core {
 namespace {
 
-constexpr int kDefaultTimeout = 180'000;
-constexpr int kDefaultMinSpeed = 100;
-constexpr int kDefaultMinSpeedTime = 30'000;
+constexpr HttpBounds kDefaultBounds{
+    .response = 180, .stall = 180, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan};
 constexpr int kSharedRetryCount = 3;
 constexpr int kSharedThreadSize = 8;
 constexpr size_t kBlockSize = 1024;
@@ -36,9 +35,10 @@ std::optional<std::string> TargetOf(const std::string& savePath, const std::stri
 /// No size is listed for a file: it may be as long as the server announces, and one of unknown
 /// length is held to the bound of every body, so that an endless body ends.
 void WriteBody(HttpResponse& response, const std::string& path) {
+  const std::optional<int64_t> announced = response.ContentLength();
+  if (announced) CheckRoomFor(path, *announced);
   File file(path, File::Mode::Create);
   std::array<char, kBlockSize> block;
-  const std::optional<int64_t> announced = response.ContentLength();
   const int64_t limit =
       announced && *announced >= 0 ? *announced : int64_t{engine::WebRequest::defaultBodyLimit};
   for (int64_t total = 0; const size_t count = response.Read(block);) {
@@ -98,9 +98,7 @@ struct Downloader::Batch {
       return false;
     }
     for (int failCount = 1; !cancellation.IsCancelled(); ++failCount) {
-      request.responseTimeout = request.stallTimeout = std::max(limits.timeout.load(), 0) / 1000.0;
-      request.minSpeed = std::max(limits.minSpeed.load(), 0);
-      request.minSpeedTime = std::max(limits.minSpeedTime.load(), 0) / 1000.0;
+      request.bounds = limits.bounds.Get();
       try {
         FetchInto(path::Absolute(*target), request);
         return true;
@@ -161,8 +159,7 @@ void Downloader::Task::Report() {
 }
 
 Downloader::Downloader(int retryCount, int maxThreadSize)
-    : limits_(std::make_shared<Limits>(kDefaultTimeout, retryCount, kDefaultMinSpeed,
-                                       kDefaultMinSpeedTime)) {
+    : limits_(std::make_shared<Limits>(kDefaultBounds, retryCount)) {
   SetMaxThreadSize(maxThreadSize);
   TimerManager::AddTimer("DownloaderNoticeProgress", 1, false,
                          Bind(this, &Downloader::NoticeProgress));
@@ -205,6 +202,19 @@ void Downloader::Stop() {
 }
 
 bool Downloader::IsIdle() const { return mTasks.Count() == 0 && !mRunningTask; }
+
+void Downloader::SetTimeout(int milliseconds) {
+  HttpBounds bounds = limits_->bounds.Get();
+  bounds.response = bounds.stall = std::max(milliseconds, 0) / 1000.0;
+  limits_->bounds.Set(bounds);
+}
+
+void Downloader::SetMinSpeed(int bytesPerSecond, int milliseconds) {
+  HttpBounds bounds = limits_->bounds.Get();
+  bounds.floor = std::max(bytesPerSecond, 0);
+  bounds.span = std::max(milliseconds, 0) / 1000.0;
+  limits_->bounds.Set(bounds);
+}
 
 void Downloader::SetMaxThreadSize(int count) { mMaxThreadSize = std::max(count, 1); }
 

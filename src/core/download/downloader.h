@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/http.h"
 #include "core/collections/synchronized_queue.h"
 #include "reflect/callback.h"
 
@@ -19,10 +20,9 @@ class Downloader : public Object {
 
   struct Batch;
   struct Limits {
-    std::atomic<int> timeout;
+    /// Shared by every request of the downloader; set in milliseconds and bytes a second.
+    SharedHttpBounds bounds;
     std::atomic<int> retryCount;
-    std::atomic<int> minSpeed;
-    std::atomic<int> minSpeedTime;
   };
   const std::shared_ptr<Limits> limits_;
 
@@ -63,15 +63,8 @@ class Downloader : public Object {
     bool waitForAbort = false;
   };
 
-  /// In milliseconds, for the answer and for each read of its body.
-  std::atomic<int>& mTimeout = limits_->timeout;
   /// Attempts for each file, the first included.
   std::atomic<int>& mRetryCount = limits_->retryCount;
-  /// The speed floor: an attempt fails when its body comes slower than `mMinSpeed` bytes a second
-  /// over `mMinSpeedTime` milliseconds of waiting for it, as a trickling server would hold it for
-  /// ever; 100 bytes a second over 30000 ms unless set. Either 0 is no floor.
-  std::atomic<int>& mMinSpeed = limits_->minSpeed;
-  std::atomic<int>& mMinSpeedTime = limits_->minSpeedTime;
 
   Downloader(int retryCount, int maxThreadSize);
 
@@ -90,12 +83,14 @@ class Downloader : public Object {
   void Stop();
   bool IsIdle() const;
 
-  void SetTimeout(int milliseconds) { mTimeout = milliseconds; }
+  /// For the answer and for each pause of its body; 180000 unless set.
+  void SetTimeout(int milliseconds);
   void SetRetryCount(int count) { mRetryCount = count; }
-  void SetMinSpeed(int bytesPerSecond, int milliseconds) {
-    mMinSpeed = bytesPerSecond;
-    mMinSpeedTime = milliseconds;
-  }
+  /// The speed floor: an attempt fails when its body comes slower than `bytesPerSecond` over
+  /// `milliseconds` of waiting for it, as a trickling server would hold it for ever; 1024 bytes a
+  /// second over 10000 ms unless set. Either 0 is no floor. An announced length then bounds the
+  /// time of a file too, since each span brings its share.
+  void SetMinSpeed(int bytesPerSecond, int milliseconds);
   /// For tasks that are created from now on; at least 1.
   void SetMaxThreadSize(int count);
 

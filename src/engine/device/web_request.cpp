@@ -117,6 +117,7 @@ struct WebRequest::Transfer {
     const ScopeExit tidy([&] { unlink(partial.c_str()); });
     std::optional<File> file;
     Store([&] {
+      if (listedLength || length) CheckRoomFor(targetFile, bodyLimit);
       files::CreateFolderOf(partial);
       file.emplace(partial, File::Mode::Create);
     });
@@ -185,11 +186,7 @@ void WebRequest::Send() {
   transfer.request.method = method;
   transfer.request.headers = headers;
   transfer.request.body = body;
-  transfer.request.totalTimeout = timeout;
-  transfer.request.responseTimeout = responseTimeout;
-  transfer.request.stallTimeout = stallTimeout;
-  transfer.request.minSpeed = minSpeed;
-  transfer.request.minSpeedTime = minSpeedTime;
+  transfer.request.bounds = bounds;
   transfer.targetFile = targetFile;
   transfer.bodyLimit = bodyLimit;
   transfer.listedLength = listedLength;
@@ -268,20 +265,34 @@ std::string WebRequest::GetText() const {
   return std::string(WithoutBom(isUtf8 ? data_ : Decode(data_, charset)));
 }
 
+template <double HttpBounds::* Member>
+using Defaults = SharedHttpBounds::View<WebRequest::defaultBounds, Member>;
+
 void WebRequest::Describe(TypeBuilder<WebRequest>& type) {
   type.Constructor<std::string>()
       .StaticField("defaultBodyLimit", &defaultBodyLimit)
-      .StaticField("defaultResponseTimeout", &defaultResponseTimeout)
-      .StaticField("defaultStallTimeout", &defaultStallTimeout)
-      .StaticField("defaultMinSpeed", &defaultMinSpeed)
-      .StaticField("defaultMinSpeedTime", &defaultMinSpeedTime)
+      .StaticProperty("defaultTimeout", &Defaults<&HttpBounds::deadline>::Get,
+                      &Defaults<&HttpBounds::deadline>::Set)
+      .StaticProperty("defaultResponseTimeout", &Defaults<&HttpBounds::response>::Get,
+                      &Defaults<&HttpBounds::response>::Set)
+      .StaticProperty("defaultStallTimeout", &Defaults<&HttpBounds::stall>::Get,
+                      &Defaults<&HttpBounds::stall>::Set)
+      .StaticProperty("defaultMinSpeed", &Defaults<&HttpBounds::floor>::Get,
+                      &Defaults<&HttpBounds::floor>::Set)
+      .StaticProperty("defaultMinSpeedTime", &Defaults<&HttpBounds::span>::Get,
+                      &Defaults<&HttpBounds::span>::Set)
       .StaticMethod("Get", &Get)
       .Field("url", &Self::url)
-      .Field("timeout", &Self::timeout)
-      .Field("responseTimeout", &Self::responseTimeout)
-      .Field("stallTimeout", &Self::stallTimeout)
-      .Field("minSpeed", &Self::minSpeed)
-      .Field("minSpeedTime", &Self::minSpeedTime)
+      .Property("timeout", &Self::GetBound<&HttpBounds::deadline>,
+                &Self::SetBound<&HttpBounds::deadline>)
+      .Property("responseTimeout", &Self::GetBound<&HttpBounds::response>,
+                &Self::SetBound<&HttpBounds::response>)
+      .Property("stallTimeout", &Self::GetBound<&HttpBounds::stall>,
+                &Self::SetBound<&HttpBounds::stall>)
+      .Property("minSpeed", &Self::GetBound<&HttpBounds::floor>,
+                &Self::SetBound<&HttpBounds::floor>)
+      .Property("minSpeedTime", &Self::GetBound<&HttpBounds::span>,
+                &Self::SetBound<&HttpBounds::span>)
       .Field("bodyLimit", &Self::bodyLimit)
       .Method("Send", &Self::Send)
       .Method("Abort", &Self::Abort)

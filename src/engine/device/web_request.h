@@ -27,12 +27,12 @@ class WebRequest : public AsyncOperation {
   /// The bound that new requests take for `bodyLimit`: 64 MiB unless the app changes it.
   static inline std::atomic<int64_t> defaultBodyLimit = int64_t{64} << 20;
 
-  /// The bounds that new requests take for their waits (see the fields of the same names): a
-  /// server that goes silent or trickles must not hold a request for ever.
-  static inline std::atomic<double> defaultResponseTimeout = 30;
-  static inline std::atomic<double> defaultStallTimeout = 30;
-  static inline std::atomic<double> defaultMinSpeed = 100;
-  static inline std::atomic<double> defaultMinSpeedTime = 30;
+  /// The bounds that new requests take (Lua sees them as `defaultTimeout`,
+  /// `defaultResponseTimeout`, `defaultStallTimeout`, `defaultMinSpeed`, `defaultMinSpeedTime`): a
+  /// server that goes silent or trickles must not hold a request for ever. A script's request has
+  /// no deadline unless it sets `timeout`; the runtime's own small requests set theirs.
+  static inline SharedHttpBounds defaultBounds{HttpBounds{
+      .response = 30, .stall = 30, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
 
   /// A GET that has been sent.
   static Ref<WebRequest> Get(std::string url);
@@ -44,16 +44,10 @@ class WebRequest : public AsyncOperation {
   std::string method;
   HttpHeaders headers;
   std::string body;
-  /// Seconds for the whole request; 0 is no limit.
-  double timeout = 0;
-  /// Seconds until the status and the headers are in; 0 is no limit.
-  double responseTimeout = defaultResponseTimeout;
-  /// Seconds that the body may pause; 0 is no limit.
-  double stallTimeout = defaultStallTimeout;
-  /// The request fails when its body comes slower than `minSpeed` bytes a second over a span of
-  /// `minSpeedTime` seconds; either 0 is no floor.
-  double minSpeed = defaultMinSpeed;
-  double minSpeedTime = defaultMinSpeedTime;
+  /// Lua sees them as `timeout` (the deadline of the whole request), `responseTimeout` (until the
+  /// status and the headers are in), `stallTimeout` (for each pause of the body), `minSpeed` and
+  /// `minSpeedTime` (the floor and its span); 0 is no bound.
+  HttpBounds bounds = defaultBounds.Get();
   /// The most bytes of a body kept in memory or handed over by `onBlock`, and of a body to
   /// `targetFile` whose length is not known otherwise; a longer one ends the request with a data
   /// error, so that a server cannot fill the memory or the disk. A caller that knows the size sets
@@ -97,6 +91,15 @@ class WebRequest : public AsyncOperation {
 
  private:
   struct Transfer;
+
+  template <double HttpBounds::* Member>
+  double GetBound() const {
+    return bounds.*Member;
+  }
+  template <double HttpBounds::* Member>
+  void SetBound(double value) {
+    bounds.*Member = value;
+  }
 
   void Deliver(std::string_view block);
   void Finish();

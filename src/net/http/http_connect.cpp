@@ -205,10 +205,8 @@ std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
 // that a server that stalls or trickles cannot hold a slot for good.
 void HttpConnect::SetTimeLimits(HttpRequest& request, double seconds) {
   if (seconds <= 0) return;
-  request.responseTimeout = seconds;
-  request.stallTimeout = seconds;
-  request.minSpeed = MIN_SPEED;
-  request.minSpeedTime = seconds;
+  request.bounds = Bounds.Get();
+  request.bounds.response = request.bounds.stall = request.bounds.span = seconds;
 }
 
 void HttpConnect::ResponseStep(Entry& entry, HttpRequest request) const {
@@ -342,6 +340,8 @@ void HttpConnect::Destroy() {
   BaseEvent::Destroy();
 }
 
+using MinSpeed = SharedHttpBounds::View<HttpConnect::Bounds, &HttpBounds::floor, int>;
+
 void HttpConnect::Describe(TypeBuilder<HttpConnect>& type) {
   type.Implements<IConnect>()
       .Constant("R_OK", R_OK_)
@@ -350,7 +350,7 @@ void HttpConnect::Describe(TypeBuilder<HttpConnect>& type) {
       .Constant("DEFAULT_PARALLEL_SIZE", DEFAULT_PARALLEL_SIZE)
       .Constant("DEFAULT_TIMEOUT", DEFAULT_TIMEOUT)
       .StaticField("DEBUG_LOG", &DEBUG_LOG)
-      .StaticField("MIN_SPEED", &MIN_SPEED)
+      .StaticProperty("MIN_SPEED", &MinSpeed::Get, &MinSpeed::Set)
       .Field("ParallelSize", &HttpConnect::ParallelSize)
       .Property("ConnectTimeOut", &HttpConnect::GetConnectTimeOut, &HttpConnect::SetConnectTimeOut)
       .Property("Address", &HttpConnect::GetAddress)

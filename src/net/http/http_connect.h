@@ -34,9 +34,11 @@ class HttpConnect : public BaseEvent, public IConnect {
   static constexpr int DEFAULT_PARALLEL_SIZE = 8;
   static constexpr int DEFAULT_TIMEOUT = 5000;
   static inline std::atomic<bool> DEBUG_LOG = true;
-  /// The floor of speed for a response, in bytes a second: one that comes slower over a span of
-  /// `ConnectTimeOut` seconds fails, as one that stops for as long does. 0 is no floor.
-  static inline std::atomic<int> MIN_SPEED = 1024;
+  /// The bounds of every request: `ConnectTimeOut` gives the wait for the answer, each pause of
+  /// the body and the span of the floor; Lua sees the floor as `MIN_SPEED`, in bytes a second:
+  /// a response that comes slower over a span fails, as one that stops for as long does. 0 is no
+  /// floor.
+  static inline SharedHttpBounds Bounds{HttpBounds{.floor = HttpBounds::kFloor}};
 
   /// A request slot. Its worker only adds bits to the state, and stores the result before DONE.
   struct Entry {

@@ -113,6 +113,11 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
     if (auto refused = CheckResponse(response, startRange)) return *refused;
     const int64_t contentLength = response.ContentLength().value_or(-1);
     TotalLength = downloadedLength.load() + contentLength;
+    if (const auto* disk = dynamic_cast<const DiskFileSaver*>(GetSaver().Get())) {
+      const int64_t rest =
+          ExpectTotalLength ? *ExpectTotalLength - downloadedLength : contentLength;
+      CheckRoomFor(disk->TempFilePath, rest);
+    }
     return ReadBody(response, startRange, contentLength, cancellation);
   } catch (const Error& error) {
     if (error.Kind() == ErrorKind::Cancelled) {
@@ -163,10 +168,11 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
 }
 
 void HttpFileDownloader::SetSpeedFloor(HttpRequest& request, double timeLimit) {
-  request.minSpeed = minSpeed;
-  request.minSpeedTime = minSpeedTime;
+  const HttpBounds shared = Bounds.Get();
+  request.bounds.floor = shared.floor;
+  request.bounds.span = shared.span;
   // Nothing else bounds the wait for a silent server then.
-  if (timeLimit <= 0 && request.minSpeed > 0) request.responseTimeout = request.minSpeedTime;
+  if (timeLimit <= 0 && shared.floor > 0) request.bounds.response = shared.span;
 }
 
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,
@@ -175,7 +181,7 @@ std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpRespon
 }
 
 void HttpFileDownloader::SetTimeLimits(HttpRequest& request, double seconds) {
-  request.totalTimeout = seconds;
+  request.bounds.deadline = seconds;
   SetAttemptDeadline(seconds);
 }
 
@@ -210,8 +216,8 @@ void HttpFileDownloader2::OnCancelDownloading() {
 }
 
 void HttpFileDownloader2::SetTimeLimits(HttpRequest& request, double seconds) {
-  request.responseTimeout = seconds;
-  request.stallTimeout = seconds;
+  request.bounds.response = seconds;
+  request.bounds.stall = seconds;
 }
 
 DownloadResult HttpFileDownloader2::TimedOut(const Error& error) {
@@ -236,12 +242,15 @@ std::optional<DownloadResult> HttpFileDownloader2::CheckResponse(const HttpRespo
   return std::nullopt;
 }
 
+using Floor = SharedHttpBounds::View<HttpFileDownloader::Bounds, &HttpBounds::floor>;
+using Span = SharedHttpBounds::View<HttpFileDownloader::Bounds, &HttpBounds::span>;
+
 void HttpFileDownloader::Describe(TypeBuilder<HttpFileDownloader>& type) {
   type.Constructor([](std::string url, Ref<DownloadFileSaver> saver) {
         return New<HttpFileDownloader>(std::move(url), std::move(saver));
       })
-      .StaticField("minSpeed", &minSpeed)
-      .StaticField("minSpeedTime", &minSpeedTime);
+      .StaticProperty("minSpeed", &Floor::Get, &Floor::Set)
+      .StaticProperty("minSpeedTime", &Span::Get, &Span::Set);
 }
 
 void HttpFileDownloader2::Describe(TypeBuilder<HttpFileDownloader2>& /*type*/) {}

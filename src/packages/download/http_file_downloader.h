@@ -27,8 +27,9 @@ class HttpFileDownloader : public DownloadHandler {
   /// over `minSpeedTime` seconds of waiting for it fails the attempt as its time limit does; time
   /// under the limiter does not count. Without a time limit, an answer that has not started after
   /// `minSpeedTime` seconds fails so too. 0 is no floor.
-  static inline std::atomic<double> minSpeed = 1024;
-  static inline std::atomic<double> minSpeedTime = 10;
+  /// Lua sees the floor and its span as `minSpeed` and `minSpeedTime`.
+  static inline SharedHttpBounds Bounds{
+      HttpBounds{.floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
 
   HttpFileDownloader(std::string url, Ref<DownloadFileSaver> saver);
 

@@ -171,7 +171,13 @@ class Loader {
 
   void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
     const Ref<WebRequest> sent = New<WebRequest>(entry->Url);
-    if (Manager::Timeout > 0) sent->responseTimeout = sent->stallTimeout = Manager::Timeout;
+    const HttpBounds& own = Manager::Bounds;
+    const HttpBounds& every = WebRequest::defaultBounds.Get();
+    sent->bounds = {.response = own.response > 0 ? own.response : every.response,
+                    .stall = own.stall > 0 ? own.stall : every.stall,
+                    .floor = own.floor,
+                    .span = own.span,
+                    .deadline = own.deadline > 0 ? own.deadline : every.deadline};
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
@@ -290,7 +296,7 @@ Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float w
 void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
   type.StaticField("ConcurrentCount", &ConcurrentCount)
       .StaticField("RetryTimes", &RetryTimes)
-      .StaticField("Timeout", &Timeout)
+      .StaticProperty("Timeout", &GetTimeout, &SetTimeout)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
       .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
+#include "base/http.h"
 #include "base/text.h"
 #include "engine/assets/texture.h"
 
@@ -18,10 +20,19 @@ class NetworkTextureManager {
 
   static inline int ConcurrentCount = 5;
   static inline int RetryTimes = 3;
-  /// Seconds that one attempt waits for the answer, and for more of the picture once it has begun;
-  /// 0 is the bound of every web request. A trickle fails at the speed floor of every web request.
-  /// A silent host thus holds a slot for at most (RetryTimes + 1) times this.
-  static inline double Timeout = 10;
+  /// The bounds of one attempt. Lua sees `Timeout`, the seconds that bound the wait for the
+  /// answer, each pause and the whole attempt (0 leaves each to the bound of every web request):
+  /// whatever the host sends, a picture fails within (RetryTimes + 1) times it, 40 s, and its slot
+  /// goes to the next.
+  static inline HttpBounds Bounds{.response = 10,
+                                  .stall = 10,
+                                  .floor = HttpBounds::kFloor,
+                                  .span = HttpBounds::kSpan,
+                                  .deadline = 10};
+  static double GetTimeout() { return Bounds.deadline; }
+  static void SetTimeout(double seconds) {
+    Bounds.response = Bounds.stall = Bounds.deadline = std::max(seconds, 0.0);
+  }
   /// The app's temporary cache folder when it is empty.
   static inline std::string CacheDir;
   /// These take the place of writing and reading the cache files. No bytes is no file.

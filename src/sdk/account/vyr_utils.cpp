@@ -96,7 +96,7 @@ Weak<VyrNetUtils> VyrNetUtils::Instance() {
 void VyrNetUtils::doGET(const std::string& url, OnText onSuccess, OnText onError) {
   Console::Log("Vyr request: " + url.substr(0, url.find('?')));
   const auto request = New<WebRequest>(url);
-  request->timeout = 10;
+  request->bounds.deadline = 10;
   try {
     request->Send();
   } catch (const Error& error) {

@@ -80,13 +80,17 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
 
   void Attempt(const DownloadBean& bean) {
     int64_t counted = 0;
+    int64_t before = 0;  // what the file held when the try began
     try {
       if (IsCompleteOnDisk(bean)) return currTask->AddFileCount(1, bean);
-      Transfer(bean, counted);
+      Transfer(bean, counted, before);
     } catch (const std::exception& error) {
       if (stop.IsCancelled()) return;
+      // A try that a bound ended (a trickle, a stall) made none, whatever it brought.
+      const auto* ours = dynamic_cast<const Error*>(&error);
+      const bool progressed = counted > before && ours && ours->Kind() == ErrorKind::Network;
       currTask->ReduceDownloadSize(counted);
-      if (IsNetworkError(error)) return RetryAfterNetworkError(bean);
+      if (IsNetworkError(error)) return RetryAfterNetworkError(bean, progressed);
       Log::e(error);
       return Retry(bean, bean.localPath + " 文件下载异常1");
     }
@@ -114,9 +118,9 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
   }
 
   /// `counted` follows what this attempt has added to the job's size.
-  void Transfer(const DownloadBean& bean, int64_t& counted) {
+  void Transfer(const DownloadBean& bean, int64_t& counted, int64_t& before) {
     File file(bean.localPath, File::Mode::Update);
-    counted = file.Length();
+    counted = before = file.Length();
     currTask->AddDownloadSize(counted);
 
     HttpResponse response(RequestFor(bean, counted));
@@ -127,6 +131,8 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
       currTask->ReduceDownloadSize(std::exchange(counted, 0));
     }
     file.Seek(counted);
+    const std::optional<int64_t> announced = response.ContentLength();
+    CheckRoomFor(bean.localPath, bean.size > 0 ? bean.size - counted : announced.value_or(0));
 
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
@@ -149,12 +155,8 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
   }
 
   HttpRequest RequestFor(const DownloadBean& bean, int64_t offset) const {
-    HttpRequest request{.url = bean.url,
-                        .responseTimeout = responseTimeout,
-                        .stallTimeout = stallTimeout,
-                        .minSpeed = minSpeed,
-                        .minSpeedTime = minSpeedTime,
-                        .cancellation = stop};
+    HttpRequest request{
+        .url = bean.url, .bounds = bounds.Get().ForSize(bean.size - offset), .cancellation = stop};
     // The range ends one past the last byte; servers clamp it.
     if (bean.size > 0) request.headers = {{"Range", fmt::format("bytes={}-{}", offset, bean.size)}};
     return request;
@@ -169,11 +171,16 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     }
   }
 
-  void RetryAfterNetworkError(const DownloadBean& bean) {
-    const auto lock = currTask->Lock();
-    currTask->AddWebExceptionCount(1);
-    if (currTask->IsWebException()) return Fail(bean.localPath + "网络异常");
-    downloadQueue.push_back(bean);
+  /// A try that brought bytes made progress and uses up no network error. The worker pauses
+  /// before its next try, so that a server that cuts every answer short is not asked again at once.
+  void RetryAfterNetworkError(const DownloadBean& bean, bool progressed) {
+    {
+      const auto lock = currTask->Lock();
+      if (!progressed) currTask->AddWebExceptionCount(1);
+      if (currTask->IsWebException()) return Fail(bean.localPath + "网络异常");
+      downloadQueue.push_back(bean);
+    }
+    stop.Sleep(retryPause);
   }
 
   void Retry(DownloadBean bean, const std::string& messageIfLast) {

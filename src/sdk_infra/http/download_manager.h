@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "base/http.h"
 #include "sdk_infra/http/download_task.h"
 
 namespace ostrel::sdk_infra::tovin_space {
@@ -13,14 +14,14 @@ class DownloadManager {
  public:
   static constexpr int maxCount = 5;
 
-  /// The bounds of each request, in seconds, for the attempts that start later: until the answer
-  /// starts, for each pause of its body, and a floor of speed, since a trickle never pauses for
-  /// long. A body slower than `minSpeed` bytes a second over `minSpeedTime` seconds fails the
-  /// attempt as a pause does, as a network error. 0 is no bound.
-  static inline std::atomic<double> responseTimeout = 15;
-  static inline std::atomic<double> stallTimeout = 5;
-  static inline std::atomic<double> minSpeed = 1024;
-  static inline std::atomic<double> minSpeedTime = 10;
+  /// The bounds of each request, for the attempts that start later: 15 s until the answer
+  /// starts, 5 s for each pause of its body, and the shared floor, since a trickle never pauses
+  /// for long; the whole attempt is held to the time that its file's listed size takes at the
+  /// floor. A tripped bound fails the attempt as a network error.
+  static inline SharedHttpBounds bounds{HttpBounds{
+      .response = 15, .stall = 5, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
+  /// Seconds between a network error and the worker's next try, as the package downloads pause.
+  static inline std::atomic<double> retryPause = 1;
 
   /// One for the whole process, for callers that poll their job themselves.
   static DownloadManager& Instance();

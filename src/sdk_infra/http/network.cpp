@@ -23,7 +23,9 @@ using OnSuc = TovinNetwork::OnSuc;
 using OnError = TovinNetwork::OnError;
 using OnProgress = TovinNetwork::OnProgress;
 
-constexpr int timeout = 30;
+/// The SDK's calls and the lists of the patch flows are small: whatever the server sends, each
+/// ends within this many seconds. The other bounds are those of every web request.
+constexpr double kDeadline = 30;
 constexpr int64_t loadedBytes = 1 << 20;
 constexpr size_t kSpeedSamples = 100;
 
@@ -160,6 +162,7 @@ struct Resumption {
 
   Frameloop Run() {
     const Ref<WebRequest> head = New<WebRequest>(url, "HEAD");
+    head->bounds.deadline = kDeadline;
     head->Send();
     co_await head;
     if (!head->Succeeded()) {
@@ -205,7 +208,12 @@ struct Resumption {
   Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
-    if (bound >= 0) request->bodyLimit = bound;
+    if (bound >= 0) {
+      request->bodyLimit = bound;
+      // A large file: its worst time follows from what is left of it.
+      request->bounds = request->bounds.ForSize(bound - file->Length());
+      CheckRoomFor(path, bound - file->Length());
+    }
     request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
@@ -296,7 +304,7 @@ void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError 
 }
 
 void TovinNetwork::Call(const Ref<WebRequest>& request, OnSuc onSuc, OnError onError) {
-  request->timeout = timeout;
+  request->bounds.deadline = kDeadline;
   AddCommonHeaders(*request);
   const auto note = [](const std::string& text) {
     SdkLog::i(text);
@@ -312,6 +320,7 @@ void TovinNetwork::DoPostJson(std::string url, std::string jsonData, OnSuc onSuc
 void TovinNetwork::DoPostJson(std::string url, const Json& headerDict, std::string jsonData,
                               OnSuc onSuc, OnError onError) {
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
+  request->bounds.deadline = kDeadline;
   request->body = std::move(jsonData);
   const auto addHeaders = [&] {
     if (headerDict.IsNull()) return;
@@ -332,6 +341,7 @@ void TovinNetwork::UploadFile(std::string url, const std::string& filepath, OnSu
                               OnError onError) {
   if (!files::Exists(filepath)) return onError("file not exists");
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
+  request->bounds.deadline = kDeadline;
   if (!Prepare(onError, [&] { request->body = files::ReadBytes(filepath); })) return;
   request->headers = {{"Content-Type", "application/octet-stream"}};
   const auto note = [](const std::string& text) { SdkLog::i(text); };
@@ -348,6 +358,7 @@ void TovinNetwork::DoDownload(std::string url, std::string path, OnProgress onPr
                               OnError onError) {
   SdkLog::i(MaskSecrets(url));
   const Ref<WebRequest> request = New<WebRequest>(std::move(url));
+  request->bounds.deadline = kDeadline;
   request->targetFile = std::move(path);
   StartFrameloop(DownloadToFile(request, onProgress, onSuc, onError));
 }

@@ -64,14 +64,14 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveBoundedTriesAndABodyMustBeWhole) {
   server.Inject("/", {.omitLength = true});
   server.Inject("/", {.status = 500});
   // A trickle fails its try at the speed floor.
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.2;
+  RemoteLuaLoader::Bounds.Set(
+      {.response = 30, .stall = 30, .floor = 1000, .span = 0.2, .deadline = 30});
   server.Inject("/", {.trickle = 0.05});
   EXPECT_EQ(Loaded("Main"), "print('hi')");
   EXPECT_EQ(server.Requests().size(), 5u);
 
   // A silent server fails its try at the bound of an attempt.
-  RemoteLuaLoader::attemptTimeout = 0.3;
+  RemoteLuaLoader::SetAttemptTimeout(0.3);
   server.Inject("/", {.stall = server.NewGate()});
   const double start = MonotonicSeconds();
   EXPECT_EQ(Loaded("Main"), "print('hi')");

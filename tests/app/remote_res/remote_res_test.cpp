@@ -156,9 +156,7 @@ TEST_P(RemoteResSlowTest, EndsInTheRetryDialog) {
   const auto& [path, trickles] = GetParam();
   server.Inject("/cdn/2.0/" + path, trickles ? kit::HttpFault{.trickle = 0.05}
                                              : kit::HttpFault{.stall = server.NewGate()});
-  engine::WebRequest::defaultResponseTimeout = 0.3;
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  engine::WebRequest::defaultBounds.Set({.response = 0.3, .stall = 30, .floor = 1000, .span = 0.3});
   LaunchWithRecord();
   const auto ui = New<RecordingUi>();
   const auto step = New<RemoteResLoadingProcesser>(ui);

@@ -162,6 +162,25 @@ TEST_F(DeviceTest, AFileTakesTheAnnouncedOrListedLengthAndMemoryTheBound) {
   }
 }
 
+// What the disk cannot take is refused before a byte is written; what it can take is written.
+TEST_F(DeviceTest, AFileLongerThanTheFreeSpaceIsRefusedBeforeWriting) {
+  kit::HttpTestServer server;
+  server.Serve("/list", std::string(1000, 'l'));
+  server.Inject("/list", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  const std::string file = dataFolder.Path("down/list");
+  for (const int64_t listed : {int64_t{1} << 62, int64_t{1000}}) {
+    const auto request = New<WebRequest>(server.Url("/list"));
+    request->listedLength = listed;
+    request->targetFile = file;
+    const bool fits = listed == 1000;
+    EXPECT_EQ(Finish(request), fits ? Result::Success : Result::DataError);
+    if (!fits) EXPECT_THAT(request->GetError(), testing::HasSubstr("free"));
+    EXPECT_EQ(files::Exists(file), fits);
+    const std::string folder = dataFolder.Path("down");
+    EXPECT_EQ(files::FolderExists(folder) ? files::List(folder).size() : 0u, fits ? 1u : 0u);
+  }
+}
+
 // A script makes a request, sets its bounds and sends it; silence and a trickle end it.
 TEST_F(DeviceTest, AScriptBoundsItsRequestBeforeItSendsIt) {
   kit::HttpTestServer server;
@@ -175,8 +194,9 @@ TEST_F(DeviceTest, AScriptBoundsItsRequestBeforeItSendsIt) {
     local WebRequest = Host.Stagehost.WebRequest
     assertEqual(WebRequest.defaultResponseTimeout, 30)
     assertEqual(WebRequest.defaultStallTimeout, 30)
-    assertEqual(WebRequest.defaultMinSpeed, 100)
-    assertEqual(WebRequest.defaultMinSpeedTime, 30)
+    assertEqual(WebRequest.defaultMinSpeed, 1024)
+    assertEqual(WebRequest.defaultMinSpeedTime, 10)
+    assertEqual(WebRequest.defaultTimeout, 0)
     local function fetch(path, set)
       local request = WebRequest(root .. path)
       assertEqual(request.responseTimeout, 30)

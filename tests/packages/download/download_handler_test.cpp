@@ -274,7 +274,9 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
 // A trickle fails an attempt at the floor of speed, long before its time limit, and so does a
 // silent server when there is no time limit.
 TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
-  HttpFileDownloader::minSpeedTime = 0.3;
+  HttpBounds bounds = HttpFileDownloader::Bounds.Get();
+  bounds.span = 0.3;
+  HttpFileDownloader::Bounds.Set(bounds);
   server.Serve("/f", RandomBytes(5000));
   const kit::Gate never = server.NewGate();
   struct Case {
@@ -368,9 +370,7 @@ TEST_F(Transfers, TheEngineTransportFailsASilentOrTricklingServer) {
   server.Serve("/*", RandomBytes(5000));
   server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
   server.Inject("/trickle", {.trickle = 0.05}, kit::HttpTestServer::kAlways);
-  engine::WebRequest::defaultResponseTimeout = 0.3;
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  engine::WebRequest::defaultBounds.Set({.response = 0.3, .stall = 30, .floor = 1000, .span = 0.3});
   for (const auto& [path, fault] :
        {std::pair{"/silent", "did not answer"}, std::pair{"/trickle", "under the floor"}}) {
     const auto handler = New<StagehstWebRequestDownloader>(

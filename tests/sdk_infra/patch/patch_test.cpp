@@ -59,7 +59,10 @@ class Patch : public SdkFixture {
   void SetUp() override {
     SdkFixture::SetUp();
     server.ServeFolder("/cdn", cdn.Path());
+    tovin_space::DownloadManager::retryPause = kPause;
   }
+
+  static constexpr double kPause = 0.01;
 
   void Publish(const std::string& version, const Files& listed) {
     for (const auto& [name, bytes] : listed) cdn.Write(name, bytes);
@@ -133,7 +136,8 @@ TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
 }
 
 TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
-  tovin_space::DownloadManager::stallTimeout = 1;
+  tovin_space::DownloadManager::bounds.Set(
+      {.response = 15, .stall = 1, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan});
   const std::string big = RandomBytes(50000);
   const Files listed{{"cut", big}, {"reset", big}, {"whole", big}, {"flip", big}, {"stall", big}};
   Publish("7", listed);
@@ -160,7 +164,7 @@ TEST_F(Patch, SurvivesFaultyTransfersAndGivesUpOnABadDigestOrAFullDisk) {
 // a stall does, the next resumes the file, and the 31st such network error ends the job.
 TEST_F(Patch, ATrickleFailsItsAttemptAsAStallDoes) {
   using tovin_space::DownloadManager;
-  DownloadManager::minSpeedTime = 0.2;
+  DownloadManager::bounds.Set({.response = 15, .stall = 5, .floor = 1024, .span = 0.2});
   const std::string big = RandomBytes(50000);
   Publish("7", {{"slow", big}});
   server.Inject("/cdn/slow", {.stallAfter = 20000, .trickle = 0.01}, 2);
@@ -182,6 +186,20 @@ TEST_F(Patch, ATrickleFailsItsAttemptAsAStallDoes) {
   // The other four workers were under way when it ended.
   EXPECT_THAT(server.Requests("/cdn/t*").size(),
               ::testing::AllOf(::testing::Ge(31u), ::testing::Le(35u)));
+}
+
+// Each answer closes after 100 kB: every try brings bytes, so 40 of them use up none of the 31
+// network errors, and each waits its pause.
+TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
+  const std::string big = RandomBytes(4'000'000);
+  Publish("7", {{"cut", big}});
+  server.Inject("/cdn/cut", {.truncateAfter = 100'000}, kit::HttpTestServer::kAlways);
+  Query();
+  const double start = MonotonicSeconds();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds({{"cut", big}}));
+  EXPECT_EQ(server.Requests("/cdn/cut").size(), 40u);
+  EXPECT_GE(MonotonicSeconds() - start, 39 * kPause);
 }
 
 TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
@@ -263,9 +281,7 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
 
 // A list that never comes, or comes a byte at a time, ends each flow's query in its failure.
 TEST_F(Patch, ASilentOrTricklingListEndsTheQuery) {
-  engine::WebRequest::defaultResponseTimeout = 0.3;
-  engine::WebRequest::defaultMinSpeed = 1000;
-  engine::WebRequest::defaultMinSpeedTime = 0.3;
+  engine::WebRequest::defaultBounds.Set({.response = 0.3, .stall = 30, .floor = 1000, .span = 0.3});
   struct Flow {
     std::function<void()> query;
     std::string list;
