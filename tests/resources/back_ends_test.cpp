@@ -1,6 +1,7 @@
 #include "engine/assets/bundle_writer.h"
 #include "engine/scene/game_time.h"
 #include "resources/res_manager.h"
+#include "resources/resource_loader.h"
 #include "resources/resources_fixture.h"
 
 namespace ostrel::resources {
@@ -399,6 +400,26 @@ TEST_F(BundleMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
                      kText) +
          std::string(kRetriesForEver));
   ExpectError("Can't find asset:Missing");
+}
+
+// A chain of loads whose every answer asks again: the bundle is kept by nothing, so between two
+// answers it sits in the recycle bin, which must never release it under a request that waits for
+// the next frame.
+TEST_F(BundleMode, AChainOfLoadsOnABundleThatNothingKeepsAllComplete) {
+  Facade().SetReleaseImmediate(true);
+  for (const bool sync : {false, true}) {
+    int done = 0;
+    std::function<void()> ask = [&] {
+      ResourceLoader::LoadAsset(
+          "Text/A",
+          [&](const Ref<StageObject>& asset, const std::string&) {
+            if (asset && ++done < 200) ask();
+          },
+          sync);
+    };
+    ask();
+    EXPECT_TRUE(StepUntil([&] { return done == 200; }, 20)) << done << " of 200, sync " << sync;
+  }
 }
 
 constexpr std::string_view kScriptMisses = R"(
