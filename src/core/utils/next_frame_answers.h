@@ -53,7 +53,7 @@ void AnswerAtOnce(const void* owner, const std::string& topic, const Answer& ans
 
 /// The callback, which marks `owner` as answering while it runs, whenever it is called.
 template <class... A, class Cb>
-std::function<void(A...)> AnsweringAs(const void* owner, Cb callback) {
+auto AnsweringAs(const void* owner, Cb callback) {
   return [owner, callback = std::move(callback)](A... values) {
     const Answering scope(owner);
     callback(values...);

@@ -7,8 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/scope_exit.h"
-#include "base/workers.h"
+#include "core/utils/next_frame_answers.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
 #include "packages/collections/simple_object_pool.h"
@@ -20,6 +19,9 @@ namespace ostrel::packages {
 namespace {
 
 using ProxyPool = SimpleObjectPool<PackageDownloadHandlerProxy>;
+
+/// What a start from inside the answers of a completion is marked with.
+const std::string kCompletion = "completion";
 
 /// The pause before the first retry of a failed package, and the longest that the doubling reaches.
 constexpr float kFirstRetryPause = 1;
@@ -228,7 +230,7 @@ void PackageGroup::Start() {
   if (IsActive()) return;
   // A start from inside the answers of its own completion completes no earlier than the next
   // frame, so that a handler that starts again neither recurses nor spins the tick list.
-  if (completing_) completionHeldIn_ = engine::Time::FrameCount();
+  if (Answering::Now(this, kCompletion)) completionHold_.HoldThisFrame();
   SetDownloadState(DownloadState::Downloading);
   waitDownloadList.clear();
   waitDownloadMap.Clear();
@@ -265,10 +267,10 @@ void PackageGroup::Start() {
   const int32_t started = version;
   expectedAnswers_ = static_cast<int32_t>(packages.size());
   for (const auto& package : packages) {
-    manager->IsDownloadedAsync(
-        package, [self = Weak<PackageGroup>(this), started, package](bool downloaded) {
-          if (const auto group = self.Lock()) group->OnStartAnswer(started, package, downloaded);
-        });
+    // A started group lives until it ends, though a script keeps no reference to it.
+    manager->IsDownloadedAsync(package, [self = Ref(this), started, package](bool downloaded) {
+      self->OnStartAnswer(started, package, downloaded);
+    });
   }
 }
 
@@ -302,13 +304,10 @@ void PackageGroup::ContinueStart() {
   for (const auto& child : kids) child->Start();
 }
 
-bool PackageGroup::CompletionDue() const { return engine::Time::FrameCount() != completionHeldIn_; }
+bool PackageGroup::CompletionDue() const { return !completionHold_.Held(); }
 
 void PackageGroup::Complete() {
-  const bool outer = !std::exchange(completing_, true);
-  const ScopeExit done([&] {
-    if (outer) completing_ = false;
-  });
+  const Answering completing(this, kCompletion);
   downloadProgressChanged = true;
   Stop();
   SetDownloadState(DownloadState::Completed);
@@ -501,29 +500,11 @@ int32_t PackageGroup::GetSpeed() const { return speedInvoker.GetSpeed(); }
 
 // ---- asynchronous queries ----
 
-bool PackageGroup::AskedFromAnAnswer(std::function<void()> ask) {
-  if (answering_ == 0) return false;
-  MainThread::Post(std::move(ask));
-  return true;
-}
-
-template <class... A>
-Callback<void(A...)> PackageGroup::Marked(const Callback<void(A...)>& callback) {
-  return [self = Weak<PackageGroup>(this), callback](A... values) {
-    const Ref<PackageGroup> group = self.Lock();
-    if (group) ++group->answering_;
-    const ScopeExit done([&] {
-      if (group) --group->answering_;
-    });
-    callback(values...);
-  };
-}
-
 void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
+  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
     return;
-  const ProgressAnswer callback = Marked(asked);
+  const ProgressAnswer callback = AnsweringAs<int32_t, int32_t, int64_t, int64_t>(this, asked);
   std::vector<Ref<PackageInfo>> packages;
   int64_t inFlight = 0;
   {
@@ -549,8 +530,9 @@ void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& asked) {
 
 void PackageGroup::GetProgressAsync(const ProgressAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer([self = Ref(this), asked] { self->GetProgressAsync(asked); })) return;
-  const ProgressAnswer callback = Marked(asked);
+  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->GetProgressAsync(asked); }))
+    return;
+  const ProgressAnswer callback = AnsweringAs<int32_t, int32_t, int64_t, int64_t>(this, asked);
   const auto kids = [&] {
     std::lock_guard lock(locker);
     return children.Values();
@@ -585,8 +567,9 @@ bool PackageGroup::IsComplete() const {
 
 void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); })) return;
-  const CompleteAnswer callback = Marked(asked);
+  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); }))
+    return;
+  const CompleteAnswer callback = AnsweringAs<bool>(this, asked);
   if (downloadState != DownloadState::None) {
     callback(IsCurrentComplete());
     return;
@@ -597,8 +580,9 @@ void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& asked) {
 
 void PackageGroup::IsCompleteAsync(const CompleteAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer([self = Ref(this), asked] { self->IsCompleteAsync(asked); })) return;
-  const CompleteAnswer callback = Marked(asked);
+  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->IsCompleteAsync(asked); }))
+    return;
+  const CompleteAnswer callback = AnsweringAs<bool>(this, asked);
   if (downloadState == DownloadState::None) {
     GetProgressAsync([callback](int32_t dc, int32_t tc, int64_t, int64_t) { callback(dc == tc); });
     return;
@@ -693,10 +677,9 @@ void PackageGroup::OnClildOnFailed(PackageGroup&, PackageDownloadHandler& handle
 
 void PackageGroup::QueueError(int32_t code, const std::string& message, const std::string& path,
                               const std::string& url) {
-  Manager()->MainThreadDelayInvoke([self = Weak<PackageGroup>(this), code, message, path, url] {
-    const auto group = self.Lock();
-    if (!group) return;
-    if (auto error = group->OnError) error(code, message, path, url);
+  // The report keeps the group, which a script may have let go of.
+  Manager()->MainThreadDelayInvoke([self = Ref(this), code, message, path, url] {
+    if (auto error = self->OnError) error(code, message, path, url);
   });
 }
 
