@@ -112,9 +112,12 @@ TEST_F(LoaderBench, WarmAsset) {
     DoNotOptimize(asset.Get());
   };
   const auto loader = [&] { ResourceLoader::LoadAsset("LuaScripts/S0", ignore, false); };
-  const auto facade = [&] { ResourceManager::Instance().LoadObject("LuaScripts/S0", ignore, false); };
+  const auto facade = [&] {
+    ResourceManager::Instance().LoadObject("LuaScripts/S0", ignore, false);
+  };
   loader();
-  bench::Report("allocations of a warm ResourceLoader.LoadAsset", bench::CountAllocations(loader), 6);
+  bench::Report("allocations of a warm ResourceLoader.LoadAsset", bench::CountAllocations(loader),
+                6);
   Compare("a warm ResourceLoader.LoadAsset / the facade's LoadObject", 1.1, loader, facade);
 }
 
@@ -136,7 +139,9 @@ TEST_F(LoaderBench, ManyWaitForOneColdAsset) {
   Compare(
       "10,000 ResourceLoader.LoadAsset on one cold asset / as many of the facade's LoadObject", 1.1,
       [&] { round([&] { ResourceLoader::LoadAsset("LuaScripts/S1", count, false); }); },
-      [&] { round([&] { ResourceManager::Instance().LoadObject("LuaScripts/S1", count, false); }); });
+      [&] {
+        round([&] { ResourceManager::Instance().LoadObject("LuaScripts/S1", count, false); });
+      });
 }
 
 }  // namespace

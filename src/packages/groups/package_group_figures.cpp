@@ -113,7 +113,8 @@ int32_t PackageGroup::GetSpeed() const { return speedInvoker.GetSpeed(); }
 
 void PackageGroup::GetCurrentProgressAsync(const ProgressAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
+  if (AskedFromAnAnswer(this, {},
+                        [self = Ref(this), asked] { self->GetCurrentProgressAsync(asked); }))
     return;
   const ProgressAnswer callback = AnsweringAs<int32_t, int32_t, int64_t, int64_t>(this, asked);
   std::vector<Ref<PackageInfo>> packages;
@@ -178,7 +179,8 @@ bool PackageGroup::IsComplete() const {
 
 void PackageGroup::IsCurrentCompleteAsync(const CompleteAnswer& asked) {
   if (!asked) return;
-  if (AskedFromAnAnswer(this, {}, [self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); }))
+  if (AskedFromAnAnswer(this, {},
+                        [self = Ref(this), asked] { self->IsCurrentCompleteAsync(asked); }))
     return;
   const CompleteAnswer callback = AnsweringAs<bool>(this, asked);
   if (downloadState != DownloadState::None) {

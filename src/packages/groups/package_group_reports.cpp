@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include "engine/scene/console.h"
-
 #include "packages/collections/simple_object_pool.h"
 #include "packages/downloads/package_download_handler.h"
 #include "packages/groups/package_group.h"

@@ -229,7 +229,8 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/missing", nullptr, DownloadErrorCode::NetError, "网络异常:" + server.Url("/missing") + "\n"},
+      {"/missing", nullptr, DownloadErrorCode::NetError,
+       "网络异常:" + server.Url("/missing") + "\n"},
       {"/broken", nullptr, DownloadErrorCode::NetError, "网络异常:" + server.Url("/broken") + "\n"},
       {"/nolength", nullptr, DownloadErrorCode::DownReadError, "文件流读取异常，长度不匹配:"},
       {"/nolength", New<FullDisk>(), DownloadErrorCode::InnerError, "OnDownloading异常"},
@@ -249,7 +250,8 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
       EXPECT_EQ(handler->ErrorMessage, c.message);
       const auto warnings = TakeConsole(Console::Level::Warning);
       const std::string status = c.path == "/missing" ? " answered HTTP 404" : " answered HTTP 500";
-      EXPECT_EQ(std::ranges::count(warnings, server.Url(c.path) + status), 3) << testing::PrintToString(warnings);
+      EXPECT_EQ(std::ranges::count(warnings, server.Url(c.path) + status), 3)
+          << testing::PrintToString(warnings);
     }
     EXPECT_EQ(handler->LastRetryTimes, 3);
     EXPECT_EQ(server.Requests(c.path).size() - before, 3u);
