@@ -422,6 +422,29 @@ TEST_F(BundleMode, AChainOfLoadsOnABundleThatNothingKeepsAllComplete) {
   }
 }
 
+// A handler that asks again from inside the answer to a bundle that failed to open is answered
+// with nothing again in a later frame, and the chain goes on.
+TEST_F(BundleMode, ARetryFromTheAnswerOfAFailedOpenIsAnsweredInALaterFrame) {
+  const std::string file = packed + "/" + kText;
+  files::Write(file, files::ReadBytes(file).substr(0, 40));
+  std::vector<int> frames;
+  std::function<void()> ask = [&] {
+    Facade().LoadObject(
+        "Text/A",
+        [&](const Ref<StageObject>& asset, const std::string&) {
+          EXPECT_FALSE(asset);
+          frames.push_back(Time::FrameCount());
+          if (frames.size() < 20) ask();
+        },
+        false);
+  };
+  ask();
+  ASSERT_TRUE(StepUntil([&] { return frames.size() == 20; }, 10)) << frames.size() << " of 20";
+  EXPECT_TRUE(std::ranges::adjacent_find(frames, std::greater_equal<>()) == frames.end())
+      << testing::PrintToString(frames);
+  TakeErrors();
+}
+
 constexpr std::string_view kScriptMisses = R"(
   local resources, Loader, got = Host.ResourceManager.Instance, Host.OstrelLua.ResourceLoader, {}
   local function note(label)

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kReportedReferenceStep = 100;
 
+/// What the answers of a failed open are marked with.
+const std::string kFailedOpen = "failed open";
+
 template <class... A>
 void LogError(fmt::format_string<A...> pattern, A&&... arguments) {
   Log::Error(fmt::format(pattern, std::forward<A>(arguments)...));
@@ -248,7 +251,9 @@ bool AbInfo::GetAbRelated() {
 }
 
 void AbInfo::AnswerHeld() {
-  if (HasContentRequests() || mAbCbList.Count() > 0 || mSpsCbDict.Count() > 0) LoadAb();
+  // As a new request: the round may have ended in a failed open, which forgets the closure.
+  if (HasContentRequests() || mAbCbList.Count() > 0 || mSpsCbDict.Count() > 0)
+    StartRequest(mIsSync);
 }
 
 void AbInfo::TestAllAbsLoaded() {
@@ -266,10 +271,10 @@ bool AbInfo::HasContentRequests() const {
 
 void AbInfo::AnswerFailedOpen() {
   // A request from inside this round waits for the next one.
-  if (answeringFailure_ || (!HasContentRequests() && mSpsCbDict.Count() == 0)) return;
+  if (Answering::Now(this, kFailedOpen) || (!HasContentRequests() && mSpsCbDict.Count() == 0))
+    return;
   {
-    answeringFailure_ = true;
-    const ScopeExit answered([this] { answeringFailure_ = false; });
+    const Answering answering(this, kFailedOpen);
     AnswerWithNothing(mAllCbList, Path, held_);
     AnswerWithNothing(sprites_.mSpCbDict, Path, held_);
     AnswerWithNothing(mSpsCbDict, Path, held_);

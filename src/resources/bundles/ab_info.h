@@ -164,7 +164,6 @@ class AbInfo final : public Object {
   /// These neither keep the bundle from being released nor are dropped when it is.
   OstrelQueue<LoadAllCb> mSpsCbDict;
   int spriteLoadsInFlight_ = 0;
-  bool answeringFailure_ = false;
   HeldRequests held_{*this, [this] { AnswerHeld(); }};
 };
 
