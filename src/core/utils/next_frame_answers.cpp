@@ -38,8 +38,9 @@ Answering::~Answering() {
 }
 
 bool Answering::Now(const void* owner, const std::string& topic) {
-  const auto& answering = AnsweringNow();
-  return std::ranges::find(answering, std::pair(owner, topic)) != answering.end();
+  return std::ranges::any_of(AnsweringNow(), [&](const auto& entry) {
+    return entry.first == owner && entry.second == topic;
+  });
 }
 
 void HeldRequests::Hold(std::function<void()> putBack) {

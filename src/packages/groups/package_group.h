@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -64,6 +63,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void Clear(bool clearSubGroups);
 
   // Control.
+  /// A started group lives until it ends, and reports how, though nothing else holds it.
   virtual void Start();
   virtual void Stop();
   virtual void Pause();
