@@ -97,5 +97,52 @@ TEST_F(LoaderBench, WarmBlueprint) {
       });
 }
 
+// What the loader adds to the facade: nothing that counts where nothing is missing and nothing
+// comes back from inside its own answer. The warm load once made 6 allocations.
+TEST_F(LoaderBench, WarmAsset) {
+  std::string bundle;
+  ResourceLoader::LoadAsset(
+      "LuaScripts/S0",
+      [&](const Ref<StageObject>&, const std::string& path) {
+        bundle = path;
+        ResourceManager::Instance().AddRefCount(path, "");
+      },
+      true);
+  const LoadCb ignore = [](const Ref<StageObject>& asset, const std::string&) {
+    DoNotOptimize(asset.Get());
+  };
+  const auto loader = [&] { ResourceLoader::LoadAsset("LuaScripts/S0", ignore, false); };
+  const auto facade = [&] {
+    ResourceManager::Instance().LoadObject("LuaScripts/S0", ignore, false);
+  };
+  loader();
+  bench::Report("allocations of a warm ResourceLoader.LoadAsset", bench::CountAllocations(loader),
+                6);
+  Compare("a warm ResourceLoader.LoadAsset / the facade's LoadObject", 1.1, loader, facade);
+}
+
+// 10,000 callbacks that wait for one asset, and are answered in one round.
+TEST_F(LoaderBench, ManyWaitForOneColdAsset) {
+  constexpr int kWaiting = 10000;
+  int answered = 0;
+  std::string bundle;
+  const LoadCb count = [&](const Ref<StageObject>&, const std::string& path) {
+    ++answered;
+    bundle = path;
+  };
+  const auto round = [&](auto ask) {
+    answered = 0;
+    for (int i = 0; i < kWaiting; ++i) ask();
+    while (answered < kWaiting) Step();
+    ResourceManager::Instance().getAbManager()->GetAbDict().At(bundle)->ClearRefCount(true);
+  };
+  Compare(
+      "10,000 ResourceLoader.LoadAsset on one cold asset / as many of the facade's LoadObject", 1.1,
+      [&] { round([&] { ResourceLoader::LoadAsset("LuaScripts/S1", count, false); }); },
+      [&] {
+        round([&] { ResourceManager::Instance().LoadObject("LuaScripts/S1", count, false); });
+      });
+}
+
 }  // namespace
 }  // namespace ostrel::resources

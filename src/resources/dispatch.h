@@ -11,13 +11,13 @@
 
 #include "base/ordered_map.h"
 #include "core/collections/ostrel_queue.h"
+#include "core/utils/next_frame_answers.h"
 #include "resources/manage_resource.h"
 
 // How the back ends, the caches and the pools call those who wait. A callback may come back with
 // new requests, or release the very record that is calling it. A request that comes back from
-// inside the answers of what it asks for is answered in the next frame, not in the same round: so a
-// callback that asks again, as a retry after a failure does, is answered once a frame, and neither
-// loops nor recurses inside one.
+// inside the answers of what it asks for is held by its record for the next frame
+// (core/utils/next_frame_answers.h).
 namespace ostrel::resources {
 
 void LogCallbackError(const std::exception& error);
@@ -32,50 +32,15 @@ void CallLogged(const Cb& callback, const A&... arguments) {
   }
 }
 
-/// Runs the action at the start of the next frame; its error is logged.
-void AnswerNextFrame(std::function<void()> action);
-
-/// Marks what is being answered at once, outside any queue, by its owner and path, while the
-/// scope lives.
-class Answering {
- public:
-  Answering(const void* owner, std::string path);
-  Answering(const Answering&) = delete;
-  ~Answering();
-
-  static bool Now(const void* owner, const std::string& path);
-
- private:
-  const void* owner_;
-  std::string path_;
-};
-
-/// Gives an answer at once, unless the same is being answered at once already, further up this
-/// call: then the request is made `again` in the next frame.
-template <class Answer, class Again>
-void AnswerAtOnce(const void* owner, const std::string& path, const Answer& answer, Again again) {
-  if (Answering::Now(owner, path)) return AnswerNextFrame(std::move(again));
-  const Answering scope(owner, path);
-  answer();
-}
-
-/// What a round of answers leaves for the next frame: those who joined the round. They are taken
-/// out, so that nothing answers them in this frame, and put back at the start of the next, where
-/// `resume` answers them.
-struct Resume {
-  Object& owner;
-  std::function<void()> answer;
-};
-
+/// Takes those who joined a round of answers out of the queue, so that nothing answers them in
+/// this frame; the record holds them for the next.
 template <class Cb>
-void HoldForNextFrame(OstrelQueue<Cb>& queue, const Resume& resume) {
-  std::vector<Cb> held;
-  while (queue.Count() > 0) held.push_back(queue.Dequeue());
-  AnswerNextFrame(
-      [keep = Ref(&resume.owner), &queue, held = std::move(held), resume = resume.answer] {
-        for (const Cb& callback : held) queue.Enqueue(callback);
-        resume();
-      });
+void HoldForNextFrame(OstrelQueue<Cb>& queue, HeldRequests& held) {
+  std::vector<Cb> joined;
+  while (queue.Count() > 0) joined.push_back(queue.Dequeue());
+  held.Hold([&queue, joined = std::move(joined)] {
+    for (const Cb& callback : joined) queue.Enqueue(callback);
+  });
 }
 
 /// Answers the callbacks that wait when it begins, with `state` at Dispatch, and sets that back to
@@ -83,14 +48,14 @@ void HoldForNextFrame(OstrelQueue<Cb>& queue, const Resume& resume) {
 /// released the record, which ends the dispatch.
 template <class Cb, class Result>
 bool DispatchQueue(LoadState& state, OstrelQueue<Cb>& queue, Result result, const std::string& path,
-                   const Resume& resume) {
+                   HeldRequests& held) {
   state = LoadState::Dispatch;
   for (int waiting = queue.Count(); state == LoadState::Dispatch && waiting > 0; --waiting) {
     CallLogged(queue.Dequeue(), result, path);
   }
   if (state != LoadState::Dispatch) return false;
   state = LoadState::Loaded;
-  if (queue.Count() > 0) HoldForNextFrame(queue, resume);
+  if (queue.Count() > 0) HoldForNextFrame(queue, held);
   return true;
 }
 
@@ -114,32 +79,30 @@ std::vector<std::pair<std::string, int>> WaitingIn(const CallbackTable<Cb>& tabl
 
 /// Takes the callbacks under a name out, as HoldForNextFrame does.
 template <class Cb>
-void HoldName(CallbackTable<Cb>& table, const std::string& name, const Resume& resume) {
-  std::vector<Cb> held;
+void HoldName(CallbackTable<Cb>& table, const std::string& name, HeldRequests& held) {
+  std::vector<Cb> joined;
   if (const auto* queue = table.Find(name)) {
-    while ((*queue)->Count() > 0) held.push_back((*queue)->Dequeue());
+    while ((*queue)->Count() > 0) joined.push_back((*queue)->Dequeue());
   }
   table.Remove(name);
-  if (held.empty()) return;
-  AnswerNextFrame(
-      [keep = Ref(&resume.owner), &table, name, held = std::move(held), resume = resume.answer] {
-        for (const Cb& callback : held) EnqueueUnder(table, name, callback);
-        resume();
-      });
+  if (joined.empty()) return;
+  held.Hold([&table, name, joined = std::move(joined)] {
+    for (const Cb& callback : joined) EnqueueUnder(table, name, callback);
+  });
 }
 
 /// Answers the callbacks that wait under a name when it begins, and removes the name. Those who
 /// join meanwhile are held for the next frame.
 template <class Cb, class Result>
 void AnswerName(CallbackTable<Cb>& table, const std::string& name, Result result,
-                const std::string& path, const Resume& resume) {
+                const std::string& path, HeldRequests& held) {
   const auto* first = table.Find(name);
   for (int waiting = first ? (*first)->Count() : 0; waiting > 0; --waiting) {
     const auto* queue = table.Find(name);
     if (!queue || (*queue)->Count() == 0) break;
     CallLogged((*queue)->Dequeue(), result, path);
   }
-  HoldName(table, name, resume);
+  HoldName(table, name, held);
 }
 
 /// A record's sprites by name, and the requests that wait for them.
@@ -150,7 +113,7 @@ struct SpriteTable {
   void Fill(std::span<const Ref<StageObject>> sprites, Names names, std::string_view path);
   /// A request for a name that is not there is logged and dropped. Those who join meanwhile are
   /// held for the next frame.
-  void AnswerRequests(const std::string& path, const Resume& resume);
+  void AnswerRequests(const std::string& path, HeldRequests& held);
   std::vector<Ref<StageObject>> All() const;
   void Clear();
 

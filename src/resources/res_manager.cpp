@@ -10,9 +10,6 @@ namespace ostrel::resources {
 void ResInfo::Load(const LoadCb& cb, bool sync) {
   mCbList.Enqueue(cb);
   mSync |= sync;
-  // It joins a round of answers, and waits for the next frame, where it keeps its flag even if the
-  // end of the round releases the record.
-  if (State == LoadState::Dispatch) heldSync_ |= sync;
   Load();
 }
 
@@ -50,15 +47,12 @@ void ResInfo::OnResourceLoaded(Ref<StageObject> resource) {
 }
 
 void ResInfo::InvokeCallbacks() {
-  if (DispatchQueue(State, mCbList, mResource, Path, Resumer())) TryRelease();
+  if (DispatchQueue(State, mCbList, mResource, Path, held_)) TryRelease();
 }
 
-Resume ResInfo::Resumer() {
-  return {*this, [this] {
-            mSync |= std::exchange(heldSync_, false);
-            if (mCbList.Count() > 0) Load();
-            if (!sprites_.mSpCbDict.empty()) LoadSprite();
-          }};
+void ResInfo::AnswerHeld() {
+  if (mCbList.Count() > 0) Load();
+  if (!sprites_.mSpCbDict.empty()) LoadSprite();
 }
 
 void ResInfo::LoadSprite(const std::string& spName, const LoadSpCb& cb) {
@@ -77,7 +71,7 @@ void ResInfo::LoadSprite() {
 
 void ResInfo::InvokeSpCallbacks() {
   SpState = LoadState::Dispatch;
-  sprites_.AnswerRequests(Path, Resumer());
+  sprites_.AnswerRequests(Path, held_);
   SpState = LoadState::Loaded;
   TryRelease();
 }
@@ -102,7 +96,9 @@ void ResInfo::ReduceRefCount() {
 }
 
 void ResInfo::TryRelease() {
-  if (mRefCount == 0 && mCbList.Count() == 0 && sprites_.mSpCbDict.empty()) Release();
+  if (mRefCount == 0 && mCbList.Count() == 0 && sprites_.mSpCbDict.empty() && !held_.Any()) {
+    Release();
+  }
 }
 
 void ResInfo::Release() {
@@ -134,7 +130,8 @@ void ResManager::LoadAllObject(const std::string& path, const LoadAllCb& cb, boo
   AnswerAtOnce(
       this, path, [&] { CallLogged(cb, AssetArray(Resources::LoadAll(path)), path); },
       [self = Weak(this), path, cb, sync] {
-        if (self) self->LoadAllObject(path, cb, sync);
+        if (!self) return CallLogged(cb, AssetArray(std::nullopt), path);
+        self->LoadAllObject(path, cb, sync);
       });
 }
 

@@ -33,7 +33,7 @@ class ResInfo final : public Object {
   void OnResourceLoaded(Ref<StageObject> resource);
   void InvokeCallbacks();
   /// Answers, in the next frame, the requests that joined a round of answers.
-  Resume Resumer();
+  void AnswerHeld();
   void LoadSprite();
   void InvokeSpCallbacks();
   void TryRelease();
@@ -43,11 +43,10 @@ class ResInfo final : public Object {
   Ref<StageObject> mResource;
   int mRefCount = 0;
   bool mSync = false;
-  /// Whether the requests held for the next frame asked for a synchronous load.
-  bool heldSync_ = false;
   LoadState SpState = LoadState::Unloaded;
   SpriteTable sprites_;
   OstrelQueue<LoadCb> mCbList;
+  HeldRequests held_{*this, [this] { AnswerHeld(); }};
 };
 
 /// The back end that loads from the resources folder. A path has no extension, and is also what

@@ -156,6 +156,8 @@ void ResourceLoader::LoadBlueprint(const StageNode& parent, const std::string& p
 }
 
 void ResourceLoader::LoadAsset(const std::string& path, const LoadCb& cb, bool sync) {
+  // The bundle manager names what it does not find itself, so its callbacks go unwrapped.
+  if (ResourceManager::IS_BUNDLE) return Facade().LoadObject(path, cb, sync);
   const auto onLoaded = [path, cb](const Ref<StageObject>& asset, const std::string& bundlePath) {
     NoteMissing(asset, path, "LoadAsset");
     if (cb) cb(asset, bundlePath);

@@ -1,6 +1,7 @@
 #include "engine/assets/bundle_writer.h"
 #include "engine/scene/game_time.h"
 #include "resources/res_manager.h"
+#include "resources/resource_loader.h"
 #include "resources/resources_fixture.h"
 
 namespace ostrel::resources {
@@ -399,6 +400,49 @@ TEST_F(BundleMode, AHandlerThatAsksAgainIsAnsweredOnceAFrame) {
                      kText) +
          std::string(kRetriesForEver));
   ExpectError("Can't find asset:Missing");
+}
+
+// A chain of loads whose every answer asks again: the bundle is kept by nothing, so between two
+// answers it sits in the recycle bin, which must never release it under a request that waits for
+// the next frame.
+TEST_F(BundleMode, AChainOfLoadsOnABundleThatNothingKeepsAllComplete) {
+  Facade().SetReleaseImmediate(true);
+  for (const bool sync : {false, true}) {
+    int done = 0;
+    std::function<void()> ask = [&] {
+      ResourceLoader::LoadAsset(
+          "Text/A",
+          [&](const Ref<StageObject>& asset, const std::string&) {
+            if (asset && ++done < 200) ask();
+          },
+          sync);
+    };
+    ask();
+    EXPECT_TRUE(StepUntil([&] { return done == 200; }, 20)) << done << " of 200, sync " << sync;
+  }
+}
+
+// A handler that asks again from inside the answer to a bundle that failed to open is answered
+// with nothing again in a later frame, and the chain goes on.
+TEST_F(BundleMode, ARetryFromTheAnswerOfAFailedOpenIsAnsweredInALaterFrame) {
+  const std::string file = packed + "/" + kText;
+  files::Write(file, files::ReadBytes(file).substr(0, 40));
+  std::vector<int> frames;
+  std::function<void()> ask = [&] {
+    Facade().LoadObject(
+        "Text/A",
+        [&](const Ref<StageObject>& asset, const std::string&) {
+          EXPECT_FALSE(asset);
+          frames.push_back(Time::FrameCount());
+          if (frames.size() < 20) ask();
+        },
+        false);
+  };
+  ask();
+  ASSERT_TRUE(StepUntil([&] { return frames.size() == 20; }, 10)) << frames.size() << " of 20";
+  EXPECT_TRUE(std::ranges::adjacent_find(frames, std::greater_equal<>()) == frames.end())
+      << testing::PrintToString(frames);
+  TakeErrors();
 }
 
 constexpr std::string_view kScriptMisses = R"(

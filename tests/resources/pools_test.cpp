@@ -86,6 +86,26 @@ TEST_F(PoolsTest, TheAsynchronousPoolServesACallbackThatAsksAgainOnceAFrame) {
   )");
 }
 
+// A request held for the next frame by a pool that is destroyed meanwhile is answered with no
+// instance rather than dropped.
+TEST_F(PoolsTest, ARequestHeldByAPoolThatIsDestroyedMeanwhileIsAnsweredWithNothing) {
+  RunLua(R"(
+    local pool = home:AddComponent(Host.OstrelLua.AsyncBlueprintPool)
+    pool:SetBlueprintPath("Items/Row")
+    local count, last = 0, nil
+    local function again(node)
+      count, last = count + 1, node
+      if count > 1 then return end
+      pool:Return(node)
+      pool:Get(again)
+      S.StageObject.DestroyImmediate(home)
+    end
+    pool:Get(again)
+    waitUntil(function() return count == 2 end)
+    assertEqual(last, nil)
+  )");
+}
+
 TEST_F(PoolsTest, ATemplateThatArrivesForADestroyedPoolTakesNoReference) {
   RunLua(R"(
     home:AddComponent(Host.OstrelLua.AsyncBlueprintPool):SetBlueprintPath("Items/Row")

@@ -100,10 +100,9 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
                                     fmt::format("请求断点续传位置错误:{}", startRange), true);
     }
     if (!response.IsSuccess()) {
-      // The status follows the address, as an error's text does in the other failures.
-      return DownloadResult::Failed(DownloadErrorCode::NetError,
-                                    fmt::format("网络异常:{}\nHTTP {}", Url, response.Status()),
-                                    false);
+      // Scripts compare the text of this failure, so the status goes to the log alone.
+      Console::LogWarning(fmt::format("{} answered HTTP {}", Url, response.Status()));
+      return DownloadResult::Failed(DownloadErrorCode::NetError, "网络异常:" + Url + "\n", false);
     }
     if (startRange >= 1 && response.Status() != 206) {
       // The whole body came back: what the sink holds is dropped and the body written from 0.

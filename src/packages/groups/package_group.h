@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "base/ordered_map.h"
+#include "core/utils/next_frame_answers.h"
 #include "packages/download/speed_invoker.h"
 #include "packages/downloads/package_download_receiver.h"
 #include "packages/manager/package_manager.h"
@@ -63,6 +63,7 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void Clear(bool clearSubGroups);
 
   // Control.
+  /// A started group lives until it ends, and reports how, though nothing else holds it.
   virtual void Start();
   virtual void Stop();
   virtual void Pause();
@@ -141,11 +142,6 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   void ContinueStart();
   void Complete();
   bool CompletionDue() const;
-  /// Posts the query to the next frame when it is asked from inside an answer of this group.
-  bool AskedFromAnAnswer(std::function<void()> ask);
-  /// The callback, marking this group as answering while it runs.
-  template <class... A>
-  Callback<void(A...)> Marked(const Callback<void(A...)>& callback);
   /// Starts the last waiting package whose pause after a failure, if any, is over.
   void StartNextDownload();
   /// The earliest end of a waiting package's pause.
@@ -199,12 +195,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
     float at = 0;
     size_t waiting = 0;
   } retryWake_;
-  /// Whether the group is giving the answers of its completion, and the frame of a start made
-  /// from inside them, in which the group does not complete again.
-  bool completing_ = false;
-  int completionHeldIn_ = -1;
-  /// How many answers of this group's queries are running.
-  int answering_ = 0;
+  /// Set by a start from inside the answers of the group's completion.
+  EndsNoEarlierThanNextFrame completionHold_;
 };
 
 }  // namespace ostrel::packages

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kReportedReferenceStep = 100;
 
+/// What the answers of a failed open are marked with.
+const std::string kFailedOpen = "failed open";
+
 template <class... A>
 void LogError(fmt::format_string<A...> pattern, A&&... arguments) {
   Log::Error(fmt::format(pattern, std::forward<A>(arguments)...));
@@ -27,18 +30,18 @@ void Trace(fmt::format_string<A...> pattern, A&&... arguments) {
 
 // Those who join meanwhile wait for the next round, as in a dispatch.
 template <class Cb>
-void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path, const Resume& resume) {
+void AnswerWithNothing(OstrelQueue<Cb>& queue, const std::string& path, HeldRequests& held) {
   for (int waiting = queue.Count(); waiting > 0 && queue.Count() > 0; --waiting) {
     CallLogged(queue.Dequeue(), std::nullopt, path);
   }
-  if (queue.Count() > 0) HoldForNextFrame(queue, resume);
+  if (queue.Count() > 0) HoldForNextFrame(queue, held);
 }
 
 template <class Cb>
-void AnswerWithNothing(CallbackTable<Cb>& table, const std::string& path, const Resume& resume) {
+void AnswerWithNothing(CallbackTable<Cb>& table, const std::string& path, HeldRequests& held) {
   const auto waiting = WaitingIn(table);
-  for (const auto& [name, count] : waiting) AnswerName(table, name, nullptr, path, resume);
-  for (const std::string& name : table.Keys()) HoldName(table, name, resume);
+  for (const auto& [name, count] : waiting) AnswerName(table, name, nullptr, path, held);
+  for (const std::string& name : table.Keys()) HoldName(table, name, held);
 }
 
 /// Tells a bundle whose pictures are broken from one that has none.
@@ -65,7 +68,7 @@ AbInfo::AbInfo(Ref<CustomAssetBundleManifest> data, AbManager& manager)
 bool AbInfo::IsBusy() const {
   const auto isLoading = [](const auto& entry) { return !!entry.second->assetBundleRequest; };
   return AbState == LoadState::Loading || mUnloadedDependCount > 0 || spriteLoadsInFlight_ > 0 ||
-         std::ranges::any_of(mAssetDict, isLoading);
+         held_.Any() || std::ranges::any_of(mAssetDict, isLoading);
 }
 
 // Requests
@@ -247,14 +250,14 @@ bool AbInfo::GetAbRelated() {
   return mAbRelated;
 }
 
-Resume AbInfo::Resumer() {
-  return {*this, [this] {
-            if (HasContentRequests() || mAbCbList.Count() > 0 || mSpsCbDict.Count() > 0) LoadAb();
-          }};
+void AbInfo::AnswerHeld() {
+  // As a new request: the round may have ended in a failed open, which forgets the closure.
+  if (HasContentRequests() || mAbCbList.Count() > 0 || mSpsCbDict.Count() > 0)
+    StartRequest(mIsSync);
 }
 
 void AbInfo::TestAllAbsLoaded() {
-  if (!GetAbRelated() || !DispatchQueue(AbState, mAbCbList, mBundle, Path, Resumer())) return;
+  if (!GetAbRelated() || !DispatchQueue(AbState, mAbCbList, mBundle, Path, held_)) return;
   if (!mBundle) return AnswerFailedOpen();
   // The callbacks of each step may release the bundle.
   if (mAllCbList.Count() > 0) LoadWholeBundle();
@@ -268,14 +271,14 @@ bool AbInfo::HasContentRequests() const {
 
 void AbInfo::AnswerFailedOpen() {
   // A request from inside this round waits for the next one.
-  if (answeringFailure_ || (!HasContentRequests() && mSpsCbDict.Count() == 0)) return;
+  if (Answering::Now(this, kFailedOpen) || (!HasContentRequests() && mSpsCbDict.Count() == 0))
+    return;
   {
-    answeringFailure_ = true;
-    const ScopeExit answered([this] { answeringFailure_ = false; });
-    AnswerWithNothing(mAllCbList, Path, Resumer());
-    AnswerWithNothing(sprites_.mSpCbDict, Path, Resumer());
-    AnswerWithNothing(mSpsCbDict, Path, Resumer());
-    AnswerWithNothing(mAssetCbDict, Path, Resumer());
+    const Answering answering(this, kFailedOpen);
+    AnswerWithNothing(mAllCbList, Path, held_);
+    AnswerWithNothing(sprites_.mSpCbDict, Path, held_);
+    AnswerWithNothing(mSpsCbDict, Path, held_);
+    AnswerWithNothing(mAssetCbDict, Path, held_);
   }
   TryRelease(false);
 }
@@ -344,7 +347,7 @@ void AbInfo::OnAssetLoaded(const Ref<StageObject>& asset, AssetInfo& record) {
 
 void AbInfo::InvokeCallbacks(AssetInfo& record) {
   record.State = LoadState::Dispatch;
-  AnswerName(mAssetCbDict, record.AssetName, record.Asset, Path, Resumer());
+  AnswerName(mAssetCbDict, record.AssetName, record.Asset, Path, held_);
   if (record.State != LoadState::Dispatch) return;
   record.State = LoadState::Loaded;
   if (mAllState == LoadState::Loading && mUnloadedAssetDict.erase(record.AssetName) > 0 &&
@@ -371,7 +374,7 @@ void AbInfo::LoadWholeBundle() {
 void AbInfo::InvokeAllCallbacks() {
   AssetArray assets(std::in_place);
   for (const auto& [name, record] : mAssetDict) assets->push_back(record->Asset);
-  if (DispatchQueue(mAllState, mAllCbList, std::move(assets), Path, Resumer())) TryRelease(false);
+  if (DispatchQueue(mAllState, mAllCbList, std::move(assets), Path, held_)) TryRelease(false);
 }
 
 // Sprites
@@ -412,13 +415,13 @@ void AbInfo::OnAllSpritesLoaded(const std::vector<Ref<StageObject>>& sprites) {
 
 void AbInfo::InvokeSpriteCallbacks() {
   mSpState = LoadState::Dispatch;
-  sprites_.AnswerRequests(Path, Resumer());
+  sprites_.AnswerRequests(Path, held_);
   if (mSpState != LoadState::Dispatch) return;
   AssetArray all = mSpsCbDict.Count() > 0 ? AssetArray(sprites_.All()) : std::nullopt;
-  if (!DispatchQueue(mSpState, mSpsCbDict, std::move(all), Path, Resumer())) return;
+  if (!DispatchQueue(mSpState, mSpsCbDict, std::move(all), Path, held_)) return;
   // Names that the callbacks of all sprites asked for.
   for (const std::string& name : sprites_.mSpCbDict.Keys()) {
-    HoldName(sprites_.mSpCbDict, name, Resumer());
+    HoldName(sprites_.mSpCbDict, name, held_);
   }
   TryRelease(false);
 }
@@ -454,7 +457,8 @@ void AbInfo::ClearRefCount(bool ifReleaseImmediate) {
 }
 
 void AbInfo::TryRelease(bool bImmediate) {
-  if (mRefCount != 0 || HasContentRequests() || mAbCbList.Count() > 0 || !mWaitForMe.empty())
+  if (mRefCount != 0 || HasContentRequests() || mAbCbList.Count() > 0 || !mWaitForMe.empty() ||
+      held_.Any())
     return;
   if (bImmediate && ResourceManager::Instance().ReleaseImmediate) return Release();
   mAbManager->AddToRecycleBin(Path);

@@ -61,7 +61,8 @@ class AbInfo final : public Object {
   int GetRefCount() const { return mRefCount; }
   /// Whether it and all that it depends on are open.
   bool GetAbRelated();
-  /// Whether a load of any kind is in flight, or it waits for a dependency.
+  /// Whether a load of any kind is in flight, it waits for a dependency, or it holds requests for
+  /// the next frame.
   bool IsBusy() const;
 
   /// A bundle that is only asked for this way does not enter the recycle bin.
@@ -113,7 +114,7 @@ class AbInfo final : public Object {
   void OnAbLoaded(const Ref<AssetBundle>& bundle);
   void TestAllAbsLoaded();
   /// Answers, in the next frame, the requests that joined a round of answers.
-  Resume Resumer();
+  void AnswerHeld();
   void AnswerFailedOpen();
   bool HasContentRequests() const;
 
@@ -163,7 +164,7 @@ class AbInfo final : public Object {
   /// These neither keep the bundle from being released nor are dropped when it is.
   OstrelQueue<LoadAllCb> mSpsCbDict;
   int spriteLoadsInFlight_ = 0;
-  bool answeringFailure_ = false;
+  HeldRequests held_{*this, [this] { AnswerHeld(); }};
 };
 
 }  // namespace ostrel::resources

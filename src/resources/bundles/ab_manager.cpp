@@ -63,13 +63,14 @@ Ref<CustomMainManifest> ReadHotfixManifest() {
   return manifest;
 }
 
-/// The same request, made again.
-template <class Cb>
+/// The same request, made again; without a manager by then, it is answered with nothing.
+template <class Cb, class Nothing>
 std::function<void()> Again(AbManager& manager,
                             void (AbManager::*load)(const std::string&, const Cb&, bool),
-                            const std::string& path, const Cb& cb, bool sync) {
-  return [self = Weak(&manager), load, path, cb, sync] {
-    if (self) ((*self).*load)(path, cb, sync);
+                            const std::string& path, const Cb& cb, bool sync, Nothing nothing) {
+  return [self = Weak(&manager), load, path, cb, sync, nothing] {
+    if (!self) return CallLogged(cb, nothing, path);
+    ((*self).*load)(path, cb, sync);
   };
 }
 
@@ -78,7 +79,8 @@ template <class Cb, class Nothing>
 void AnswerMiss(AbManager& manager, void (AbManager::*load)(const std::string&, const Cb&, bool),
                 const std::string& path, const Cb& cb, bool sync, Nothing nothing) {
   AnswerAtOnce(
-      &manager, path, [&] { CallLogged(cb, nothing, path); }, Again(manager, load, path, cb, sync));
+      &manager, path, [&] { CallLogged(cb, nothing, path); },
+      Again(manager, load, path, cb, sync, nothing));
 }
 
 template <class Cb, class Nothing>

@@ -91,12 +91,13 @@ class Loader {
       entry->AddRef();
       // A callback that asks for its own picture again has it in the next frame, unless it lets
       // go of it first.
-      if (Answering::Now(this, shortName)) {
+      const auto again = [this, entry] {
+        const Entry* still = loaded.Find(entry->ShortName);
+        if (still && *still == entry) InvokeLoadCompletedCallback(entry, entry->Texture);
+      };
+      if (AskedFromAnAnswer(this, shortName, again)) {
         entry->Callbacks.Add(callback);
-        return AnswerNextFrame([this, entry] {
-          const Entry* still = loaded.Find(entry->ShortName);
-          if (still && *still == entry) InvokeLoadCompletedCallback(entry, entry->Texture);
-        });
+        return;
       }
       const Answering answering(this, shortName);
       return callback(Ref(entry->Texture));

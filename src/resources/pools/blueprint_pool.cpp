@@ -97,9 +97,11 @@ void AsyncBlueprintPool::Get(const Receiver& cb) {
     if (!mInUse.insert(instance).second) return Log::Error("重复使用对象");
     cb(instance);
   };
-  // A callback that gives its instance back and asks again is served once a frame.
+  // A callback that gives its instance back and asks again is served once a frame; a pool gone
+  // by then answers it with no instance.
   AnswerAtOnce(this, {}, answer, [self = Weak(this), cb] {
-    if (self) self->Get(cb);
+    if (!self) return cb(nullptr);
+    self->Get(cb);
   });
 }
 

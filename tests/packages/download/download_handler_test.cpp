@@ -230,9 +230,8 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
   };
   const std::vector<Case> cases = {
       {"/missing", nullptr, DownloadErrorCode::NetError,
-       "网络异常:" + server.Url("/missing") + "\nHTTP 404"},
-      {"/broken", nullptr, DownloadErrorCode::NetError,
-       "网络异常:" + server.Url("/broken") + "\nHTTP 500"},
+       "网络异常:" + server.Url("/missing") + "\n"},
+      {"/broken", nullptr, DownloadErrorCode::NetError, "网络异常:" + server.Url("/broken") + "\n"},
       {"/nolength", nullptr, DownloadErrorCode::DownReadError, "文件流读取异常，长度不匹配:"},
       {"/nolength", New<FullDisk>(), DownloadErrorCode::InnerError, "OnDownloading异常"},
   };
@@ -246,6 +245,14 @@ TEST_F(Transfers, LastingFailuresEndInTheirCode) {
     EXPECT_FALSE(handler->IsSuccessed);
     EXPECT_EQ(handler->ErrorCode, c.code);
     EXPECT_THAT(handler->ErrorMessage, HasSubstr(c.message));
+    // A status that is no success is told in the log, and its text is exactly the address.
+    if (c.message.starts_with("网络异常:")) {
+      EXPECT_EQ(handler->ErrorMessage, c.message);
+      const auto warnings = TakeConsole(Console::Level::Warning);
+      const std::string status = c.path == "/missing" ? " answered HTTP 404" : " answered HTTP 500";
+      EXPECT_EQ(std::ranges::count(warnings, server.Url(c.path) + status), 3)
+          << testing::PrintToString(warnings);
+    }
     EXPECT_EQ(handler->LastRetryTimes, 3);
     EXPECT_EQ(server.Requests(c.path).size() - before, 3u);
     EXPECT_FALSE(files::Exists(folder.Path("out" + c.path)));

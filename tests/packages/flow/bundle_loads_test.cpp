@@ -136,8 +136,10 @@ TEST_F(BundleLoadsTest, ScriptsLoadBundlesSampleThemAndRetryFailures) {
       failures = failures + 1
       assertEqual(path, "art")
       assertEqual(code, 10)
-      -- The message names the address and how it answered.
-      assert(message:find("/cdn/art\nHTTP 500", 1, true), message)
+      -- The message names the address, as scripts compare it; the status is in the log.
+      local prefix, suffix = "网络异常:http://", "/cdn/art\n"
+      assert(message:sub(1, #prefix) == prefix and message:sub(-#suffix) == suffix, message)
+      assert(not message:find("HTTP 500", 1, true), message)
       retry()
     end
     assertEqual(manager:TryLoadAssetBundle("art", function(bundle) loaded = bundle end), true)

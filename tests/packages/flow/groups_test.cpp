@@ -89,9 +89,11 @@ TEST_F(FlowTest, AFailingPackageIsRetriedBehindTheOthersOrStopsTheGroup) {
   group->AddDownloadFile("missing.ab");
   ExpectError("未找到package信息:missing.ab");
   std::vector<std::string> errors;
-  group->OnError = [&](int32_t code, const std::string&, const std::string& path,
+  group->OnError = [&](int32_t code, const std::string& message, const std::string& path,
                        const std::string& url) {
     errors.push_back(std::to_string(code) + " " + path + " " + (url.ends_with(path) ? "url" : url));
+    // Scripts compare this text; the status is in the log.
+    EXPECT_EQ(message, "网络异常:" + url + "\n");
   };
   bool completed = false;
   group->OnCompleted = [&] { completed = true; };
@@ -300,6 +302,39 @@ TEST_F(FlowTest, AQueryAskedAgainFromItsAnswerIsAnsweredOnceAFrame) {
       assert(#frames == 6, shown)
       for i = 2, #frames do assert(frames[i] == frames[i - 1] + 1, shown) end
     end
+  )");
+}
+
+// A script may start a group and keep no reference to it: the group lives until it ends, and
+// tells its handlers how.
+TEST_F(FlowTest, AGroupThatAScriptStartedAndDroppedStillEndsAndReports) {
+  AddPackage("bad.ab", Bytes(10));
+  AddPackage("good.ab", Bytes(10));
+  server.Inject("/cdn/bad.ab", {.status = 500}, 1000);
+  Initialize();
+  RunLua(R"(
+    local Method, heard = Host.PackageGroup.DownloadFileErrorHandMethod, {}
+    local function startAndDrop(name, path, method)
+      local group = Host.PackageGroup(name)
+      group.ErrorHandMethod = method
+      group:AddDownloadFile(path)
+      group.OnError = function(code, _, failed) heard[name] = heard[name] or code .. " " .. failed end
+      group.OnCompleted = function() heard[name] = "completed" end
+      group:Start()
+    end
+    startAndDrop("stops", "bad.ab", Method.StopAll)
+    startAndDrop("confirms", "bad.ab", Method.Confirm)
+    startAndDrop("retries", "bad.ab", Method.None)
+    startAndDrop("fetches", "good.ab", Method.None)
+    collectgarbage()
+    collectgarbage()
+    local names = {"stops", "confirms", "retries", "fetches"}
+    waitUntil(function()
+      for _, name in ipairs(names) do if not heard[name] then return false end end
+      return true
+    end)
+    assertEqual(heard.stops .. ", " .. heard.confirms .. ", " .. heard.retries .. ", " .. heard.fetches,
+                "10 bad.ab, 10 bad.ab, 10 bad.ab, completed")
   )");
 }
 
