@@ -119,6 +119,63 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
   EXPECT_EQ(server.Requests("/steady").size(), 2u);
 }
 
+// Five hosts just over the floor hold the five slots only until they are late: then they go on
+// among the stragglers, retries too, to their failure, and the picture behind them is asked for.
+TEST_F(RemoteImagesTest, LateHostsGiveTheirSlotsToTheNextPicture) {
+  server.Serve("/slow*", std::string(100'000, 'x'));
+  server.Inject("/slow*", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  Pictures::SetTimeout(1.5);
+  Pictures::RetryTimes = 1;
+  Pictures::Bounds.floor = 1000;
+  Pictures::Bounds.span = 0.2;
+  Pictures::StragglerAfter = 0.05;
+  struct Answer {
+    std::string path;
+    bool texture;
+    int frame;
+    size_t slowAttempts;
+  };
+  std::vector<Answer> answers;
+  for (const char* path : {"/slow1", "/slow2", "/slow3", "/slow4", "/slow5", "/a"}) {
+    Pictures::LoadRemoteTexture(server.Url(path), 0, 0, false, [&, path](const auto& texture) {
+      answers.push_back({path, !!texture, Time::FrameCount(), server.Requests("/slow*").size()});
+    });
+  }
+  ASSERT_TRUE(StepUntil([&] { return answers.size() == 6; }));
+  // The picture came while the first attempts of the slow ones still ran.
+  EXPECT_EQ(answers[0].path, "/a");
+  EXPECT_TRUE(answers[0].texture);
+  EXPECT_EQ(answers[0].slowAttempts, 5u);
+  for (size_t i = 1; i < answers.size(); ++i) {
+    EXPECT_FALSE(answers[i].texture) << answers[i].path;
+    EXPECT_GT(answers[i].frame, answers[0].frame);
+  }
+  EXPECT_EQ(server.Requests("/slow*").size(), 10u);
+}
+
+// With no room among the stragglers, a late picture keeps its slot until there is.
+TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
+  server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
+  server.Serve("/slow", std::string(100'000, 'x'));
+  server.Inject("/slow", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  Pictures::Bounds = {.response = 0.5, .stall = 0.5, .floor = 1000, .span = 0.2, .deadline = 2};
+  Pictures::RetryTimes = 0;
+  Pictures::ConcurrentCount = 1;
+  Pictures::StragglerCount = 1;
+  Pictures::StragglerAfter = 0.05;
+  std::vector<std::string> answers;
+  for (const char* path : {"/silent", "/slow", "/a"}) {
+    Pictures::LoadRemoteTexture(server.Url(path), 0, 0, false, [&, path](const auto& texture) {
+      answers.push_back(std::string(path) + (texture ? " came" : " failed"));
+    });
+  }
+  ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
+  EXPECT_THAT(answers, ElementsAre("/silent failed", "/a came", "/slow failed"));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].path, "/slow");
+}
+
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   server.Serve("/text", "no picture");
   Load("/text");

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "base/ordered_map.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
+#include "engine/scene/frame.h"
 #include "reflect/type_builder.h"
 #include "resources/dispatch.h"
 
@@ -26,6 +28,7 @@ struct TextureCache final : Object {
   int Width = 0;
   int Height = 0;
   bool MatchWidthOrHeight = false;
+  double SlotTakenAt = 0;  ///< on the steady clock
   HandlerList<void(const Ref<Texture2D>&)> Callbacks;
 
   void AddRef() { ++RefCount; }
@@ -79,10 +82,17 @@ void LogFailure(const WebRequest& request) {
       IsNetResultError(request) ? request.GetError() : std::string("the bytes are no picture")));
 }
 
-/// Each entry is in one of its three tables, or in the pool.
+class Loader;
+Loader& TheLoader();
+
+/// Each entry is in one of its four tables, or in the pool.
 class Loader {
  public:
   bool isInitialized = false;
+
+  Loader() {
+    Frame::AddStep(Phase::Completions, [] { TheLoader().MoveStragglers(); });
+  }
 
   void Load(const std::string& shortName, const std::string& url, int width, int height, bool match,
             const Manager::Receiver& callback) {
@@ -131,9 +141,10 @@ class Loader {
 
  private:
   Entry Unfinished(const std::string& shortName) {
-    const Entry* entry =
-        loading.Contains(shortName) ? loading.Find(shortName) : waiting.Find(shortName);
-    return entry ? *entry : nullptr;
+    for (const auto* table : {&loading, &straggling, &waiting}) {
+      if (const Entry* entry = table->Find(shortName)) return *entry;
+    }
+    return nullptr;
   }
 
   Entry Spwan(const std::string& shortName) {
@@ -157,9 +168,30 @@ class Loader {
     while (!waiting.empty() && std::ssize(loading) < Manager::ConcurrentCount) {
       const Entry entry = waiting.begin()->second;
       waiting.Remove(entry->ShortName);
-      loading.Set(entry->ShortName, entry);
+      TakeSlot(entry);
       LoadTextureCache(entry);
     }
+  }
+
+  void TakeSlot(const Entry& entry) {
+    entry->SlotTakenAt = MonotonicSeconds();
+    loading.Set(entry->ShortName, entry);
+  }
+
+  /// Gives the slots of the pictures that are late to the next, as far as there is room for them
+  /// among the stragglers.
+  void MoveStragglers() {
+    std::vector<Entry> late;
+    const double now = MonotonicSeconds();
+    for (const auto& [shortName, entry] : loading) {
+      if (std::ssize(straggling) + std::ssize(late) >= Manager::StragglerCount) break;
+      if (now - entry->SlotTakenAt >= Manager::StragglerAfter) late.push_back(entry);
+    }
+    for (const Entry& entry : late) {
+      loading.Remove(entry->ShortName);
+      straggling.Set(entry->ShortName, entry);
+    }
+    if (!late.empty()) DispatchTask();
   }
 
   void LoadTextureCache(const Entry& entry) {
@@ -193,6 +225,7 @@ class Loader {
   /// Returns whether anyone still wants it.
   bool Arrive(const Entry& entry) {
     loading.Remove(entry->ShortName);
+    straggling.Remove(entry->ShortName);
     if (entry->RefCount > 0) loaded.Set(entry->ShortName, entry);
     return entry->RefCount > 0;
   }
@@ -226,6 +259,8 @@ class Loader {
 
   OrderedMap<std::string, Entry> waiting;
   OrderedMap<std::string, Entry> loading;
+  /// Still loading, but no longer in a slot.
+  OrderedMap<std::string, Entry> straggling;
   OrderedMap<std::string, Entry> loaded;
   std::vector<Entry> textureCachePool;
 };
@@ -297,6 +332,8 @@ Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float w
 void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
   type.StaticField("ConcurrentCount", &ConcurrentCount)
       .StaticField("RetryTimes", &RetryTimes)
+      .StaticField("StragglerAfter", &StragglerAfter)
+      .StaticField("StragglerCount", &StragglerCount)
       .StaticProperty("Timeout", &GetTimeout, &SetTimeout)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)

@@ -20,6 +20,12 @@ class NetworkTextureManager {
 
   static inline int ConcurrentCount = 5;
   static inline int RetryTimes = 3;
+  /// A picture that has not come `StragglerAfter` seconds after it took its slot gives the slot to
+  /// the next and goes on, retries too, among the stragglers, of which at most `StragglerCount` run
+  /// at once. One that finds them full keeps its slot until there is room, so slow hosts hold every
+  /// slot only when more than `ConcurrentCount + StragglerCount` of them are asked for at once.
+  static inline double StragglerAfter = 3;
+  static inline int StragglerCount = 5;
   /// The bounds of one attempt. Lua sees `Timeout`, the seconds that bound the wait for the
   /// answer, each pause and the whole attempt (0 leaves each to the bound of every web request):
   /// whatever the host sends, a picture fails within (RetryTimes + 1) times it, 40 s, and its slot
