@@ -23,6 +23,8 @@ namespace {
 std::optional<InputReplay> replay;
 /// What made the run fail, apart from the launch and the scripts.
 std::vector<std::string> failures;
+/// A signal asked for the quit, which ends a replay as a success too.
+volatile std::sig_atomic_t interrupted = 0;
 
 std::string DefaultDataFolder(const Options& options, const GameInfo& game) {
   const char* shared = std::getenv("XDG_DATA_HOME");
@@ -69,10 +71,26 @@ void CheckScreenshotFolder(const std::string& file) {
         fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
 }
 
+/// Once the replay has played its last line, a frame later, so that its last input has been
+/// handled: nothing else ends a headless run, so it quits; a window stays until it is closed.
+void EndOfReplay() {
+  const bool headless = Engine::Settings().headless;
+  std::fprintf(stderr, "ostrel-player: %s: the replay has played its last line, %s\n",
+               replay->GetName().c_str(),
+               headless ? "and nothing else ends a headless run, so it quits"
+                        : "and the game goes on until its window is closed");
+  if (headless) Application::Quit();
+}
+
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
+    static bool isOver = false;
     try {
+      if (replay->IsDone()) {
+        if (!std::exchange(isOver, true) && !replay->HasQuit()) EndOfReplay();
+        return;
+      }
       replay->Step();
     } catch (const std::exception& error) {
       Console::LogException(error);
@@ -80,6 +98,17 @@ void StartReplay(const std::string& file) {
       Application::Quit();
     }
   });
+}
+
+/// A replay that the run cut short is a failed run, unless it asked for the quit itself or a
+/// signal did.
+void CheckReplayEnded(const Options& options) {
+  if (!replay || replay->IsDone() || replay->HasQuit() || interrupted) return;
+  const std::string cause = Application::IsQuitRequested()
+                                ? "the game quit"
+                                : fmt::format("--frames {} ended the run", options.frames.value_or(0));
+  failures.push_back(
+      fmt::format("the input replay did not reach its end: {} at {}", cause, replay->Position()));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
@@ -103,7 +132,12 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 }
 
 void Play(const Options& options) {
-  for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
+  for (const int number : {SIGINT, SIGTERM}) {
+    std::signal(number, [](int) {
+      interrupted = 1;
+      Application::Quit();
+    });
+  }
   app::RegisterTypes();
   // They outlast the engine, whose quit list may still call on them.
   std::optional<standin::Servers> servers;
@@ -133,6 +167,7 @@ void Play(const Options& options) {
                        " did not wake, since its node is inactive");
   }
   Engine::Run(options.frames);
+  CheckReplayEnded(options);
 
   if (options.screenshotFile.empty()) return;
   try {

@@ -4,15 +4,22 @@
 
 #include "base/error.h"
 #include "base/number.h"
+#include "base/text.h"
 
 namespace ostrel::player {
 namespace {
+
+/// The most frames that --frames takes: about 19 days at 60 frames a second.
+constexpr int64_t kMostFrames = 100'000'000;
 
 /// CLI11's own checks would show a range that no one can read.
 CLI::Validator WholeFrames() {
   return {[](const std::string& text) -> std::string {
             const std::optional<int64_t> frames = TryParse<int64_t>(text);
-            return frames && *frames >= 0 ? "" : text + " is not a count of frames, such as 60";
+            return frames && *frames >= 0 && *frames <= kMostFrames
+                       ? ""
+                       : fmt::format("{} is not a count of frames from 0 to {}, such as 60", text,
+                                     kMostFrames);
           },
           "N"};
 }

@@ -163,7 +163,10 @@ class InputReplay::Parser {
       Do([file = path::Combine(Application::GetPersistentDataPath(), Word()),
           &pictures = replay_.pictures_] { pictures.push_back(file); });
     } else if (command == "quit") {
-      Do(&Application::Quit);
+      Do([&hasQuit = replay_.hasQuit_] {
+        hasQuit = true;
+        Application::Quit();
+      });
     } else {
       return false;
     }
@@ -247,8 +250,9 @@ class InputReplay::Parser {
 
 InputReplay::InputReplay(std::string_view script, std::string name) : name_(std::move(name)) {
   int number = 0;
+  lines_ = SplitLines(script);
   try {
-    for (const std::string& line : SplitLines(script)) Parser(*this, line, ++number).Parse();
+    for (const std::string& line : lines_) Parser(*this, line, ++number).Parse();
   } catch (const Error& error) {
     Throw(ErrorKind::Format, fmt::format("{}:{}: {}", name_, number, error.what()));
   }
@@ -269,6 +273,17 @@ void InputReplay::TakePictures() {
       }
     }
   }
+}
+
+std::string InputReplay::Position() const {
+  if (steps_.empty()) {
+    return pictures_.empty() ? name_ + ": at its end"
+                             : name_ + ": a picture waits for the end of its frame";
+  }
+  const Action& next = steps_.front();
+  std::string position = fmt::format("{}:{}: {}", name_, next.line, Trim(lines_.at(next.line - 1)));
+  if (framesWaited_ > 0 && !why_.empty()) position += ", which waits since " + why_;
+  return position;
 }
 
 void InputReplay::Step() {

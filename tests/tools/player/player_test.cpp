@@ -93,7 +93,9 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   const std::string file = data.Write("file", "");
   const std::pair<Words, std::string> cases[] = {
       {Command({"--frames", "-1"}), "--frames: -1 is not a count of frames"},
-      {Command({"--frames", "abc"}), "--frames: abc is not a count of frames, such as 60 ("},
+      {Command({"--frames", "abc"}), "--frames: abc is not a count of frames from 0 to "},
+      {Command({"--frames", "100000001"}), "--frames: 100000001 is not a count of frames from 0 "
+                                           "to 100000000, such as 60 ("},
       {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time: nan"},
       {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
@@ -241,8 +243,43 @@ TEST_F(PlayerTest, ScriptsChainTimersEventsDownloadsAndDigests) {
   EXPECT_THAT(player.Errors(), HasSubstr("Waining:icons,1,1,2,900150983cd24fb0d6963f7d28e17f72"));
 }
 
+TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
+  struct Case {
+    std::string replay;
+    Words more;
+    int status;
+    std::string said;
+  };
+  const std::string input = data.Path("input");
+  const Case cases[] = {
+      // Nothing else would end it.
+      {"wait 5\n", {}, 0, input + ": the replay has played its last line, and nothing else ends"},
+      {"# a comment only\n", {}, 0, "the replay has played its last line"},
+      {"wait 1000\nclick Switch\nscreenshot late.png\nquit\n",
+       {"--frames", "50"},
+       1,
+       "ostrel-player: the input replay did not reach its end: --frames 50 ended the run at " +
+           input + ":1: wait 1000\n"},
+      {"wait 2\nuntil Nowhere\n",
+       {"--frames", "30"},
+       1,
+       input + ":2: until Nowhere, which waits since there is no such node\n"},
+      // What follows its own quit is not wanted.
+      {"wait 2\nquit\nwait 1000\n", {"--frames", "50"}, 0, ""},
+  };
+  for (const auto& [replay, more, status, said] : cases) {
+    Words words = Command({"--input", data.Write("input", replay)});
+    words.insert(words.end(), more.begin(), more.end());
+    kit::ChildProcess player(words);
+    EXPECT_EQ(player.Wait(), status) << replay << player.Errors();
+    EXPECT_THAT(player.Errors(), HasSubstr(said)) << replay;
+  }
+}
+
 TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
-  kit::ChildProcess player(Command({"--input", data.Write("input", "screenshot up.png\n")}));
+  // The replay is still waiting when the signal comes, which is no failure.
+  kit::ChildProcess player(
+      Command({"--input", data.Write("input", "screenshot up.png\nwait 100000000\n")}));
   while (player.IsRunning() && !files::Exists(data.Path("up.png"))) std::this_thread::yield();
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(), 0) << player.Errors();
