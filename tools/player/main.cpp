@@ -23,8 +23,6 @@ namespace {
 std::optional<InputReplay> replay;
 /// What made the run fail, apart from the launch and the scripts.
 std::vector<std::string> failures;
-/// A signal asked for the quit, which ends a replay as a success too.
-volatile std::sig_atomic_t interrupted = 0;
 
 std::string DefaultDataFolder(const Options& options, const GameInfo& game) {
   const char* shared = std::getenv("XDG_DATA_HOME");
@@ -35,6 +33,12 @@ std::string DefaultDataFolder(const Options& options, const GameInfo& game) {
   if (!folder || game.packageId.empty()) {
     Throw(ErrorKind::Format, path::Combine(options.gameFolder, "game.json") +
                                  ": packageId: it cannot name a folder, and --data names none");
+  }
+  if (!game.hasOwnPackageId) {
+    std::fprintf(stderr,
+                 "ostrel-player: %s has no packageId, so the game shares the data folder %s with "
+                 "every other game that has none; give it one, or pass --data\n",
+                 path::Combine(options.gameFolder, "game.json").c_str(), folder->c_str());
   }
   return *folder;
 }
@@ -71,24 +75,31 @@ void CheckScreenshotFolder(const std::string& file) {
         fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
 }
 
-/// Once the replay has played its last line, a frame later, so that its last input has been
-/// handled: nothing else ends a headless run, so it quits; a window stays until it is closed.
-void EndOfReplay() {
+/// Frames that a headless run goes on for after its replay has played its last line, for the game
+/// to finish what that started and perhaps quit by itself; nothing else would end the run.
+constexpr int kFramesAfterReplay = 600;
+
+/// Called each frame once the replay is done. Gives whether the run should end now.
+bool IsOverAfterReplay() {
+  static int framesAfter = -1;
   const bool headless = Engine::Settings().headless;
-  std::fprintf(stderr, "ostrel-player: %s: the replay has played its last line, %s\n",
-               replay->GetName().c_str(),
-               headless ? "and nothing else ends a headless run, so it quits"
-                        : "and the game goes on until its window is closed");
-  if (headless) Application::Quit();
+  if (++framesAfter == 0) {
+    std::fprintf(stderr, "ostrel-player: %s: the replay has played its last line; %s\n",
+                 replay->GetName().c_str(),
+                 headless ? fmt::format("the run ends when the game quits, or {} frames on",
+                                        kFramesAfterReplay)
+                                .c_str()
+                          : "the game goes on until its window is closed");
+  }
+  return headless && framesAfter == kFramesAfterReplay;
 }
 
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
-    static bool isOver = false;
     try {
       if (replay->IsDone()) {
-        if (!std::exchange(isOver, true) && !replay->HasQuit()) EndOfReplay();
+        if (IsOverAfterReplay()) Application::Quit();
         return;
       }
       replay->Step();
@@ -100,15 +111,13 @@ void StartReplay(const std::string& file) {
   });
 }
 
-/// A replay that the run cut short is a failed run, unless it asked for the quit itself or a
-/// signal did.
+/// A replay that --frames cut short is a failed run. A quit, asked for by the replay, by the game
+/// or by a signal, ends it as the one who asked wanted.
 void CheckReplayEnded(const Options& options) {
-  if (!replay || replay->IsDone() || replay->HasQuit() || interrupted) return;
-  const std::string cause = Application::IsQuitRequested()
-                                ? "the game quit"
-                                : fmt::format("--frames {} ended the run", options.frames.value_or(0));
-  failures.push_back(
-      fmt::format("the input replay did not reach its end: {} at {}", cause, replay->Position()));
+  if (!replay || replay->IsDone() || Application::IsQuitRequested()) return;
+  failures.push_back(fmt::format("the input replay did not reach its end: --frames {} ended the run "
+                                 "at {}",
+                                 options.frames.value_or(0), replay->Position()));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
@@ -132,12 +141,7 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 }
 
 void Play(const Options& options) {
-  for (const int number : {SIGINT, SIGTERM}) {
-    std::signal(number, [](int) {
-      interrupted = 1;
-      Application::Quit();
-    });
-  }
+  for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
   app::RegisterTypes();
   // They outlast the engine, whose quit list may still call on them.
   std::optional<standin::Servers> servers;

@@ -163,10 +163,7 @@ class InputReplay::Parser {
       Do([file = path::Combine(Application::GetPersistentDataPath(), Word()),
           &pictures = replay_.pictures_] { pictures.push_back(file); });
     } else if (command == "quit") {
-      Do([&hasQuit = replay_.hasQuit_] {
-        hasQuit = true;
-        Application::Quit();
-      });
+      Do(&Application::Quit);
     } else {
       return false;
     }
@@ -230,7 +227,11 @@ class InputReplay::Parser {
   int Choice(std::initializer_list<std::string_view> choices) {
     const std::string word = Word();
     const auto* found = std::find(choices.begin(), choices.end(), word);
-    if (found == choices.end()) Throw(ErrorKind::Format, word + " is not one of the choices");
+    if (found == choices.end()) {
+      const std::vector<std::string> named(choices.begin(), choices.end());
+      Throw(ErrorKind::Format, fmt::format("{} is not one of the choices: {}", word,
+                                           Join(named, ", ")));
+    }
     return static_cast<int>(found - choices.begin());
   }
 

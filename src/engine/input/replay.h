@@ -26,8 +26,6 @@ class InputReplay {
   void Step();
   /// Not while a picture waits for the end of its frame.
   bool IsDone() const { return steps_.empty() && pictures_.empty() && !failure_; }
-  /// Whether it has played a `quit`, which leaves the lines after it unwanted.
-  bool HasQuit() const { return hasQuit_; }
   /// Where a replay that is not done stands, as "NAME:LINE: COMMAND", with why that waits.
   std::string Position() const;
   const std::string& GetName() const { return name_; }
@@ -46,7 +44,6 @@ class InputReplay {
   std::string name_;
   std::vector<std::string> lines_;
   std::deque<Action> steps_;
-  bool hasQuit_ = false;
   int framesWaited_ = 0;
   /// Why the step that waits has not been done yet.
   std::string why_;

@@ -88,6 +88,8 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   broken.Write("scene/game.json", "{}");
   broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
   broken.Write("id/game.json", R"({"packageId": "../up"})");
+  broken.Write("array/game.json", R"({"window": [720, 1280]})");
+  broken.Write("platform/game.json", R"({"platform": "iOS"})");
   broken.Write("sdk/game.json", "{}");
   broken.Write("sdk/Launch.scene", R"({"nodes": [{"components": [{"type": "Launcher"}]}]})");
   const std::string file = data.Write("file", "");
@@ -101,6 +103,11 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
       {Command({}, broken.Path()), "game.json"},
       {Command({}, broken.Path("width")), "game.json: window.width: the JSON value is a text"},
+      {Command({}, broken.Path("array")), "game.json: window: it takes an object such as {"},
+      {Command({}, broken.Path("platform")),
+       "game.json: platform: there is no platform iOS; the platforms are Desktop, "},
+      {Command({"--input", data.Write("choice", "focus sideways")}),
+       "choice:1: sideways is not one of the choices: off, on\n"},
       {Command({}, broken.Path("scene")), "nodes[0].components[0]"},
       {{"ostrel-player", broken.Path("id"), "--headless"}, "id/game.json: packageId: "},
       {Command({"--screenshot", data.Path("no/last.png")}), "/no/last.png: there is no folder"},
@@ -243,6 +250,22 @@ TEST_F(PlayerTest, ScriptsChainTimersEventsDownloadsAndDigests) {
   EXPECT_THAT(player.Errors(), HasSubstr("Waining:icons,1,1,2,900150983cd24fb0d6963f7d28e17f72"));
 }
 
+TEST_F(PlayerTest, AGameWithoutPackageIdSaysOnceThatItSharesTheDataFolder) {
+  const kit::TempFolder shared;
+  kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--frames", "3"},
+                           {"XDG_DATA_HOME=" + shared.Path()});
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_EQ(Split(player.Errors(), "has no packageId").size(), 2u) << player.Errors();
+  EXPECT_THAT(player.Errors(), HasSubstr("game.json has no packageId, so the game shares the data "
+                                         "folder " + shared.Path("org.example.game") + " with"));
+
+  game.Write("game.json", R"({"packageId": "org.ostrel.own"})");
+  kit::ChildProcess own({"ostrel-player", game.Path(), "--headless", "--frames", "3"},
+                        {"XDG_DATA_HOME=" + shared.Path()});
+  ASSERT_EQ(own.Wait(), 0) << own.Errors();
+  EXPECT_THAT(own.Errors(), testing::Not(HasSubstr("packageId")));
+}
+
 TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
   struct Case {
     std::string replay;
@@ -253,7 +276,8 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
   const std::string input = data.Path("input");
   const Case cases[] = {
       // Nothing else would end it.
-      {"wait 5\n", {}, 0, input + ": the replay has played its last line, and nothing else ends"},
+      {"wait 5\n", {}, 0, input + ": the replay has played its last line; the run ends when the "
+                              "game quits, or 600 frames on\n"},
       {"# a comment only\n", {}, 0, "the replay has played its last line"},
       {"wait 1000\nclick Switch\nscreenshot late.png\nquit\n",
        {"--frames", "50"},
