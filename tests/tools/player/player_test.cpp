@@ -211,6 +211,37 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
   EXPECT_EQ(clean.Wait(), 0) << clean.Errors();
 }
 
+TEST_F(PlayerTest, MessagesNameWhatWasLookedForAndNoErrorWhereNothingFailed) {
+  UseScript(R"(
+    local start = _G.GameStart
+    function _G:GameStart()
+      start(self)
+      Host.OstrelLua.ResourceLoader.LuaLoadBlueprintAsync(1, Host.Stagehost.StageNode.Find("Canvas"),
+                                                          "UI/Panel")
+      pcall(require, "Nowhere")
+      print(select(2, pcall(require, "Nowhere")))
+    end)");
+  game.Write("Resources/UI/Panel.blueprint",
+             R"({"rect": {}, "components": [{"type": "Image", "nothing": 1}]})");
+  kit::ChildProcess player(Command({"--stand-in", "--frames", "30"}));
+  EXPECT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_THAT(player.Output(),
+              HasSubstr("\n\tno file '" + game.Path("Resources/LuaScripts/Nowhere.lua") + "'"));
+  EXPECT_THAT(player.Errors(), HasSubstr("Can't load asset:UI/Panel (LuaLoadBlueprintAsync): it "
+                                         "is there, but it was refused"));
+  EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("Can't find asset")));
+
+  // Runs that end before the scripts start have no game to quit, which is no error.
+  for (const Words& more : {Words{"--stand-in", "--frames", "0"}, Words{"--frames", "30"}}) {
+    kit::ChildProcess early(Command(more));
+    early.Wait();
+    EXPECT_THAT(early.Errors(), HasSubstr("iLuaEnv == null"));
+    for (const std::string& line : Split(early.Errors(), "\n")) {
+      EXPECT_FALSE(line.starts_with("[error]") && Contains(line, "iLuaEnv")) << line;
+    }
+  }
+}
+
 TEST_F(PlayerTest, AFixedFrameTimeHoldsOnEveryClockHoweverLongItIs) {
   UseScript(R"(
     function GameQuit()
