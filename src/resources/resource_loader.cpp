@@ -125,7 +125,8 @@ OptionalText ResourceLoader::CustomLuaLoader(std::string& filepath) {
       true);
   // The error of require names the file; the bundle back end has named the key that it lacks.
   if (!*source && !ResourceManager::IS_BUNDLE) {
-    filepath = path::Combine(path::Combine(Engine::Settings().gameFolder, "Resources"), asset + ".lua");
+    filepath =
+        path::Combine(path::Combine(Engine::Settings().gameFolder, "Resources"), asset + ".lua");
   }
   return std::move(*source);
 }

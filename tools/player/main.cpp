@@ -115,9 +115,10 @@ void StartReplay(const std::string& file) {
 /// or by a signal, ends it as the one who asked wanted.
 void CheckReplayEnded(const Options& options) {
   if (!replay || replay->IsDone() || Application::IsQuitRequested()) return;
-  failures.push_back(fmt::format("the input replay did not reach its end: --frames {} ended the run "
-                                 "at {}",
-                                 options.frames.value_or(0), replay->Position()));
+  failures.push_back(
+      fmt::format("the input replay did not reach its end: --frames {} ended the run "
+                  "at {}",
+                  options.frames.value_or(0), replay->Position()));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.

@@ -36,8 +36,9 @@ CLI::Validator Seconds() {
 
 constexpr const char* kExitStatus = R"(Exit status:
   0  the game quit (after --frames, a quit of its own, SIGINT or SIGTERM) and nothing failed
-  1  the run failed: a script error reached the host, the launch failed, or the input replay or
-     the last picture did; the last lines of standard error say which, and give the first error
+  1  the run failed: a script error reached the host, the launch failed, the input replay failed
+     or --frames cut it short, or the last picture failed; the last lines of standard error say
+     which, and give the first error
   2  bad usage or a game folder that cannot be used, said in one line before the game starts
 )";
 

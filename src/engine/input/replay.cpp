@@ -229,8 +229,8 @@ class InputReplay::Parser {
     const auto* found = std::find(choices.begin(), choices.end(), word);
     if (found == choices.end()) {
       const std::vector<std::string> named(choices.begin(), choices.end());
-      Throw(ErrorKind::Format, fmt::format("{} is not one of the choices: {}", word,
-                                           Join(named, ", ")));
+      Throw(ErrorKind::Format,
+            fmt::format("{} is not one of the choices: {}", word, Join(named, ", ")));
     }
     return static_cast<int>(found - choices.begin());
   }

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -109,8 +109,8 @@ void ForgetOldestError() {
       output.errors.begin(), output.errors.end(),
       [](const auto& one, const auto& other) { return one.second.last < other.second.last; });
   if (std::erase(output.repeatedErrors, oldest->first) > 0) {
-    const std::string line =
-        Decorated(Console::Level::Error, RepeatNote(oldest->first, oldest->second.count, " in all"));
+    const std::string line = Decorated(Console::Level::Error,
+                                       RepeatNote(oldest->first, oldest->second.count, " in all"));
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   output.errors.erase(oldest);

@@ -96,8 +96,9 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   const std::pair<Words, std::string> cases[] = {
       {Command({"--frames", "-1"}), "--frames: -1 is not a count of frames"},
       {Command({"--frames", "abc"}), "--frames: abc is not a count of frames from 0 to "},
-      {Command({"--frames", "100000001"}), "--frames: 100000001 is not a count of frames from 0 "
-                                           "to 100000000, such as 60 ("},
+      {Command({"--frames", "100000001"}),
+       "--frames: 100000001 is not a count of frames from 0 "
+       "to 100000000, such as 60 ("},
       {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time: nan"},
       {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
@@ -288,7 +289,8 @@ TEST_F(PlayerTest, AGameWithoutPackageIdSaysOnceThatItSharesTheDataFolder) {
   ASSERT_EQ(player.Wait(), 0) << player.Errors();
   EXPECT_EQ(Split(player.Errors(), "has no packageId").size(), 2u) << player.Errors();
   EXPECT_THAT(player.Errors(), HasSubstr("game.json has no packageId, so the game shares the data "
-                                         "folder " + shared.Path("org.example.game") + " with"));
+                                         "folder " +
+                                         shared.Path("org.example.game") + " with"));
 
   game.Write("game.json", R"({"packageId": "org.ostrel.own"})");
   kit::ChildProcess own({"ostrel-player", game.Path(), "--headless", "--frames", "3"},
@@ -307,8 +309,11 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
   const std::string input = data.Path("input");
   const Case cases[] = {
       // Nothing else would end it.
-      {"wait 5\n", {}, 0, input + ": the replay has played its last line; the run ends when the "
-                              "game quits, or 600 frames on\n"},
+      {"wait 5\n",
+       {},
+       0,
+       input + ": the replay has played its last line; the run ends when the "
+               "game quits, or 600 frames on\n"},
       {"# a comment only\n", {}, 0, "the replay has played its last line"},
       {"wait 1000\nclick Switch\nscreenshot late.png\nquit\n",
        {"--frames", "50"},
