@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/number.h"
+#include "base/text.h"
 #include "base/workers.h"
 #include "engine/device/preferences.h"
 #include "engine/device/screen.h"
@@ -48,11 +49,15 @@ void ReadMember(GameInfo& game, const std::string& key, const Json& value, std::
     game.productName = value.AsText();
   } else if (key == "packageId") {
     game.packageId = value.AsText();
+    game.hasOwnPackageId = true;
   } else if (key == "version") {
     game.version = value.AsText();
   } else if (key == "launchScene") {
     game.launchScene = value.AsText();
   } else if (key == "window") {
+    if (!value.IsObject()) {
+      Throw(ErrorKind::Format, "it takes an object such as {\"width\": 1280, \"height\": 720}");
+    }
     const std::string window = place;
     place = window + ".width";
     game.windowWidth = WindowSide(value, "width");
@@ -60,7 +65,14 @@ void ReadMember(GameInfo& game, const std::string& key, const Json& value, std::
     game.windowHeight = WindowSide(value, "height");
   } else if (key == "platform") {
     const Enumerator* platform = TypeOf<RuntimePlatform>().FindEnumerator(value.AsText());
-    if (!platform) Throw(ErrorKind::Format, "there is no platform " + value.AsText());
+    if (!platform) {
+      std::vector<std::string> names;
+      for (const Enumerator& known : TypeOf<RuntimePlatform>().Enumerators()) {
+        names.push_back(known.name);
+      }
+      Throw(ErrorKind::Format, fmt::format("there is no platform {}; the platforms are {}",
+                                           value.AsText(), Join(names, ", ")));
+    }
     game.platform = static_cast<RuntimePlatform>(platform->value);
   } else if (key == "layers") {
     for (const auto& [name, layer] : value.Members()) {

@@ -11,6 +11,8 @@ namespace ostrel::engine {
 struct GameInfo {
   std::string productName = "Game";
   std::string packageId = "org.example.game";
+  /// Whether game.json gives the package id, without which games share one data folder.
+  bool hasOwnPackageId = false;
   std::string version = "1.0.0";
   int windowWidth = 1280;
   int windowHeight = 720;

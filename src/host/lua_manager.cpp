@@ -81,7 +81,9 @@ void CallWithTimes(void (ILuaEnv::*step)(uint32_t, uint32_t, float)) {
 
 void QuitGame() {
   const Ref<ILuaEnv> game = std::exchange(Current().iLuaEnv, nullptr);
-  if (!game) return Log::Error("[LuaManager.Destroy], iLuaEnv == null");
+  // Not an error: a run that ends before the scripts start, or after their start failed and said
+  // so, has no game to quit.
+  if (!game) return Log::Info("[LuaManager.Destroy], iLuaEnv == null");
   try {
     game->GameQuit();
   } catch (const std::exception& error) {

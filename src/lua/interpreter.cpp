@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "lua/marshal.h"
 #include "lua/modules.h"
 #include "lua/state.h"
@@ -59,6 +60,7 @@ int SearchLoaders(Frame& frame) {
   lua_State* L = frame.L;
   frame.place = "require";
   const auto module = ValueAt(L, 1).As<std::string>();
+  std::vector<std::string> looked;
   for (const Interpreter::Loader& loader : std::vector(frame.state.loaders)) {
     std::string name = module;
     if (const OptionalText source = loader(name)) {
@@ -66,8 +68,10 @@ int SearchLoaders(Frame& frame) {
       PushText(L, name);
       return 2;
     }
+    if (name != module) looked.push_back(fmt::format("no file '{}'", name));
   }
-  PushText(L, fmt::format("no loader has '{}'", module));
+  // Lua puts each searcher's words on a line of their own.
+  PushText(L, looked.empty() ? fmt::format("no loader has '{}'", module) : Join(looked, "\n\t"));
   return 1;
 }
 

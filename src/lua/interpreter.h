@@ -18,7 +18,8 @@ class Interpreter : public Object {
 
  public:
   /// Gives the source of a module, or nothing to let the next loader try. It gets the name as
-  /// `require` got it, and may change it to what tracebacks should show.
+  /// `require` got it, and may change it to what tracebacks should show; one that gives nothing
+  /// may change it to the file that it looked for, which the error of `require` then names.
   using Loader = Callback<OptionalText(std::string& name)>;
 
   Interpreter();

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "base/files.h"
 #include "core/log/log.h"
 #include "engine/assets/asset.h"
 #include "engine/assets/instantiate.h"
+#include "engine/engine.h"
 #include "engine/scene/game_time.h"
 #include "host/lua_manager.h"
 #include "lua/interpreter.h"
@@ -114,12 +116,18 @@ OptionalText ResourceLoader::CustomLuaLoader(std::string& filepath) {
 
   // The completion may run after this call has returned.
   const auto source = std::make_shared<OptionalText>();
+  const std::string asset = Contains(filepath, "/") ? filepath : "LuaScripts/" + filepath;
   Facade().LoadObject(
-      Contains(filepath, "/") ? filepath : "LuaScripts/" + filepath,
-      [source](const Ref<StageObject>& asset, const std::string& bundlePath) {
-        *source = KeepText(asset, bundlePath);
+      asset,
+      [source](const Ref<StageObject>& loaded, const std::string& bundlePath) {
+        *source = KeepText(loaded, bundlePath);
       },
       true);
+  // The error of require names the file; the bundle back end has named the key that it lacks.
+  if (!*source && !ResourceManager::IS_BUNDLE) {
+    filepath =
+        path::Combine(path::Combine(Engine::Settings().gameFolder, "Resources"), asset + ".lua");
+  }
   return std::move(*source);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "core/log/log.h"
+#include "engine/assets/resources.h"
 #include "lua/handles.h"
 #include "reflect/type_builder.h"
 #include "resources/bundles/ab_manager.h"
@@ -67,6 +68,12 @@ void ResourceManager::Error(std::string_view str) { Log::Error(str); }
 
 void ResourceManager::NoteMissing(bool found, const std::string& path, std::string_view operation) {
   if (found || IS_BUNDLE) return;
+  if (Resources::Exists(path)) {
+    return Log::Error(
+        fmt::format("Can't load asset:{} ({}): it is there, but it was refused, as "
+                    "the error before this says",
+                    path, operation));
+  }
   Log::Error(fmt::format("Can't find asset:{} ({})", path, operation));
 }
 

@@ -43,8 +43,9 @@ class ResourceManager final : public DataSingleton<ResourceManager>, public IMan
   static void Debug(std::string_view str);
   static void Warning(std::string_view str);
   static void Error(std::string_view str);
-  /// Names a path that gave nothing to `operation`, in folder mode. The bundle back end names such
-  /// a path itself, as a key that its manifest lacks.
+  /// Names a path that gave nothing to `operation`, in folder mode, as missing or as refused (a
+  /// file that is there but did not load, whose error comes first). The bundle back end names
+  /// such a path itself, as a key that its manifest lacks.
   static void NoteMissing(bool found, const std::string& path, std::string_view operation);
 
   /// While it is cleared, bundles that nothing references only wait in the recycle bin.

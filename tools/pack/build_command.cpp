@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "base/number.h"
 #include "engine/engine.h"
 #include "pack/bundle_build.h"
 #include "pack/commands.h"
@@ -15,7 +16,24 @@ void RunBuild(const BuildOptions& options) {
              result.manifest->abInfos.size(), options.output);
 }
 
+/// The most padding that a bundle is given.
+constexpr uint64_t kMostOffset = 1 << 20;
+
 }  // namespace
+
+void AddOffsetOption(CLI::App& command, uint64_t& offset, const char* description) {
+  // CLI11's own check would say only that the value is not in its range.
+  const CLI::Validator bytes(
+      [](const std::string& text) -> std::string {
+        const std::optional<uint64_t> count = TryParse<uint64_t>(text);
+        return count && *count <= kMostOffset
+                   ? ""
+                   : fmt::format("{} is not a count of bytes from 0 to {}, such as 0", text,
+                                 kMostOffset);
+      },
+      "BYTES");
+  command.add_option("--offset", offset, description)->check(bytes);
+}
 
 void AddBuildCommand(CLI::App& tool) {
   const auto options = std::make_shared<BuildOptions>();
@@ -30,8 +48,7 @@ void AddBuildCommand(CLI::App& tool) {
       .add_option("--bundle", options->groups,
                   "A folder with all below it, or a file, that is a bundle of its own; repeatable")
       ->allow_extra_args(false);
-  command.add_option("--offset", options->offset, "Bytes of padding before each bundle")
-      ->check(CLI::Range(0, 1 << 20));
+  AddOffsetOption(command, options->offset, "Bytes of padding before each bundle");
   command.add_flag("--hash-keys", options->hashKeys,
                    "Store the hashes of keys in place of the keys");
   command.callback([options] {

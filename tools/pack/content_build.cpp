@@ -85,7 +85,7 @@ Ref<RemoteResConfig> BuildContent(const ContentOptions& options) {
   }
   const std::string manifest = path::Combine(options.bundles, options.manifestName);
   if (!files::Exists(manifest)) Throw(ErrorKind::Io, fmt::format("no manifest at {}", manifest));
-  const std::string packagesRoot = path::Combine(options.output, options.packagesFolder);
+  const std::string packagesRoot = Target(options.output, options.packagesFolder);
   const std::string versionRoot = Target(options.output, options.version);
 
   // Each bundle goes to the first pack that claims it, or else is a package of its own.

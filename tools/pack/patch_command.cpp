@@ -20,8 +20,7 @@ void AddPatchCommand(CLI::App& tool) {
   command.add_option("VERSION", options->version, "The hot version, new for each patch")
       ->required();
   command.add_option("OUTPUT", options->output, "The root of the content server")->required();
-  command.add_option("--offset", options->offset, "The padding that both were built with")
-      ->check(CLI::Range(0, 1 << 20));
+  AddOffsetOption(command, options->offset, "The padding that both were built with");
   command.callback([options] {
     fmt::print("{} files, written to {}\n", BuildPatch(*options).size(), options->output);
   });

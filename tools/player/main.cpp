@@ -34,6 +34,12 @@ std::string DefaultDataFolder(const Options& options, const GameInfo& game) {
     Throw(ErrorKind::Format, path::Combine(options.gameFolder, "game.json") +
                                  ": packageId: it cannot name a folder, and --data names none");
   }
+  if (!game.hasOwnPackageId) {
+    std::fprintf(stderr,
+                 "ostrel-player: %s has no packageId, so the game shares the data folder %s with "
+                 "every other game that has none; give it one, or pass --data\n",
+                 path::Combine(options.gameFolder, "game.json").c_str(), folder->c_str());
+  }
   return *folder;
 }
 
@@ -69,10 +75,33 @@ void CheckScreenshotFolder(const std::string& file) {
         fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
 }
 
+/// Frames that a headless run goes on for after its replay has played its last line, for the game
+/// to finish what that started and perhaps quit by itself; nothing else would end the run.
+constexpr int kFramesAfterReplay = 600;
+
+/// Called each frame once the replay is done. Gives whether the run should end now.
+bool IsOverAfterReplay() {
+  static int framesAfter = -1;
+  const bool headless = Engine::Settings().headless;
+  if (++framesAfter == 0) {
+    std::fprintf(stderr, "ostrel-player: %s: the replay has played its last line; %s\n",
+                 replay->GetName().c_str(),
+                 headless ? fmt::format("the run ends when the game quits, or {} frames on",
+                                        kFramesAfterReplay)
+                                .c_str()
+                          : "the game goes on until its window is closed");
+  }
+  return headless && framesAfter == kFramesAfterReplay;
+}
+
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
     try {
+      if (replay->IsDone()) {
+        if (IsOverAfterReplay()) Application::Quit();
+        return;
+      }
       replay->Step();
     } catch (const std::exception& error) {
       Console::LogException(error);
@@ -80,6 +109,16 @@ void StartReplay(const std::string& file) {
       Application::Quit();
     }
   });
+}
+
+/// A replay that --frames cut short is a failed run. A quit, asked for by the replay, by the game
+/// or by a signal, ends it as the one who asked wanted.
+void CheckReplayEnded(const Options& options) {
+  if (!replay || replay->IsDone() || Application::IsQuitRequested()) return;
+  failures.push_back(
+      fmt::format("the input replay did not reach its end: --frames {} ended the run "
+                  "at {}",
+                  options.frames.value_or(0), replay->Position()));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
@@ -133,6 +172,7 @@ void Play(const Options& options) {
                        " did not wake, since its node is inactive");
   }
   Engine::Run(options.frames);
+  CheckReplayEnded(options);
 
   if (options.screenshotFile.empty()) return;
   try {

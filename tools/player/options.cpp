@@ -4,15 +4,22 @@
 
 #include "base/error.h"
 #include "base/number.h"
+#include "base/text.h"
 
 namespace ostrel::player {
 namespace {
+
+/// The most frames that --frames takes: about 19 days at 60 frames a second.
+constexpr int64_t kMostFrames = 100'000'000;
 
 /// CLI11's own checks would show a range that no one can read.
 CLI::Validator WholeFrames() {
   return {[](const std::string& text) -> std::string {
             const std::optional<int64_t> frames = TryParse<int64_t>(text);
-            return frames && *frames >= 0 ? "" : text + " is not a count of frames, such as 60";
+            return frames && *frames >= 0 && *frames <= kMostFrames
+                       ? ""
+                       : fmt::format("{} is not a count of frames from 0 to {}, such as 60", text,
+                                     kMostFrames);
           },
           "N"};
 }
@@ -29,8 +36,9 @@ CLI::Validator Seconds() {
 
 constexpr const char* kExitStatus = R"(Exit status:
   0  the game quit (after --frames, a quit of its own, SIGINT or SIGTERM) and nothing failed
-  1  the run failed: a script error reached the host, the launch failed, or the input replay or
-     the last picture did; the last lines of standard error say which, and give the first error
+  1  the run failed: a script error reached the host, the launch failed, the input replay failed
+     or --frames cut it short, or the last picture failed; the last lines of standard error say
+     which, and give the first error
   2  bad usage or a game folder that cannot be used, said in one line before the game starts
 )";
 

@@ -183,6 +183,10 @@ Ref<StageObject> Resources::Load(std::string_view path, const Type& type) {
   return nullptr;
 }
 
+bool Resources::Exists(std::string_view path) {
+  return !ResourceStore::Get().Find(path, false).empty();
+}
+
 Ref<AssetRequest> Resources::LoadAsync(std::string_view path, const Type& type) {
   return AssetRequest::Start(
       [path = std::string(path), &type] { return std::vector{Load(path, type)}; });

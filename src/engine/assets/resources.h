@@ -41,6 +41,9 @@ class Resources {
   static Ref<AssetRequest> LoadAsync(std::string_view path,
                                      const Type& type = TypeOf<StageObject>());
 
+  /// Whether a file answers to the path, whether or not it can be loaded.
+  static bool Exists(std::string_view path);
+
   /// Every object of the type, sub-assets too, in that file or below that folder.
   static std::vector<Ref<StageObject>> LoadAll(std::string_view path,
                                                const Type& type = TypeOf<StageObject>());

@@ -227,7 +227,11 @@ class InputReplay::Parser {
   int Choice(std::initializer_list<std::string_view> choices) {
     const std::string word = Word();
     const auto* found = std::find(choices.begin(), choices.end(), word);
-    if (found == choices.end()) Throw(ErrorKind::Format, word + " is not one of the choices");
+    if (found == choices.end()) {
+      const std::vector<std::string> named(choices.begin(), choices.end());
+      Throw(ErrorKind::Format,
+            fmt::format("{} is not one of the choices: {}", word, Join(named, ", ")));
+    }
     return static_cast<int>(found - choices.begin());
   }
 
@@ -247,8 +251,9 @@ class InputReplay::Parser {
 
 InputReplay::InputReplay(std::string_view script, std::string name) : name_(std::move(name)) {
   int number = 0;
+  lines_ = SplitLines(script);
   try {
-    for (const std::string& line : SplitLines(script)) Parser(*this, line, ++number).Parse();
+    for (const std::string& line : lines_) Parser(*this, line, ++number).Parse();
   } catch (const Error& error) {
     Throw(ErrorKind::Format, fmt::format("{}:{}: {}", name_, number, error.what()));
   }
@@ -269,6 +274,17 @@ void InputReplay::TakePictures() {
       }
     }
   }
+}
+
+std::string InputReplay::Position() const {
+  if (steps_.empty()) {
+    return pictures_.empty() ? name_ + ": at its end"
+                             : name_ + ": a picture waits for the end of its frame";
+  }
+  const Action& next = steps_.front();
+  std::string position = fmt::format("{}:{}: {}", name_, next.line, Trim(lines_.at(next.line - 1)));
+  if (framesWaited_ > 0 && !why_.empty()) position += ", which waits since " + why_;
+  return position;
 }
 
 void InputReplay::Step() {

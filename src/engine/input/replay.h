@@ -26,6 +26,9 @@ class InputReplay {
   void Step();
   /// Not while a picture waits for the end of its frame.
   bool IsDone() const { return steps_.empty() && pictures_.empty() && !failure_; }
+  /// Where a replay that is not done stands, as "NAME:LINE: COMMAND", with why that waits.
+  std::string Position() const;
+  const std::string& GetName() const { return name_; }
 
  private:
   struct Action {
@@ -39,6 +42,7 @@ class InputReplay {
   static void TakePictures();
 
   std::string name_;
+  std::vector<std::string> lines_;
   std::deque<Action> steps_;
   int framesWaited_ = 0;
   /// Why the step that waits has not been done yet.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,7 +18,8 @@
 namespace ostrel::engine {
 namespace {
 
-/// How many different errors are kept track of for their repeats; later ones are all written.
+/// How many different errors are kept track of for their repeats; past that, the one that came
+/// longest ago is forgotten, and its next coming is written out again.
 constexpr size_t kTrackedErrors = 64;
 
 /// Colours as the common convention wants them: only on a terminal, and not when NO_COLOR is set.
@@ -44,6 +46,8 @@ struct Output {
   const Pattern lastLineEnd{"[\\r\\n]+((?:</color>)*)$"};
   /// The time stamp that the log puts in front, which a repeat of an error does not share.
   const Pattern timeStamp{"^\\[\\d\\d:\\d\\d:\\d\\d \\d{3}\\] "};
+  /// A line that holds only the log's level, as an error logged with its exception starts.
+  const Pattern bareLevel{"^\\s*\\w+:\\s*$"};
   /// Each error by its text less the time stamp.
   std::unordered_map<std::string, Seen> errors;
   /// In their order, for the last word on them.
@@ -83,15 +87,33 @@ std::string Decorated(Console::Level level, std::string_view entry) {
   return fmt::format("{}{}\n", label, output.colorTag.Replace(message, ""));
 }
 
-/// The first line of an error, as a note on its repeats shows it.
+/// The first line of an error that says more than its level, as a note on its repeats shows it.
 std::string Headline(std::string_view error) {
-  const std::string text = TheOutput().colorTag.Replace(error.substr(0, error.find('\n')), "");
-  return TheOutput().timeStamp.Replace(text, "");
+  Output& output = TheOutput();
+  const std::string text = output.timeStamp.Replace(output.colorTag.Replace(error, ""), "");
+  for (const std::string_view line : SplitViews(text, "\n")) {
+    if (!output.bareLevel.IsMatch(line)) return std::string(Trim(line));
+  }
+  return std::string(Trim(text.substr(0, text.find('\n'))));
 }
 
 std::string RepeatNote(std::string_view error, int64_t count, std::string_view when) {
   return fmt::format("(the error \"{}\" has come {} times{}; it is written out above)",
                      Headline(error), count, when);
+}
+
+/// Makes room for another error. Repeats of the forgotten one not yet summed up are summed up now.
+void ForgetOldestError() {
+  Output& output = TheOutput();
+  const auto oldest = std::min_element(
+      output.errors.begin(), output.errors.end(),
+      [](const auto& one, const auto& other) { return one.second.last < other.second.last; });
+  if (std::erase(output.repeatedErrors, oldest->first) > 0) {
+    const std::string line = Decorated(Console::Level::Error,
+                                       RepeatNote(oldest->first, oldest->second.count, " in all"));
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  output.errors.erase(oldest);
 }
 
 /// An error is written out once. Its repeats in quick succession, as an error of every frame
@@ -104,7 +126,8 @@ std::optional<std::string> Repeating(Console::Level level, std::string_view mess
   std::string key = output.timeStamp.Replace(message, "");
   const auto known = output.errors.find(key);
   if (known == output.errors.end()) {
-    if (output.errors.size() < kTrackedErrors) output.errors.emplace(std::move(key), Seen{1, now});
+    if (output.errors.size() >= kTrackedErrors) ForgetOldestError();
+    output.errors.emplace(std::move(key), Seen{1, now});
     return std::nullopt;
   }
   Seen& seen = known->second;

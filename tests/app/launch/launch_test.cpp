@@ -178,8 +178,10 @@ TEST_F(LaunchTest, AnErrorInTheEntryScriptStopsTheStart) {
 TEST_F(LaunchTest, AMissingRecordIsNamed) {
   Launch(R"({"type": "NetConfigration"})");
   ExpectError("configPackage has no ResConfigration");
+  // The scripts never started, so there is no game to quit, and that is no error of its own.
   Launcher::Instance()->GetApp()->OnQuit();
-  ExpectError("iLuaEnv == null");
+  EXPECT_THAT(ConsoleText(), testing::HasSubstr("iLuaEnv == null"));
+  EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 TEST_F(LaunchTest, TheGameStartFiresOnceAndTheLoadingScreenCloses) {

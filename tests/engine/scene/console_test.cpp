@@ -101,5 +101,25 @@ TEST_F(ConsoleTest, ElsewhereTagsAreDroppedAndRepeatsOfAnErrorCountedButListener
                                          "come 25 times in all; it is written out above)\n"));
 }
 
+TEST_F(ConsoleTest, ARepeatNamesTheMessageAndFoldingGoesOnPastManyDistinctErrors) {
+  UseFile();
+  // An error logged with its exception has only the level on its first line.
+  const std::string thrown = "[09:05:00 007] Error:\nno such member Speed of Hero\n\tMain:3";
+  Console::LogError(thrown);
+  Console::LogError(thrown);
+  // More distinct errors than are kept track of: the oldest is forgotten, with its sum written.
+  for (int i = 0; i < 200; ++i) Console::LogError(fmt::format("distinct {}", i));
+  for (int i = 0; i < 3; ++i) Console::LogError("late");
+  Console::SumUpRepeats();
+
+  const std::string written = Written();
+  EXPECT_THAT(written, HasSubstr("(the error \"no such member Speed of Hero\" has come 2 times in "
+                                 "all; it is written out above)\n[error] distinct 63\n"));
+  EXPECT_EQ(Split(written, "no such member").size(), 3u) << written;
+  EXPECT_EQ(Split(written, "[error] late\n").size(), 2u) << written;
+  EXPECT_THAT(written, testing::EndsWith("(the error \"late\" has come 3 times in all; it is "
+                                         "written out above)\n"));
+}
+
 }  // namespace
 }  // namespace ostrel::engine

@@ -67,6 +67,9 @@ TEST_F(PackTool, RefusesArgumentsThatWouldWriteNothingOrWhatNoClientTakes) {
         "b.zip=lore/deep"},
        "ostrel-pack: --pack b.zip=lore/deep: no bundle lies below lore/deep that an earlier --pack "
        "has not taken"},
+      {{"content", built, out, "--version", "../x"}, "ostrel-pack: \"../x\" would leave " + out},
+      {{"content", built, out, "--version", "1", "--folder", "../../etc"},
+       "ostrel-pack: \"../../etc\" would leave " + out},
       {{"patch", built, built, "seven", out},
        "ostrel-pack: VERSION seven: the hot version is a whole number above 0, such as 7"},
       {{"patch", built, built, "07", out},
@@ -77,6 +80,14 @@ TEST_F(PackTool, RefusesArgumentsThatWouldWriteNothingOrWhatNoClientTakes) {
     EXPECT_EQ(ran.status, 2) << c.error;
     EXPECT_EQ(ran.errors, c.error + "\n");
     EXPECT_FALSE(files::FolderExists(out)) << c.error;
+  }
+  // A flag that the parser checks says what it wants.
+  for (const Words& offset : {Words{"build", folder.Path("Source"), out, "--offset", "abc"},
+                              Words{"patch", built, built, "7", out, "--offset", "1048577"}}) {
+    const Ran ran = Run(offset);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_THAT(ran.errors, HasSubstr(" is not a count of bytes from 0 to 1048576, such as 0\n"));
+    EXPECT_FALSE(files::FolderExists(out));
   }
 
   // Written as they should be, the same arguments work.

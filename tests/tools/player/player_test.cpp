@@ -88,17 +88,27 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   broken.Write("scene/game.json", "{}");
   broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
   broken.Write("id/game.json", R"({"packageId": "../up"})");
+  broken.Write("array/game.json", R"({"window": [720, 1280]})");
+  broken.Write("platform/game.json", R"({"platform": "iOS"})");
   broken.Write("sdk/game.json", "{}");
   broken.Write("sdk/Launch.scene", R"({"nodes": [{"components": [{"type": "Launcher"}]}]})");
   const std::string file = data.Write("file", "");
   const std::pair<Words, std::string> cases[] = {
       {Command({"--frames", "-1"}), "--frames: -1 is not a count of frames"},
-      {Command({"--frames", "abc"}), "--frames: abc is not a count of frames, such as 60 ("},
+      {Command({"--frames", "abc"}), "--frames: abc is not a count of frames from 0 to "},
+      {Command({"--frames", "100000001"}),
+       "--frames: 100000001 is not a count of frames from 0 "
+       "to 100000000, such as 60 ("},
       {{"ostrel-player", game.Path(), "--headless", "--frame-time", "nan"}, "--frame-time: nan"},
       {Command({"--set", "Image.nothing=1"}), "--set Image.nothing=1"},
       {Command({"--input", data.Write("input", "\njump")}), "input:2"},
       {Command({}, broken.Path()), "game.json"},
       {Command({}, broken.Path("width")), "game.json: window.width: the JSON value is a text"},
+      {Command({}, broken.Path("array")), "game.json: window: it takes an object such as {"},
+      {Command({}, broken.Path("platform")),
+       "game.json: platform: there is no platform iOS; the platforms are Desktop, "},
+      {Command({"--input", data.Write("choice", "focus sideways")}),
+       "choice:1: sideways is not one of the choices: off, on\n"},
       {Command({}, broken.Path("scene")), "nodes[0].components[0]"},
       {{"ostrel-player", broken.Path("id"), "--headless"}, "id/game.json: packageId: "},
       {Command({"--screenshot", data.Path("no/last.png")}), "/no/last.png: there is no folder"},
@@ -202,6 +212,37 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
   EXPECT_EQ(clean.Wait(), 0) << clean.Errors();
 }
 
+TEST_F(PlayerTest, MessagesNameWhatWasLookedForAndNoErrorWhereNothingFailed) {
+  UseScript(R"(
+    local start = _G.GameStart
+    function _G:GameStart()
+      start(self)
+      Host.OstrelLua.ResourceLoader.LuaLoadBlueprintAsync(1, Host.Stagehost.StageNode.Find("Canvas"),
+                                                          "UI/Panel")
+      pcall(require, "Nowhere")
+      print(select(2, pcall(require, "Nowhere")))
+    end)");
+  game.Write("Resources/UI/Panel.blueprint",
+             R"({"rect": {}, "components": [{"type": "Image", "nothing": 1}]})");
+  kit::ChildProcess player(Command({"--stand-in", "--frames", "30"}));
+  EXPECT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_THAT(player.Output(),
+              HasSubstr("\n\tno file '" + game.Path("Resources/LuaScripts/Nowhere.lua") + "'"));
+  EXPECT_THAT(player.Errors(), HasSubstr("Can't load asset:UI/Panel (LuaLoadBlueprintAsync): it "
+                                         "is there, but it was refused"));
+  EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("Can't find asset")));
+
+  // Runs that end before the scripts start have no game to quit, which is no error.
+  for (const Words& more : {Words{"--stand-in", "--frames", "0"}, Words{"--frames", "30"}}) {
+    kit::ChildProcess early(Command(more));
+    early.Wait();
+    EXPECT_THAT(early.Errors(), HasSubstr("iLuaEnv == null"));
+    for (const std::string& line : Split(early.Errors(), "\n")) {
+      EXPECT_FALSE(line.starts_with("[error]") && Contains(line, "iLuaEnv")) << line;
+    }
+  }
+}
+
 TEST_F(PlayerTest, AFixedFrameTimeHoldsOnEveryClockHoweverLongItIs) {
   UseScript(R"(
     function GameQuit()
@@ -241,8 +282,64 @@ TEST_F(PlayerTest, ScriptsChainTimersEventsDownloadsAndDigests) {
   EXPECT_THAT(player.Errors(), HasSubstr("Waining:icons,1,1,2,900150983cd24fb0d6963f7d28e17f72"));
 }
 
+TEST_F(PlayerTest, AGameWithoutPackageIdSaysOnceThatItSharesTheDataFolder) {
+  const kit::TempFolder shared;
+  kit::ChildProcess player({"ostrel-player", game.Path(), "--headless", "--frames", "3"},
+                           {"XDG_DATA_HOME=" + shared.Path()});
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_EQ(Split(player.Errors(), "has no packageId").size(), 2u) << player.Errors();
+  EXPECT_THAT(player.Errors(), HasSubstr("game.json has no packageId, so the game shares the data "
+                                         "folder " +
+                                         shared.Path("org.example.game") + " with"));
+
+  game.Write("game.json", R"({"packageId": "org.ostrel.own"})");
+  kit::ChildProcess own({"ostrel-player", game.Path(), "--headless", "--frames", "3"},
+                        {"XDG_DATA_HOME=" + shared.Path()});
+  ASSERT_EQ(own.Wait(), 0) << own.Errors();
+  EXPECT_THAT(own.Errors(), testing::Not(HasSubstr("packageId")));
+}
+
+TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
+  struct Case {
+    std::string replay;
+    Words more;
+    int status;
+    std::string said;
+  };
+  const std::string input = data.Path("input");
+  const Case cases[] = {
+      // Nothing else would end it.
+      {"wait 5\n",
+       {},
+       0,
+       input + ": the replay has played its last line; the run ends when the "
+               "game quits, or 600 frames on\n"},
+      {"# a comment only\n", {}, 0, "the replay has played its last line"},
+      {"wait 1000\nclick Switch\nscreenshot late.png\nquit\n",
+       {"--frames", "50"},
+       1,
+       "ostrel-player: the input replay did not reach its end: --frames 50 ended the run at " +
+           input + ":1: wait 1000\n"},
+      {"wait 2\nuntil Nowhere\n",
+       {"--frames", "30"},
+       1,
+       input + ":2: until Nowhere, which waits since there is no such node\n"},
+      // What follows its own quit is not wanted.
+      {"wait 2\nquit\nwait 1000\n", {"--frames", "50"}, 0, ""},
+  };
+  for (const auto& [replay, more, status, said] : cases) {
+    Words words = Command({"--input", data.Write("input", replay)});
+    words.insert(words.end(), more.begin(), more.end());
+    kit::ChildProcess player(words);
+    EXPECT_EQ(player.Wait(), status) << replay << player.Errors();
+    EXPECT_THAT(player.Errors(), HasSubstr(said)) << replay;
+  }
+}
+
 TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
-  kit::ChildProcess player(Command({"--input", data.Write("input", "screenshot up.png\n")}));
+  // The replay is still waiting when the signal comes, which is no failure.
+  kit::ChildProcess player(
+      Command({"--input", data.Write("input", "screenshot up.png\nwait 100000000\n")}));
   while (player.IsRunning() && !files::Exists(data.Path("up.png"))) std::this_thread::yield();
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(), 0) << player.Errors();
