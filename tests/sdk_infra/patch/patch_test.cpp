@@ -244,12 +244,14 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
             ZipOf({{"listsetting", ListOf({{"a", "1"}})}, {"../outside", "x"}}));
   EXPECT_EQ(Query(), Needs(0));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting.zip"));
   // So does a list archive far beyond any real one, before its directory costs a frame.
   Files crowd{{"listsetting", ListOf({{"a", "1"}})}};
   for (int entry = 0; entry < 64; ++entry) crowd.emplace_back(std::to_string(entry), "");
   cdn.Write("listsetting/7/listsetting.zip", ZipOf(crowd));
   EXPECT_EQ(Query(), Needs(0));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting.zip"));
   cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", ListOf(hostile) + "m|n|big"}}));
   files::Write(PatchFolder::Path() + "list-setting-backup", ListOf(hostile));
   EXPECT_EQ(Query(), Needs(0));
