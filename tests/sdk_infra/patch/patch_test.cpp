@@ -23,6 +23,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::string ZipOf(const Files& entries) {
@@ -103,7 +104,10 @@ TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
   EXPECT_EQ(Start(), "1002 开始热更新之前，请先调用获取热更新信息接口");
   gameFolder.Write("Packed/listsetting", ListOf({{"packed", "in the app"}}));
   Publish("7", {{"dir/a", "hello"}, {"old", "xy"}, {"empty", ""}, {"packed", "in the app"}});
+  // What a killed download of the list left goes with the next one.
+  files::Write(PatchFolder::GetCacheDir() + "listsetting.zip.0x5581f0a4c2b0.part", "a killed list");
   EXPECT_EQ(Query(), Needs(7));
+  EXPECT_THAT(files::List(PatchFolder::Path(), files::Depth::TopOnly, "*.part"), IsEmpty());
   updates->StartHotUpdate2();
   EXPECT_EQ(results->all.back().second, R"({"downloadSize":0,"totalSize":7,"speed":0})");
   EXPECT_EQ(Start(), "1002 正在下载！");
