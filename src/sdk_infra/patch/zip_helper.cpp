@@ -1,11 +1,13 @@
 #include "sdk_infra/patch/zip_helper.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 
 #include "base/files.h"
-#include "base/json.h"
+#include "base/number.h"
 #include "base/scope_exit.h"
+#include "base/text.h"
 #include "base/workers.h"
 #include "base/zip.h"
 #include "engine/device/preferences.h"
@@ -45,16 +47,19 @@ std::string StagingFolderOf(std::string_view extractPath, std::string_view archi
 }
 
 /// Where an entry waits in a staging folder: in folders of a thousand entries, since a folder that
-/// once held many costs much to delete even when empty. `kind` "old" holds the files replaced.
-std::string ShardOf(std::string_view staging, size_t index, std::string_view kind = "") {
-  return fmt::format("{}{}{}", staging, kind, index / kShard);
+/// once held many costs much to delete even when empty. With `kind` ".old", where the file that it
+/// replaces is kept.
+std::string ShardOf(std::string_view staging, size_t index) {
+  return fmt::format("{}{}", staging, index / kShard);
 }
 std::string PlaceOf(std::string_view staging, size_t index, std::string_view kind = "") {
-  return fmt::format("{}/{}", ShardOf(staging, index, kind), index % kShard);
+  return fmt::format("{}/{}{}", ShardOf(staging, index), index % kShard, kind);
 }
 
 /// The moves of one archive, recorded before the first is made. Names are relative to the
 /// extraction folder, which holds the staging folder, so that the record survives a moved one.
+/// On the disk each is followed by a NUL, which no name holds: "F<index> <name>" for a file and
+/// "D<name>" for a folder.
 struct Journal {
   /// (index in the archive, name) of each file entry, in the order of the moves.
   std::vector<std::pair<size_t, std::string>> files;
@@ -62,24 +67,25 @@ struct Journal {
   std::vector<std::string> newFolders;
 
   std::string ToText() const {
-    Json moves = Json::Array();
+    std::string text;
     for (const auto& [index, name] : files) {
-      moves.Add(Json::Array({Json(static_cast<int64_t>(index)), Json(name)}));
+      text += 'F' + std::to_string(index) + ' ' + name + '\0';
     }
-    Json folders = Json::Array();
-    for (const std::string& folder : newFolders) folders.Add(Json(folder));
-    return Json::Object({{"files", std::move(moves)}, {"newFolders", std::move(folders)}}).Dump();
+    for (const std::string& folder : newFolders) text += 'D' + folder + '\0';
+    return text;
   }
 
   static Journal FromText(std::string_view text) {
-    const Json json = Json::Parse(text);
     Journal journal;
-    for (const Json& move : json.At("files").Items()) {
-      journal.files.emplace_back(static_cast<size_t>(move.Items()[0].AsInteger()),
-                                 move.Items()[1].AsText());
-    }
-    for (const Json& folder : json.At("newFolders").Items()) {
-      journal.newFolders.push_back(folder.AsText());
+    for (const std::string_view record : SplitViews(text, std::string_view("\0", 1))) {
+      if (record.starts_with('D')) journal.newFolders.emplace_back(record.substr(1));
+      if (!record.starts_with('F')) continue;
+      const size_t space = record.find(' ');
+      const auto index = TryParse<size_t>(record.substr(1, space - 1));
+      if (space == record.npos || !index) {
+        Throw(ErrorKind::InvalidData, "a record of an unpack's moves is damaged");
+      }
+      journal.files.emplace_back(*index, record.substr(space + 1));
     }
     return journal;
   }
@@ -115,7 +121,7 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
   for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
     const std::optional<std::string> target = ConfinedPath(extractPath, move->second);
     if (!target) continue;
-    TakeBack(*target, PlaceOf(staging, move->first), PlaceOf(staging, move->first, "old"));
+    TakeBack(*target, PlaceOf(staging, move->first), PlaceOf(staging, move->first, ".old"));
   }
   for (auto made = journal.newFolders.rbegin(); made != journal.newFolders.rend(); ++made) {
     if (const std::optional<std::string> folder = ConfinedPath(extractPath, *made)) {
@@ -126,6 +132,7 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
 
 /// What a killed run left in a staging folder: without a journal, nothing has moved yet.
 void PutBack(const std::string& staging) {
+  if (!files::FolderExists(staging)) return;
   const std::string journal = staging + kJournal;
   if (files::Exists(journal)) {
     const std::string extractPath(
@@ -140,7 +147,7 @@ void PutBack(const std::string& staging) {
 /// there once all are whole. The moves are recorded before the first is made, so that whenever
 /// the run ends before the last, by a failure, a stop or a kill, they are all taken back: a file
 /// that an entry replaced comes back and the folders that the moves made go. A kill leaves that
-/// to the next run in the folder, or to the next launch.
+/// to the next run in the folder, or to the next launch, which read the record from the disk.
 class Staging {
  public:
   Staging(std::string_view extractPath, std::string_view archive)
@@ -185,23 +192,30 @@ class Staging {
       }
       if (!name.ends_with('/')) journal.files.emplace_back(index, name);
     }
-    files::ReplaceAtomically(folder_ + kJournal, journal.ToText());
     journal_ = std::move(journal);
+    // One file is one whole version at every point of its moves where it is never missing: only
+    // more need their record on the disk, whose writing costs a small archive much of its time.
+    if (journal_->files.size() > 1) WriteJournal();
   }
 
   /// The entry is written whole, unless it is a folder, which this makes. The target is never
   /// missing in between where the disk can give a file two names.
-  void MoveIntoPlace(size_t index, const std::string& target, bool isLast) {
+  void MoveIntoPlace(size_t index, const std::string& target) {
     files::CreateFolderOf(target);
-    if (!target.ends_with('/')) {
-      if (files::Exists(target)) {
-        if (index / kShard != oldShard_) files::CreateFolder(ShardOf(folder_, index, "old"));
-        oldShard_ = index / kShard;
-        KeepAside(target, PlaceOf(folder_, index, "old"));
+    if (target.ends_with('/')) return;
+    if (const std::string kept = PlaceOf(folder_, index, ".old"); files::Exists(target)) {
+      keepingShards_.insert(index / kShard);
+      if (!files::Link(target, kept)) {
+        WriteJournal();
+        files::Move(target, kept);
       }
-      files::Move(PlaceOf(folder_, index), target);
     }
-    if (isLast || index % kShard == kShard - 1) files::DeleteFolder(ShardOf(folder_, index));
+    files::Move(PlaceOf(folder_, index), target);
+  }
+
+  /// Once the moves of the shard of the entry are made.
+  void EndShardOf(size_t index) {
+    if (!keepingShards_.contains(index / kShard)) files::DeleteFolder(ShardOf(folder_, index));
   }
 
   /// Once all have moved: without its journal the staging folder holds nothing to put back.
@@ -211,21 +225,36 @@ class Staging {
   }
 
  private:
+  void WriteJournal() {
+    if (isJournalWritten_) return;
+    files::ReplaceAtomically(folder_ + kJournal, journal_->ToText());
+    isJournalWritten_ = true;
+  }
+
   /// The outermost of the folders above a place, by a name relative to the extraction folder,
   /// that are not there yet.
-  std::string OutermostNewFolder(std::string_view folder) const {
+  std::string OutermostNewFolder(std::string_view folder) {
     std::string_view outermost;
-    for (; !folder.empty() && !files::FolderExists(extractPath_ + std::string(folder));
-         folder = path::Folder(folder)) {
-      outermost = folder;
-    }
+    for (; !folder.empty() && !IsThere(folder); folder = path::Folder(folder)) outermost = folder;
     return std::string(outermost);
+  }
+
+  /// Asked once a folder, since a large archive holds many entries in each.
+  bool IsThere(std::string_view folder) {
+    const auto known = foldersThere_.find(folder);
+    if (known != foldersThere_.end()) return known->second;
+    return foldersThere_[std::string(folder)] =
+               files::FolderExists(extractPath_ + std::string(folder));
   }
 
   std::string extractPath_;
   std::string folder_;
   std::optional<Journal> journal_;
-  size_t oldShard_ = SIZE_MAX;
+  std::map<std::string, bool, std::less<>> foldersThere_;
+  /// Shards whose files kept aside must stay until the end; the others go once their moves are
+  /// made, which spreads the cost of deleting them over the frames.
+  std::set<size_t> keepingShards_;
+  bool isJournalWritten_ = false;
   bool finished_ = false;
 };
 
@@ -320,7 +349,8 @@ class Extraction {
     }
     staging.RecordMoves(targets);
     for (size_t index = 0; index < entries.size(); ++index) {
-      staging.MoveIntoPlace(index, targets[index], index + 1 == entries.size());
+      staging.MoveIntoPlace(index, targets[index]);
+      if (index + 1 == entries.size() || index % kShard == kShard - 1) staging.EndShardOf(index);
       if (CountEntry()) co_await NextFrame();
     }
     staging.Finish();
