@@ -1,17 +1,15 @@
 #include "sdk_infra/patch/zip_helper.h"
 
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "base/files.h"
 #include "base/number.h"
-#include "base/scope_exit.h"
 #include "base/text.h"
-#include "base/workers.h"
 #include "base/zip.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
+#include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/utils.h"
@@ -33,7 +31,7 @@ void RecordAsUnpacked(std::string_view archive) {
 }
 
 constexpr size_t kShard = 1000;
-constexpr char kJournal[] = "moves.json";
+constexpr char kJournal[] = "moves";
 
 /// The unfinished unpacks of this process, by staging folder, which no other run may take for
 /// what a killed run left.
@@ -130,7 +128,8 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
   }
 }
 
-/// What a killed run left in a staging folder: without a journal, nothing has moved yet.
+/// What a killed run left in a staging folder. Without a journal the files are one whole version
+/// already: nothing has moved, or a single file, whose place is never empty.
 void PutBack(const std::string& staging) {
   if (!files::FolderExists(staging)) return;
   const std::string journal = staging + kJournal;
@@ -291,35 +290,13 @@ class Extraction {
       readers_ = OpenEach(archives, limits_);
       co_return;
     }
-    struct Opening {
-      std::mutex lock;
-      bool done = false;
-      std::vector<ZipReader> readers;
-      std::exception_ptr error;
-    };
-    const auto opening = std::make_shared<Opening>();
-    Workers::Run([opening, archives, limits = limits_] {
-      const ScopeExit done([&] {
-        const std::lock_guard lock(opening->lock);
-        opening->done = true;
-      });
-      try {
-        std::vector<ZipReader> readers = OpenEach(archives, limits);
-        const std::lock_guard lock(opening->lock);
-        opening->readers = std::move(readers);
-      } catch (const std::exception&) {
-        const std::lock_guard lock(opening->lock);
-        opening->error = std::current_exception();
-      }
-    });
-    co_await WaitUntil([opening] {
-      const std::lock_guard lock(opening->lock);
-      return opening->done;
-    });
-    const std::lock_guard lock(opening->lock);
-    if (opening->error) std::rethrow_exception(opening->error);
-    if (opening->readers.size() != archives.size()) Throw(ErrorKind::Io, "解压文件出错！");
-    readers_ = std::move(opening->readers);
+    const auto readers = std::make_shared<std::vector<ZipReader>>();
+    const Ref<WorkerJob> opening = WorkerJob::Start(
+        [readers, archives, limits = limits_] { *readers = OpenEach(archives, limits); });
+    co_await Ref<AsyncOperation>(opening);
+    opening->RethrowError();
+    if (readers->size() != archives.size()) Throw(ErrorKind::Io, "解压文件出错！");
+    readers_ = std::move(*readers);
   }
 
   static std::vector<ZipReader> OpenEach(const std::vector<std::string>& archives,
