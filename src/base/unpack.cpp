@@ -35,8 +35,9 @@ void UnpackBudget::CheckRoomIn(std::string_view folder) const {
 void UnpackBudget::CheckRoom(const files::DiskRoom& room, std::string_view folder) const {
   const int64_t needed = AllocatedBytes(room.blockSize);
   if (needed > room.bytes) {
-    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and the disk of '{}' has {} free", what_,
-                                     needed, folder, room.bytes));
+    Throw(ErrorKind::Io,
+          fmt::format("{} needs {} bytes, {} in whole blocks, and the disk of '{}' has {} free",
+                      what_, bytes_, needed, folder, room.bytes));
   }
   if (room.entries && entries_ > *room.entries) {
     Throw(ErrorKind::Io, fmt::format("{} holds {} entries, and the disk of '{}' has room for {}",
