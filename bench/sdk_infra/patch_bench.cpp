@@ -94,8 +94,9 @@ TEST_F(ZipUnpack, AListArchiveCostsLittleMoreThanWritingItInPlace) {
   // Measured 1.3 to 2: the staging makes and deletes a folder of its own, writes the list there,
   // keeps the old one under a second name and moves the new one over it, so that a failure puts
   // back the old list and a kill leaves one whole list. That is what the staging needs, and stays.
-  bench::Compare("a list archive unpacked staged over written in place (kept: the staging needs it)",
-                 2.5, staged, inPlace, bench::Clock::Wall);
+  bench::Compare(
+      "a list archive unpacked staged over written in place (kept: the staging needs it)", 2.5,
+      staged, inPlace, bench::Clock::Wall);
 }
 
 using PatchDownload = SdkFixture;
