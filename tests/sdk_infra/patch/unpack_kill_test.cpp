@@ -158,6 +158,22 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     EXPECT_EQ(Count(), point.launched) << "launched after the kill at call " << point.killAt;
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
+
+  // A single file, such as a list, moves without a record on the disk: killed between its two
+  // steps (call 2) it is the old one, and after them (call 3, the record of the archive) the new.
+  const std::string list = PatchFolder::Path() + "listsetting";
+  for (const auto& [killAt, version] : {std::pair{2, 1}, std::pair{3, 2}}) {
+    Prepare();
+    ZipWriter zip;
+    zip.Add("listsetting", Bytes("listsetting", 2));
+    files::Write(PatchFolder::Path() + "pack.zip", zip.Finish());
+    files::Write(list, Bytes("listsetting", 1));
+    ASSERT_EQ(Game(killAt)->Wait(), 128 + SIGKILL) << killAt;
+    EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    ASSERT_EQ(Game(0)->Wait(), 0);
+    EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
 }
 
 }  // namespace
