@@ -59,6 +59,46 @@ TEST_F(ZipUnpack, KeepsItsFramesShortWhateverTheEntries) {
                 LongestFrame(100000) / few, 20);
 }
 
+/// A list archive unpacked over the list before it, by the helper and, as the baseline, as it was
+/// unpacked before the staging: each entry written in its place.
+TEST_F(ZipUnpack, AListArchiveCostsLittleMoreThanWritingItInPlace) {
+  const kit::TempFolder folder;
+  std::string list;
+  for (int line = 0; line < 1000; ++line) list += fmt::format("{:032}|dir/{}|64\n", line, line);
+  ZipWriter zip;
+  zip.Add("listsetting", list);
+  const std::string archive = folder.Write("listsetting.zip", zip.Finish());
+  folder.Write("listsetting", "the last list");
+  const auto staged = [&] {
+    bool ended = false;
+    const auto end = [&](const std::string&) { ended = true; };
+    TovinZipHelper::Instance()->UnZipFiles({archive}, false, {}, end, end,
+                                           TovinZipHelper::LIST_LIMITS);
+    if (!ended) Throw(ErrorKind::Io, "a small archive ends inside the call");
+  };
+  const auto inPlace = [&] {
+    ZipReader reader = ZipReader::FromFile(archive, TovinZipHelper::LIST_LIMITS);
+    reader.Budget().CheckRoomIn(folder.Path());
+    for (size_t index = 0; index < reader.Entries().size(); ++index) {
+      const std::string target = folder.Path(reader.Entries()[index].name);
+      files::CreateFolderOf(target);
+      File file(target, File::Mode::Create);
+      std::string block(262144, '\0');
+      const std::unique_ptr<Stream> source = reader.Open(index);
+      while (const size_t count = source->ReadFully(block)) file.Write({block.data(), count});
+    }
+    Preferences::SetString("decompressed_files",
+                           Preferences::GetString("decompressed_files") + "|listsetting.zip");
+    Preferences::Save();
+  };
+  // Measured 1.3 to 2: the staging makes and deletes a folder of its own, writes the list there,
+  // keeps the old one under a second name and moves the new one over it, so that a failure puts
+  // back the old list and a kill leaves one whole list. That is what the staging needs, and stays.
+  bench::Compare(
+      "a list archive unpacked staged over written in place (kept: the staging needs it)", 2.5,
+      staged, inPlace, bench::Clock::Wall);
+}
+
 using PatchDownload = SdkFixture;
 
 TEST_F(PatchDownload, KeepsUpWithCurl) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,15 +236,36 @@ void DeleteFolder(std::string_view folder) {
   if (error) Fail("delete", folder, error);
 }
 
+bool Link(std::string_view from, std::string_view to) {
+  if (::link(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0) return true;
+  if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP) return false;
+  Fail(fmt::format("link '{}' to", from), to);
+}
+
 int64_t FreeSpace(std::string_view folder) {
-  fs::path existing = fs::absolute(SystemPath(folder)).lexically_normal();
+  const std::optional<DiskRoom> room = RoomOn(folder);
+  if (!room) Fail("ask the free space of", folder);
+  return room->bytes;
+}
+
+std::optional<DiskRoom> RoomOn(std::string_view folder) {
+  if (folder.find('\0') != folder.npos) return std::nullopt;
+  std::error_code error;
+  fs::path existing = fs::absolute(std::string(folder), error).lexically_normal();
   while (TypeOf(existing.native()) == fs::file_type::not_found && existing.has_relative_path()) {
     existing = existing.parent_path();
   }
-  std::error_code error;
-  const fs::space_info space = fs::space(existing, error);
-  if (error) Fail("ask the free space of", folder, error);
-  return static_cast<int64_t>(std::min<uintmax_t>(space.available, INT64_MAX));
+  struct statvfs disk = {};
+  if (error || ::statvfs(existing.c_str(), &disk) != 0) return std::nullopt;
+  const auto saturated = [](uintmax_t count, uintmax_t unit) {
+    return static_cast<int64_t>(unit != 0 && count > INT64_MAX / unit ? INT64_MAX : count * unit);
+  };
+  DiskRoom room;
+  room.blockSize = std::max<int64_t>(saturated(disk.f_frsize ? disk.f_frsize : disk.f_bsize, 1), 1);
+  room.bytes = saturated(disk.f_bavail, static_cast<uintmax_t>(room.blockSize));
+  // Some file systems make inodes as they go, and say so with a total of 0.
+  if (disk.f_files != 0) room.entries = saturated(disk.f_favail, 1);
+  return room;
 }
 
 void CreateFolder(std::string_view folder) {

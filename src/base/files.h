@@ -50,6 +50,8 @@ void ReplaceAtomically(std::string_view file, std::string_view bytes, int mode =
 void Copy(std::string_view from, std::string_view to, bool overwrite = true);
 /// Moves a file or a folder, replacing a file at `to`.
 void Move(std::string_view from, std::string_view to);
+/// Gives a file a second name, which must be free. False where the file system has no such links.
+bool Link(std::string_view from, std::string_view to);
 /// What is missing already is no error, here and in DeleteFolder.
 void Delete(std::string_view file);
 void DeleteFolder(std::string_view folder);
@@ -57,6 +59,20 @@ void DeleteFolder(std::string_view folder);
 /// The bytes that this process may still write on the disk that holds the folder, or that would
 /// hold it: a folder that is not there yet is asked of the nearest one above it that is.
 int64_t FreeSpace(std::string_view folder);
+
+/// What the disk of a folder has room for.
+struct DiskRoom {
+  /// As FreeSpace counts them.
+  int64_t bytes = 0;
+  /// The unit in which the file system hands out space: every file takes a whole number of them.
+  int64_t blockSize = 1;
+  /// Files and folders that may still be made, where the file system counts them.
+  std::optional<int64_t> entries;
+};
+
+/// The room on the disk that holds the folder, or would hold it, as FreeSpace finds the disk.
+/// Nothing when the system cannot say.
+std::optional<DiskRoom> RoomOn(std::string_view folder);
 
 /// With the folders above it.
 void CreateFolder(std::string_view folder);

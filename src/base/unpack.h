@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
+
 namespace ostrel::base {
 
 /// Bounds on what one archive may unpack to. Whoever unpacks what came from elsewhere sets both,
@@ -28,8 +30,13 @@ class UnpackBudget {
   void Add(int64_t entrySize);
   int64_t Bytes() const { return bytes_; }
 
-  /// Refuses, as an Io error, what the disk of the folder has no room for.
+  /// Refuses, as an Io error, what the disk of the folder has no room for: each entry takes whole
+  /// blocks and, where the file system counts them, one of its files. Room that the system cannot
+  /// tell is no refusal, since a disk that fills up fails the writing, which rolls back.
   void CheckRoomIn(std::string_view folder) const;
+  void CheckRoom(const files::DiskRoom& room, std::string_view folder) const;
+  /// What the entries take on a disk of that block size, at most.
+  int64_t AllocatedBytes(int64_t blockSize) const;
 
  private:
   UnpackLimits limits_;

@@ -7,6 +7,7 @@
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
+#include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
 
 namespace ostrel::engine {
@@ -134,22 +135,17 @@ Ref<AssetBundle> AssetBundle::Open(std::string_view source, const Opener& open,
 }
 
 void AssetBundle::OpenOnWorker(Ref<BundleRequest> request, std::string source, Opener open) {
-  Workers::Run(
-      [request = std::move(request), source = std::move(source), open = std::move(open)]() mutable {
-        const auto file = std::make_shared<std::unique_ptr<BundleFile>>();
-        Opener outcome = [file] { return std::move(*file); };
-        try {
-          *file = open();
-        } catch (const std::exception&) {
-          outcome = [failure = std::current_exception()]() -> std::unique_ptr<BundleFile> {
-            std::rethrow_exception(failure);
-          };
-        }
-        MainThread::Post([request = std::move(request), source, outcome = std::move(outcome)] {
-          request->bundle_ = Open(source, outcome, request->error_);
-          request->Complete();
-        });
-      });
+  const auto file = std::make_shared<std::unique_ptr<BundleFile>>();
+  const Ref<WorkerJob> job = WorkerJob::Start([file, open = std::move(open)] { *file = open(); });
+  job->WhenDone([request = std::move(request), source = std::move(source), file,
+                 opened = Weak<WorkerJob>(job)] {
+    const Opener outcome = [&] {
+      opened->RethrowError();
+      return std::move(*file);
+    };
+    request->bundle_ = Open(source, outcome, request->error_);
+    request->Complete();
+  });
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromFile(std::string_view file, uint64_t offset) {

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "base/workers.h"
+#include "engine/device/partial_file.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
 
@@ -113,8 +114,8 @@ struct WebRequest::Transfer {
       });
     }
     bodyLimit = FileBound();
-    const std::string partial = fmt::format("{}.{}.part", targetFile, static_cast<void*>(this));
-    const ScopeExit tidy([&] { unlink(partial.c_str()); });
+    const PartialFile draft(targetFile);
+    const std::string& partial = draft.Path();
     std::optional<File> file;
     Store([&] {
       if (listedLength || length) CheckRoomFor(targetFile, bodyLimit);

@@ -74,7 +74,7 @@ struct PackEntry {
 std::vector<PackEntry> ReadPackDirectory(Stream& input, const std::string& outputDir) {
   input.Seek(0);
   std::vector<PackEntry> entries;
-  UnpackBudget budget(IPackagePacker::Limits(), "the pack");
+  UnpackBudget budget(IPackagePacker::LIMITS, "the pack");
   const uint16_t count = ReadPackNumber<uint16_t>(input);
   budget.CheckCount(count);
   for (uint16_t i = 0; i < count; ++i) {
@@ -163,7 +163,7 @@ void PackageZIPPacker::Unpack(std::unique_ptr<Stream> input, const std::string& 
                               std::vector<std::string>& outputFiles) {
   const std::lock_guard lock(bufferLock_);
   {
-    ZipReader archive(*input, Limits());
+    ZipReader archive(*input, LIMITS);
     archive.Budget().CheckRoomIn(outputDir);
     const auto& entries = archive.Entries();
     std::vector<std::string> targets;

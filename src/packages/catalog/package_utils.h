@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -34,15 +33,12 @@ class IPackagePacker {
   virtual void Pack(const std::vector<PackFile>& files, Stream& output) = 0;
   /// Writes each packed file under `outputDir` and appends its name to `outputFiles`, in pack
   /// order; `input` is closed at the end. A name that would leave `outputDir`, and a pack past
-  /// MAX_ENTRIES or MAX_BYTES or the free space of `outputDir`, is refused before anything is
-  /// written.
+  /// LIMITS or the free space of `outputDir`, is refused before anything is written.
   virtual void Unpack(std::unique_ptr<Stream> input, const std::string& outputDir,
                       std::vector<std::string>& outputFiles) = 0;
 
-  /// What one pack may unpack to, in either format. Read on the pool.
-  static inline std::atomic<int64_t> MAX_ENTRIES = 65535;
-  static inline std::atomic<int64_t> MAX_BYTES = int64_t{4} << 30;
-  static UnpackLimits Limits() { return {.maxEntries = MAX_ENTRIES, .maxBytes = MAX_BYTES}; }
+  /// What one pack may unpack to, in either format. Read on the pool, so set before downloads.
+  static inline UnpackLimits LIMITS = {.maxEntries = 65535, .maxBytes = int64_t{4} << 30};
 };
 
 /// A u16 count, then per file its name, its i32 length and its bytes.

@@ -32,7 +32,7 @@ Ref<AssetPackAnswer> AnswerInTheNextFrame() {
 /// The folder appears whole or not at all, and only when its disk has room for it.
 void CopyFolder(const std::string& from, const std::string& to) {
   const std::vector<std::string> sources = files::List(from, files::Depth::Recursive);
-  UnpackBudget budget({}, fmt::format("the asset pack '{}'", from));
+  UnpackBudget budget(LocalAssetPacks::LIMITS, fmt::format("the asset pack '{}'", from));
   for (const std::string& file : sources) budget.Add(files::Size(file));
   budget.CheckRoomIn(to);
   const std::string partial = to + ".part";

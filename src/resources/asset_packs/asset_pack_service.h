@@ -5,6 +5,7 @@
 
 #include "base/ordered_map.h"
 #include "base/text.h"
+#include "base/unpack.h"
 #include "engine/scene/async_operation.h"
 
 namespace ostrel::resources {
@@ -56,6 +57,10 @@ class AssetPackService : public Object {
 class LocalAssetPacks final : public AssetPackService {
  public:
   LocalAssetPacks(std::string store, std::string device);
+
+  /// What the copy of one pack may take. Packs come with the app, so by default no more than the
+  /// disk has room for.
+  static inline UnpackLimits LIMITS = {};
 
   Ref<AssetPackRequest> Retrieve(const std::string& pack) override;
   bool IsDownloaded(const std::string& pack) override;

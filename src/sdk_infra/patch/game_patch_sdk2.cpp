@@ -94,7 +94,8 @@ void GamePatchSDK2::UnpackList(const ContentSource& source, const std::string& z
   if (patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, zip)) Preferences::Save();
   const auto onUnpacked = [this, source](const std::string&) { CompareWithPacked(source); };
   // Games go on with what they have after a bad list, so it counts as "nothing to do".
-  const auto onFault = [this](const std::string&) {
+  const auto onFault = [this, zip](const std::string&) {
+    Guarded([&] { files::Delete(zip); });  // a refused archive must not stay on the disk
     SdkLog::w("listsetting.zip unzip failed");
     TovinTips::Toast(TovinTextCode::CONGIF_FILE_DOWNLOAD_ERROR);
     Notify(&Events::OnGetGamePatchInfoSuc, PatchFolder::Path(), 0);

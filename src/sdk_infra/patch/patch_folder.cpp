@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "engine/device/application.h"
+#include "sdk_infra/patch/zip_helper.h"
 
 namespace ostrel::sdk_infra {
 
@@ -11,6 +12,9 @@ std::string PatchFolder::Path() {
 
 std::string PatchFolder::GetCacheDir() {
   files::CreateFolder(Path());
+  // The first look of a launch, before anything reads the folder, finds it one whole version.
+  static const bool putBack = (TovinZipHelper::PutBackUnfinished(Path()), true);
+  (void)putBack;
   return Path();
 }
 

@@ -16,7 +16,8 @@ struct PatchFolder {
 
   /// Ends in "/".
   static std::string Path();
-  /// The same, and creates it when it is missing.
+  /// The same, and creates it when it is missing. The first call of a process puts back what
+  /// unpacks killed among their moves left.
   static std::string GetCacheDir();
 };
 

@@ -1,13 +1,15 @@
 #include "sdk_infra/patch/zip_helper.h"
 
-#include <mutex>
+#include <map>
+#include <set>
 
 #include "base/files.h"
-#include "base/scope_exit.h"
-#include "base/workers.h"
+#include "base/number.h"
+#include "base/text.h"
 #include "base/zip.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
+#include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/utils.h"
@@ -28,95 +30,230 @@ void RecordAsUnpacked(std::string_view archive) {
   Preferences::Save();
 }
 
+constexpr size_t kShard = 1000;
+constexpr char kJournal[] = "moves";
+
+/// The unfinished unpacks of this process, by staging folder, which no other run may take for
+/// what a killed run left.
+std::set<std::string>& LiveStagings() {
+  static auto& folders = *new std::set<std::string>;
+  return folders;
+}
+
+std::string StagingFolderOf(std::string_view extractPath, std::string_view archive) {
+  return fmt::format("{}.{}.unpacking/", extractPath, path::FileName(archive));
+}
+
+/// Where an entry waits in a staging folder: in folders of a thousand entries, since a folder that
+/// once held many costs much to delete even when empty. With `kind` ".old", where the file that it
+/// replaces is kept.
+std::string ShardOf(std::string_view staging, size_t index) {
+  return fmt::format("{}{}", staging, index / kShard);
+}
+std::string PlaceOf(std::string_view staging, size_t index, std::string_view kind = "") {
+  return fmt::format("{}/{}{}", ShardOf(staging, index), index % kShard, kind);
+}
+
+/// The moves of one archive, recorded before the first is made. Names are relative to the
+/// extraction folder, which holds the staging folder, so that the record survives a moved one.
+/// On the disk each is followed by a NUL, which no name holds: "F<index> <name>" for a file and
+/// "D<name>" for a folder.
+struct Journal {
+  /// (index in the archive, name) of each file entry, in the order of the moves.
+  std::vector<std::pair<size_t, std::string>> files;
+  /// The outermost folders that the moves make, which were not there before them.
+  std::vector<std::string> newFolders;
+
+  std::string ToText() const {
+    std::string text;
+    for (const auto& [index, name] : files) {
+      text += 'F' + std::to_string(index) + ' ' + name + '\0';
+    }
+    for (const std::string& folder : newFolders) text += 'D' + folder + '\0';
+    return text;
+  }
+
+  static Journal FromText(std::string_view text) {
+    Journal journal;
+    for (const std::string_view record : SplitViews(text, std::string_view("\0", 1))) {
+      if (record.starts_with('D')) journal.newFolders.emplace_back(record.substr(1));
+      if (!record.starts_with('F')) continue;
+      const size_t space = record.find(' ');
+      const auto index = TryParse<size_t>(record.substr(1, space - 1));
+      if (space == record.npos || !index) {
+        Throw(ErrorKind::InvalidData, "a record of an unpack's moves is damaged");
+      }
+      journal.files.emplace_back(*index, record.substr(space + 1));
+    }
+    return journal;
+  }
+};
+
+/// Gives the file `from` the name `to` as well where the disk can, so that `from` is never missing.
+void KeepAside(const std::string& from, const std::string& to) {
+  if (!files::Link(from, to)) files::Move(from, to);
+}
+
+/// Takes back one move, whatever point of it a kill stopped at. Each state is told by which of the
+/// staged file and the one kept aside are there, and each step leads to another such state:
+///   staged, no kept   the move has not begun, or is undone
+///   staged, kept      the target was kept aside, and may be missing where the disk has no links
+///   no staged, kept   the entry replaced the target
+///   neither           the entry took a place that was free
+void TakeBack(const std::string& target, const std::string& staged, const std::string& kept) {
+  const bool isStaged = files::Exists(staged);
+  const bool isKept = files::Exists(kept);
+  if (!isStaged && files::Exists(target)) {
+    files::CreateFolderOf(staged);
+    isKept ? KeepAside(target, staged) : files::Move(target, staged);
+  }
+  if (!isKept) return;
+  // Where both are one file, the move changes nothing and the second name goes.
+  files::Move(kept, target);
+  files::Delete(kept);
+}
+
+/// Puts back what the moves of a journal made, latest first, so that an entry that replaced an
+/// earlier one of the same name is taken back before it.
+void RollBack(const std::string& staging, const std::string& extractPath, const Journal& journal) {
+  for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
+    const std::optional<std::string> target = ConfinedPath(extractPath, move->second);
+    if (!target) continue;
+    TakeBack(*target, PlaceOf(staging, move->first), PlaceOf(staging, move->first, ".old"));
+  }
+  for (auto made = journal.newFolders.rbegin(); made != journal.newFolders.rend(); ++made) {
+    if (const std::optional<std::string> folder = ConfinedPath(extractPath, *made)) {
+      files::DeleteFolder(*folder);
+    }
+  }
+}
+
+/// What a killed run left in a staging folder. Without a journal the files are one whole version
+/// already: nothing has moved, or a single file, whose place is never empty.
+void PutBack(const std::string& staging) {
+  if (!files::FolderExists(staging)) return;
+  const std::string journal = staging + kJournal;
+  if (files::Exists(journal)) {
+    const std::string extractPath(
+        path::Folder(std::string_view(staging).substr(0, staging.size() - 1)));
+    RollBack(staging, extractPath + "/", Journal::FromText(files::ReadBytes(journal)));
+    files::Delete(journal);
+  }
+  files::DeleteFolder(staging);
+}
+
 /// The entries of one archive, written into a folder of their own beside their places and moved
-/// there once all are whole. Unless it is told that all have moved, it undoes what it moved when it
-/// dies, which it does when the run fails or is stopped: a file that an entry replaced is kept
-/// aside until then and comes back, and the folders that the moves made go.
+/// there once all are whole. The moves are recorded before the first is made, so that whenever
+/// the run ends before the last, by a failure, a stop or a kill, they are all taken back: a file
+/// that an entry replaced comes back and the folders that the moves made go. A kill leaves that
+/// to the next run in the folder, or to the next launch, which read the record from the disk.
 class Staging {
  public:
   Staging(std::string_view extractPath, std::string_view archive)
-      : folder_(fmt::format("{}.{}.unpacking/", extractPath, path::FileName(archive))) {
-    // What a killed run left.
-    files::DeleteFolder(folder_);
+      : extractPath_(extractPath), folder_(StagingFolderOf(extractPath, archive)) {
+    if (LiveStagings().contains(folder_)) {
+      Throw(ErrorKind::InvalidOperation, fmt::format("{} is being unpacked already", archive));
+    }
+    PutBack(folder_);
     files::CreateFolder(folder_);
+    LiveStagings().insert(folder_);
   }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
 
   ~Staging() {
-    if (!finished_) Undo();
-    Guarded([&] { files::DeleteFolder(folder_); });
-  }
-
-  /// Where an entry is written, by its place in the archive: in folders of a thousand entries,
-  /// since a folder that once held many costs much to delete even when empty. Entries come in
-  /// archive order.
-  std::string Stage(size_t index) {
-    if (index % kShard == 0) files::CreateFolder(ShardOf(index));
-    return PathOf(index);
-  }
-
-  /// The entry is written whole, unless it is a folder, which this makes.
-  void MoveIntoPlace(size_t index, const std::string& target, bool isLast) {
-    NoteNewFolders(path::Folder(target));
-    files::CreateFolderOf(target);
-    if (!target.ends_with('/')) {
-      std::optional<std::string> replaced;
-      if (files::Exists(target)) {
-        files::CreateFolder(ShardOf(index, "old"));
-        files::Move(target, PathOf(index, "old"));
-        replaced = PathOf(index, "old");
-      }
-      Moved& moved = moved_.emplace_back(Moved{target, std::move(replaced)});
-      files::Move(PathOf(index), target);
-      moved.placed = true;
-    }
-    if (isLast || index % kShard == kShard - 1) files::DeleteFolder(ShardOf(index));
-  }
-
-  void Finish() { finished_ = true; }
-
- private:
-  static constexpr size_t kShard = 1000;
-
-  struct Moved {
-    std::string target;
-    /// Where the file that it replaced waits.
-    std::optional<std::string> replaced;
-    bool placed = false;
-  };
-
-  std::string ShardOf(size_t index, std::string_view kind = "") const {
-    return fmt::format("{}{}{}", folder_, kind, index / kShard);
-  }
-  std::string PathOf(size_t index, std::string_view kind = "") const {
-    return fmt::format("{}/{}", ShardOf(index, kind), index % kShard);
-  }
-
-  /// The outermost of the folders above a place that are not there yet.
-  void NoteNewFolders(std::string_view folder) {
-    std::string_view outermost;
-    for (; !folder.empty() && !files::FolderExists(folder); folder = path::Folder(folder)) {
-      outermost = folder;
-    }
-    if (!outermost.empty()) newFolders_.emplace_back(outermost);
-  }
-
-  void Undo() {
-    for (auto moved = moved_.rbegin(); moved != moved_.rend(); ++moved) {
+    // What could not be put back stays, with its journal, for the next run or launch to retry.
+    if (finished_ || !journal_ || Guarded([&] { RollBack(folder_, extractPath_, *journal_); })) {
       Guarded([&] {
-        if (moved->placed) files::Delete(moved->target);
-        if (moved->replaced) files::Move(*moved->replaced, moved->target);
+        files::Delete(folder_ + kJournal);
+        files::DeleteFolder(folder_);
       });
     }
-    for (auto made = newFolders_.rbegin(); made != newFolders_.rend(); ++made) {
-      Guarded([&] { files::DeleteFolder(*made); });
-    }
+    LiveStagings().erase(folder_);
   }
 
+  /// Where an entry is written, by its place in the archive. Entries come in archive order.
+  std::string Stage(size_t index) {
+    if (index % kShard == 0) files::CreateFolder(ShardOf(folder_, index));
+    return PlaceOf(folder_, index);
+  }
+
+  /// Once every entry is written whole. Targets are in archive order, and those of folders end in
+  /// "/".
+  void RecordMoves(const std::vector<std::string>& targets) {
+    Journal journal;
+    std::set<std::string, std::less<>> newFolders;
+    for (size_t index = 0; index < targets.size(); ++index) {
+      const std::string_view name = std::string_view(targets[index]).substr(extractPath_.size());
+      if (const std::string outermost = OutermostNewFolder(path::Folder(name));
+          !outermost.empty() && newFolders.insert(outermost).second) {
+        journal.newFolders.push_back(outermost);
+      }
+      if (!name.ends_with('/')) journal.files.emplace_back(index, name);
+    }
+    journal_ = std::move(journal);
+    // One file is one whole version at every point of its moves where it is never missing: only
+    // more need their record on the disk, whose writing costs a small archive much of its time.
+    if (journal_->files.size() > 1) WriteJournal();
+  }
+
+  /// The entry is written whole, unless it is a folder, which this makes. The target is never
+  /// missing in between where the disk can give a file two names.
+  void MoveIntoPlace(size_t index, const std::string& target) {
+    files::CreateFolderOf(target);
+    if (target.ends_with('/')) return;
+    if (const std::string kept = PlaceOf(folder_, index, ".old"); files::Exists(target)) {
+      keepingShards_.insert(index / kShard);
+      if (!files::Link(target, kept)) {
+        WriteJournal();
+        files::Move(target, kept);
+      }
+    }
+    files::Move(PlaceOf(folder_, index), target);
+  }
+
+  /// Once the moves of the shard of the entry are made.
+  void EndShardOf(size_t index) {
+    if (!keepingShards_.contains(index / kShard)) files::DeleteFolder(ShardOf(folder_, index));
+  }
+
+  /// Once all have moved: without its journal the staging folder holds nothing to put back.
+  void Finish() {
+    files::Delete(folder_ + kJournal);
+    finished_ = true;
+  }
+
+ private:
+  void WriteJournal() {
+    if (isJournalWritten_) return;
+    files::ReplaceAtomically(folder_ + kJournal, journal_->ToText());
+    isJournalWritten_ = true;
+  }
+
+  /// The outermost of the folders above a place, by a name relative to the extraction folder,
+  /// that are not there yet.
+  std::string OutermostNewFolder(std::string_view folder) {
+    std::string_view outermost;
+    for (; !folder.empty() && !IsThere(folder); folder = path::Folder(folder)) outermost = folder;
+    return std::string(outermost);
+  }
+
+  /// Asked once a folder, since a large archive holds many entries in each.
+  bool IsThere(std::string_view folder) {
+    const auto known = foldersThere_.find(folder);
+    if (known != foldersThere_.end()) return known->second;
+    return foldersThere_[std::string(folder)] =
+               files::FolderExists(extractPath_ + std::string(folder));
+  }
+
+  std::string extractPath_;
   std::string folder_;
-  std::vector<Moved> moved_;
-  std::vector<std::string> newFolders_;
+  std::optional<Journal> journal_;
+  std::map<std::string, bool, std::less<>> foldersThere_;
+  /// Shards whose files kept aside must stay until the end; the others go once their moves are
+  /// made, which spreads the cost of deleting them over the frames.
+  std::set<size_t> keepingShards_;
+  bool isJournalWritten_ = false;
   bool finished_ = false;
 };
 
@@ -153,35 +290,13 @@ class Extraction {
       readers_ = OpenEach(archives, limits_);
       co_return;
     }
-    struct Opening {
-      std::mutex lock;
-      bool done = false;
-      std::vector<ZipReader> readers;
-      std::exception_ptr error;
-    };
-    const auto opening = std::make_shared<Opening>();
-    Workers::Run([opening, archives, limits = limits_] {
-      const ScopeExit done([&] {
-        const std::lock_guard lock(opening->lock);
-        opening->done = true;
-      });
-      try {
-        std::vector<ZipReader> readers = OpenEach(archives, limits);
-        const std::lock_guard lock(opening->lock);
-        opening->readers = std::move(readers);
-      } catch (const std::exception&) {
-        const std::lock_guard lock(opening->lock);
-        opening->error = std::current_exception();
-      }
-    });
-    co_await WaitUntil([opening] {
-      const std::lock_guard lock(opening->lock);
-      return opening->done;
-    });
-    const std::lock_guard lock(opening->lock);
-    if (opening->error) std::rethrow_exception(opening->error);
-    if (opening->readers.size() != archives.size()) Throw(ErrorKind::Io, "解压文件出错！");
-    readers_ = std::move(opening->readers);
+    const auto readers = std::make_shared<std::vector<ZipReader>>();
+    const Ref<WorkerJob> opening = WorkerJob::Start(
+        [readers, archives, limits = limits_] { *readers = OpenEach(archives, limits); });
+    co_await Ref<AsyncOperation>(opening);
+    opening->RethrowError();
+    if (readers->size() != archives.size()) Throw(ErrorKind::Io, "解压文件出错！");
+    readers_ = std::move(*readers);
   }
 
   static std::vector<ZipReader> OpenEach(const std::vector<std::string>& archives,
@@ -209,8 +324,10 @@ class Extraction {
       }
       if (CountEntry()) co_await NextFrame();
     }
+    staging.RecordMoves(targets);
     for (size_t index = 0; index < entries.size(); ++index) {
-      staging.MoveIntoPlace(index, targets[index], index + 1 == entries.size());
+      staging.MoveIntoPlace(index, targets[index]);
+      if (index + 1 == entries.size() || index % kShard == kShard - 1) staging.EndShardOf(index);
       if (CountEntry()) co_await NextFrame();
     }
     staging.Finish();
@@ -281,6 +398,18 @@ void TovinZipHelper::UnZipFiles(std::vector<std::string> filePaths, bool unzipTo
                                 OnText onCompleted, OnText onException,
                                 const UnpackLimits& limits) {
   StartFrameloop(Run(std::move(filePaths), unzipToTopDir, limits, onIng, onCompleted, onException));
+}
+
+void TovinZipHelper::PutBackUnfinished(const std::string& folder) {
+  std::string extractPath = path::Absolute(folder);
+  if (!extractPath.ends_with('/')) extractPath += '/';
+  if (!files::FolderExists(extractPath)) return;
+  for (const std::string& staging :
+       files::ListFolders(extractPath, files::Depth::TopOnly, ".*.unpacking")) {
+    const std::string name = staging + "/";
+    if (LiveStagings().contains(name)) continue;
+    Guarded([&] { PutBack(name); });
+  }
 }
 
 void TovinZipHelper::Describe(TypeBuilder<TovinZipHelper>& type) {

@@ -31,10 +31,15 @@ class TovinZipHelper final : public TovinSingleUI<TovinZipHelper> {
   /// beyond the free space of its folder, is refused before anything of it is written. The
   /// entries of an archive move into their places only once all are written whole, and until then
   /// the files that they replace stay as they were: one that fails or is stopped midway, even among
-  /// its moves, leaves nothing of itself and puts back what it had replaced.
+  /// its moves, leaves nothing of itself and puts back what it had replaced. So does one that is
+  /// killed, at the next run of the same archive or the next PutBackUnfinished of its folder.
   void UnZipFiles(std::vector<std::string> filePaths, bool unzipToTopDir, OnIng onIng,
                   OnText onCompleted, OnText onException,
                   const UnpackLimits& limits = ARCHIVE_LIMITS);
+
+  /// Takes back the moves of every unpack into the folder that a killed process left unfinished,
+  /// so that its files are again the whole version from before it.
+  static void PutBackUnfinished(const std::string& folder);
 };
 
 }  // namespace ostrel::sdk_infra

@@ -108,8 +108,8 @@ TEST_F(PackTest, HostileOrShortEntriesOrPacksPastTheirLimitsFailAndWriteNothing)
   zip.Add("ok", "fine");
   zip.Add("../escape", "bad");
   const std::string badZip = zip.Finish();
-  IPackagePacker::MAX_ENTRIES = 10;
-  IPackagePacker::MAX_BYTES = 1000;
+  IPackagePacker::LIMITS.maxEntries = 10;
+  IPackagePacker::LIMITS.maxBytes = 1000;
   ZipWriter bomb, crowd;
   bomb.Add("zeros", std::string(100000, '\0'));
   std::string defaultCrowd = Bytes({11, 0});
@@ -135,7 +135,7 @@ TEST_F(PackTest, HostileOrShortEntriesOrPacksPastTheirLimitsFailAndWriteNothing)
       {"past the disk", true, kit::ZipDeclaring("huge", uint64_t{1} << 62)},
   };
   for (const auto& c : cases) {
-    if (std::string_view(c.what) == "past the disk") IPackagePacker::MAX_BYTES = INT64_MAX;
+    if (std::string_view(c.what) == "past the disk") IPackagePacker::LIMITS.maxBytes = INT64_MAX;
     kit::TempFolder root;
     std::vector<std::string> written;
     EXPECT_THROW(

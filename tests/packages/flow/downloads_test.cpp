@@ -152,7 +152,7 @@ TEST_F(FlowTest, UnpackingFailsWithoutAPackerOrWithAnEntryThatLeavesTheCache) {
 
 // The packer writes into the temporary folder; what it wrote goes with the folder.
 TEST_F(FlowTest, AZipPackThatFailsMidwayOrIsPastTheLimitsLeavesNothing) {
-  IPackagePacker::MAX_ENTRIES = 2;
+  IPackagePacker::LIMITS.maxEntries = 2;
   const std::string spoilt(1000, 'S');
   ZipWriter zip;
   zip.Add("fine.ab", Bytes(300000), false);

@@ -23,6 +23,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::string ZipOf(const Files& entries) {
@@ -106,7 +107,10 @@ TEST_F(Patch, FetchesWhatIsMissingAndDropsOldFilesOnlyAfterSuccess) {
   EXPECT_EQ(Start(), "1002 开始热更新之前，请先调用获取热更新信息接口");
   gameFolder.Write("Packed/listsetting", ListOf({{"packed", "in the app"}}));
   Publish("7", {{"dir/a", "hello"}, {"old", "xy"}, {"empty", ""}, {"packed", "in the app"}});
+  // What a killed download of the list left goes with the next one.
+  files::Write(PatchFolder::GetCacheDir() + "listsetting.zip.0x5581f0a4c2b0.part", "a killed list");
   EXPECT_EQ(Query(), Needs(7));
+  EXPECT_THAT(files::List(PatchFolder::Path(), files::Depth::TopOnly, "*.part"), IsEmpty());
   updates->StartHotUpdate2();
   EXPECT_EQ(results->all.back().second, R"({"downloadSize":0,"totalSize":7,"speed":0})");
   EXPECT_EQ(Start(), "1002 正在下载！");
@@ -262,12 +266,14 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
             ZipOf({{"listsetting", ListOf({{"a", "1"}})}, {"../outside", "x"}}));
   EXPECT_EQ(Query(), Needs(0));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting.zip"));
   // So does a list archive far beyond any real one, before its directory costs a frame.
   Files crowd{{"listsetting", ListOf({{"a", "1"}})}};
   for (int entry = 0; entry < 64; ++entry) crowd.emplace_back(std::to_string(entry), "");
   cdn.Write("listsetting/7/listsetting.zip", ZipOf(crowd));
   EXPECT_EQ(Query(), Needs(0));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + "listsetting.zip"));
   cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", ListOf(hostile) + "m|n|big"}}));
   files::Write(PatchFolder::Path() + "list-setting-backup", ListOf(hostile));
   EXPECT_EQ(Query(), Needs(0));

@@ -1,5 +1,9 @@
 #include "sdk_infra/patch/zip_helper.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/zip.h"
@@ -18,7 +22,11 @@ class ZipHelper : public SdkFixture {
  protected:
   void Unzip(const std::string& bytes,
              const UnpackLimits& limits = TovinZipHelper::ARCHIVE_LIMITS) {
-    const std::string archive = folder.Write("pack.zip", bytes);
+    folder.Write("pack.zip", bytes);
+    UnzipAgain(limits);
+  }
+  void UnzipAgain(const UnpackLimits& limits = TovinZipHelper::ARCHIVE_LIMITS) {
+    const std::string archive = folder.Path("pack.zip");
     TovinZipHelper::Instance()->UnZipFiles(
         {archive}, false, {}, [this](const std::string& path) { completed = path; },
         [this](const std::string& message) { fault = message; }, limits);
@@ -106,6 +114,22 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsMidwayLeavesNothing) {
   EXPECT_FALSE(Ended());
   ASSERT_TRUE(StepUntil([&] { return Ended(); }));
   EXPECT_THAT(fault.value_or(""), HasSubstr("CRC"));
+  EXPECT_THAT(Left(), ElementsAre("a", "pack.zip"));
+  EXPECT_EQ(Read("a"), "old");
+
+  // A disk that fills up while the entries are written: a file may grow no further than 300 KB.
+  fault.reset();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit before = limit;
+  limit.rlim_cur = 300000;
+  folder.Write("pack.zip", whole);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  UnzipAgain();
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_THAT(fault.value_or(""), HasSubstr("write"));
   EXPECT_THAT(Left(), ElementsAre("a", "pack.zip"));
   EXPECT_EQ(Read("a"), "old");
 

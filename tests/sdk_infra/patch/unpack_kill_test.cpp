@@ -1,0 +1,180 @@
+#include <dlfcn.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "base/files.h"
+#include "base/zip.h"
+#include "kit/child_process.h"
+#include "sdk_infra/patch/patch_folder.h"
+#include "sdk_infra/patch/zip_helper.h"
+#include "sdk_infra/sdk_fixture.h"
+
+// Every rename and link of this program goes through here, so that a child can die at an exact
+// one: the moves of an unpack are renames and links and nothing else.
+namespace {
+
+std::atomic<int> callsUntilKill = 0;
+std::atomic<int> calls = 0;
+
+void Count() {
+  ++calls;
+  if (callsUntilKill > 0 && --callsUntilKill == 0) raise(SIGKILL);
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  Count();
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  return real(from, to);
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+  Count();
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
+  return real(from, to);
+}
+
+namespace ostrel::sdk_infra {
+namespace {
+
+constexpr char kDataVariable[] = "OSTREL_UNPACK_DATA";
+constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
+
+std::string Bytes(std::string_view name, int version) {
+  return fmt::format("{} of version {}", name, version);
+}
+
+/// Version 2 replaces f0 ... f5 and adds new/g0 ... new/g3, each new file after a replaced one.
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> names = {"f0",     "new/", "new/g0", "f1", "new/g1", "f2",
+                                                 "new/g2", "f3",   "new/g3", "f4", "f5"};
+  return names;
+}
+
+/// A game that unpacks version 2 into its patch folder, dying at a given call, or only launches.
+/// The data folder is its parent's.
+class UnpackKill : public SdkFixture {
+ protected:
+  UnpackKill() {
+    if (const char* data = std::getenv(kDataVariable)) settings.dataFolder = data;
+  }
+
+  /// A launch dies at call -killAt of its putting back.
+  void UnpackOrLaunch() {
+    const int killAt = std::atoi(std::getenv(kKillVariable));
+    callsUntilKill = -killAt;
+    const std::string folder = PatchFolder::GetCacheDir();
+    if (killAt <= 0) return;
+    TovinZipHelper::ENTRIES_PER_FRAME = 3;
+    OptionalText ended;
+    calls = 0;
+    callsUntilKill = killAt;
+    TovinZipHelper::Instance()->UnZipFiles(
+        {folder + "pack.zip"}, false, {}, [&](const std::string&) { ended = "done"; },
+        [&](const std::string& fault) { ended = fault; });
+    ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
+    std::printf("%s after %d calls\n", ended->c_str(), calls.load());
+  }
+
+  /// Version 1, and the archive of version 2 beside it.
+  void Prepare() {
+    files::DeleteFolder(PatchFolder::Path());
+    files::CreateFolder(PatchFolder::Path());
+    ZipWriter zip;
+    for (const std::string& name : Names()) {
+      zip.Add(name, name.ends_with('/') ? "" : Bytes(name, 2));
+      if (name.starts_with('f')) files::Write(PatchFolder::Path() + name, Bytes(name, 1));
+    }
+    files::Write(PatchFolder::Path() + "pack.zip", zip.Finish());
+  }
+
+  /// "v1 v2 missing" over the names of version 2, and whether anything else is there but the
+  /// archive and what a killed run staged.
+  std::string Count() const {
+    int counts[3] = {};
+    for (const std::string& name : Names()) {
+      if (name.ends_with('/')) continue;
+      const std::string file = PatchFolder::Path() + name;
+      const bool exists = files::Exists(file);
+      const std::string bytes = exists ? files::ReadBytes(file) : "";
+      ++counts[!exists ? 2 : bytes == Bytes(name, 1) ? 0 : 1];
+    }
+    std::vector<std::string> present = files::List(PatchFolder::Path(), files::Depth::Recursive);
+    std::erase_if(present, [](const std::string& file) { return Contains(file, ".unpacking/"); });
+    const bool extra = std::ssize(present) != 1 + counts[0] + counts[1];
+    return fmt::format("{} {} {}{}", counts[0], counts[1], counts[2], extra ? " and more" : "");
+  }
+
+  std::unique_ptr<kit::ChildProcess> Game(int killAt) const {
+    return std::make_unique<kit::ChildProcess>(
+        std::vector<std::string>{kit::ThisProgram(),
+                                 "--gtest_filter=UnpackKill.EveryPointOfTheMovesEndsInOneVersion"},
+        std::vector<std::string>{std::string(kDataVariable) + "=" + dataFolder.Path(),
+                                 std::string(kKillVariable) + "=" + std::to_string(killAt)});
+  }
+};
+
+TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
+  if (std::getenv(kKillVariable)) return UnpackOrLaunch();
+  // The calls: 1 writes the journal; then f0 is linked aside (2) and replaced (3), new/g0 moved
+  // into place (4), and so on to f5 (16, 17); 18 saves the record of the archive.
+  Prepare();
+  const auto whole = Game(1000);
+  ASSERT_EQ(whole->Wait(), 0) << whole->Errors();
+  ASSERT_THAT(whole->Output(), testing::HasSubstr("done after 18 calls"));
+  ASSERT_EQ(Count(), "0 10 0");
+
+  const struct {
+    int killAt;
+    const char* killed;    // v1 v2 missing, before the next launch
+    const char* launched;  // and after it
+  } points[] = {
+      {1, "6 0 4", "6 0 4"},     // before the moves, as the journal is written
+      {2, "6 0 4", "6 0 4"},     // with the journal, before the first move
+      {3, "6 0 4", "6 0 4"},     // between the two moves of f0: it stays in place
+      {9, "4 4 2", "6 0 4"},     // between the two moves of f2, in the middle
+      {10, "3 5 2", "6 0 4"},    // in the middle, between two files
+      {17, "1 9 0", "6 0 4"},    // between the two moves of the last file
+      {18, "0 10 0", "0 10 0"},  // after the last move
+  };
+  for (const auto& point : points) {
+    Prepare();
+    const auto game = Game(point.killAt);
+    ASSERT_EQ(game->Wait(), 128 + SIGKILL) << point.killAt << game->Output() << game->Errors();
+    EXPECT_EQ(Count(), point.killed) << "killed at call " << point.killAt;
+    if (point.killAt == 10) {
+      // A launch killed as it puts back f2 and new/g1 leaves it to the next one.
+      const auto launch = Game(-3);
+      ASSERT_EQ(launch->Wait(), 128 + SIGKILL) << launch->Errors();
+      EXPECT_EQ(Count(), "4 4 2");
+    }
+    const auto launch = Game(0);
+    ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
+    EXPECT_EQ(Count(), point.launched) << "launched after the kill at call " << point.killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
+
+  // A single file, such as a list, moves without a record on the disk: killed between its two
+  // steps (call 2) it is the old one, and after them (call 3, the record of the archive) the new.
+  const std::string list = PatchFolder::Path() + "listsetting";
+  for (const auto& [killAt, version] : {std::pair{2, 1}, std::pair{3, 2}}) {
+    Prepare();
+    ZipWriter zip;
+    zip.Add("listsetting", Bytes("listsetting", 2));
+    files::Write(PatchFolder::Path() + "pack.zip", zip.Finish());
+    files::Write(list, Bytes("listsetting", 1));
+    ASSERT_EQ(Game(killAt)->Wait(), 128 + SIGKILL) << killAt;
+    EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    ASSERT_EQ(Game(0)->Wait(), 0);
+    EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
