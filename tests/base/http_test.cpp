@@ -1,6 +1,11 @@
 #include "base/http.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <future>
 #include <thread>
 
@@ -134,6 +139,38 @@ TEST_F(Http, ASlowReaderIsNoSlowServer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   }
   EXPECT_EQ(response.ReadToEnd().size() + 5 * block.size(), size_t{4} << 20);
+}
+
+// Stops this whole process, server and reader alike, for `seconds` from a moment after the call, as
+// a phone does with a game sent to the background.
+pid_t StopThisProcessSoon(double seconds) {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const auto pause = [](double length) {
+    const timespec span{0, static_cast<long>(length * 1e9)};
+    nanosleep(&span, nullptr);
+  };
+  pause(0.05);
+  kill(parent, SIGSTOP);
+  pause(seconds);
+  kill(parent, SIGCONT);
+  _exit(0);
+}
+
+// Counted as waiting, the stop would be a span of no bytes at all.
+TEST_F(Http, AStoppedProcessIsNoSlowServer) {
+  server.Serve("/long", std::string(20'000, 'x'));
+  server.Inject("/long", {.trickle = 0.005, .trickleBytes = 200});
+  HttpResponse response = Send("/long", {.url = "", .bounds = {.floor = 5000, .span = 0.1}});
+  std::string block(1000, '\0');
+  const size_t first = response.Read(block);
+  const pid_t stopper = StopThisProcessSoon(0.5);
+  const double start = MonotonicSeconds();
+  EXPECT_EQ(response.ReadToEnd().size() + first, 20'000u);
+  int status = 0;
+  ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
+  EXPECT_GT(MonotonicSeconds() - start, 0.5);  // the stop fell inside the body
 }
 
 TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {

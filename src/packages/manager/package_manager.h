@@ -82,6 +82,10 @@ class PackageManager final : public engine::Behaviour {
   // Settings, copied into each package download.
   int32_t RetryTimes = 3;
   float AsyncDownloadTimeout = 30;
+  /// The catalogue and the manifest are small, and the launch waits for them: whatever the server
+  /// sends, each request for them ends within this many seconds, and the launch step's failure
+  /// follows.
+  static inline double ConfigDeadline = 30;
   std::string Version;
   /// Without a trailing "/".
   std::string CacheDir;

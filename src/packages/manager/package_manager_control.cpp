@@ -192,21 +192,13 @@ void PackageManager::RequestVersionConfig(const std::string& configName,
   FetchVersionConfig(configName, std::move(onSuccess), std::move(onFailed), rwCache);
 }
 
-namespace {
-
-/// The catalogue and the manifest are small, and the launch waits for them: whatever the server
-/// sends, each request ends within this many seconds, and the launch step's failure follows.
-constexpr double kConfigDeadline = 30;
-
-}  // namespace
-
 void PackageManager::FetchVersionConfig(const std::string& configName,
                                         std::function<void(const std::string& bytes)> onSuccess,
                                         std::function<void(const std::string& error)> onFailed,
                                         bool writeCache) {
   const std::string cached = GetVersionConfigDeskPath(configName);
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
-  request->bounds.deadline = kConfigDeadline;
+  request->bounds.deadline = ConfigDeadline;
   request->Send();
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, writeCache, onSuccess, onFailed](WebRequest& done) {
@@ -234,7 +226,7 @@ void PackageManager::RequestVersionConfigAb(
   }
   const auto received = std::make_shared<AssetDownloadHandler>();
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
-  request->bounds.deadline = kConfigDeadline;
+  request->bounds.deadline = ConfigDeadline;
   request->onBlock = [received](std::string_view block) { return received->ReceiveData(block); };
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, rwCache, received, onSuccess, onFailed](WebRequest& done) {

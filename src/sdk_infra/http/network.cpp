@@ -23,9 +23,6 @@ using OnSuc = TovinNetwork::OnSuc;
 using OnError = TovinNetwork::OnError;
 using OnProgress = TovinNetwork::OnProgress;
 
-/// The SDK's calls and the lists of the patch flows are small: whatever the server sends, each
-/// ends within this many seconds. The other bounds are those of every web request.
-constexpr double kDeadline = 30;
 constexpr int64_t loadedBytes = 1 << 20;
 constexpr size_t kSpeedSamples = 100;
 
@@ -162,7 +159,7 @@ struct Resumption {
 
   Frameloop Run() {
     const Ref<WebRequest> head = New<WebRequest>(url, "HEAD");
-    head->bounds.deadline = kDeadline;
+    head->bounds.deadline = TovinNetwork::deadline;
     head->Send();
     co_await head;
     if (!head->Succeeded()) {
@@ -304,7 +301,7 @@ void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError 
 }
 
 void TovinNetwork::Call(const Ref<WebRequest>& request, OnSuc onSuc, OnError onError) {
-  request->bounds.deadline = kDeadline;
+  request->bounds.deadline = TovinNetwork::deadline;
   AddCommonHeaders(*request);
   const auto note = [](const std::string& text) {
     SdkLog::i(text);
@@ -320,7 +317,7 @@ void TovinNetwork::DoPostJson(std::string url, std::string jsonData, OnSuc onSuc
 void TovinNetwork::DoPostJson(std::string url, const Json& headerDict, std::string jsonData,
                               OnSuc onSuc, OnError onError) {
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
-  request->bounds.deadline = kDeadline;
+  request->bounds.deadline = TovinNetwork::deadline;
   request->body = std::move(jsonData);
   const auto addHeaders = [&] {
     if (headerDict.IsNull()) return;
@@ -341,7 +338,7 @@ void TovinNetwork::UploadFile(std::string url, const std::string& filepath, OnSu
                               OnError onError) {
   if (!files::Exists(filepath)) return onError("file not exists");
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
-  request->bounds.deadline = kDeadline;
+  request->bounds.deadline = TovinNetwork::deadline;
   if (!Prepare(onError, [&] { request->body = files::ReadBytes(filepath); })) return;
   request->headers = {{"Content-Type", "application/octet-stream"}};
   const auto note = [](const std::string& text) { SdkLog::i(text); };
@@ -358,7 +355,7 @@ void TovinNetwork::DoDownload(std::string url, std::string path, OnProgress onPr
                               OnError onError) {
   SdkLog::i(MaskSecrets(url));
   const Ref<WebRequest> request = New<WebRequest>(std::move(url));
-  request->bounds.deadline = kDeadline;
+  request->bounds.deadline = TovinNetwork::deadline;
   request->targetFile = std::move(path);
   StartFrameloop(DownloadToFile(request, onProgress, onSuc, onError));
 }

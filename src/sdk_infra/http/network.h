@@ -29,9 +29,13 @@ class TovinNetwork final : public TovinSingleUI<TovinNetwork> {
   using OnContinue = Callback<void(const std::string& loadPath, const std::string& savePath)>;
 
   static constexpr const char* kBusyText = "当前已有下载任务，本次下载无效!";
+  /// The calls and the lists of the patch flows are small: whatever the server sends, each of the
+  /// requests below but a resumed download's ends within this many seconds. Their other bounds
+  /// are those of every web request.
+  static inline double deadline = 30;
 
-  // These carry the session's headers, give up after 30 s, and hide the spinner at their end. A
-  // blank address fails inside the call.
+  // These carry the session's headers and hide the spinner at their end. A blank address fails
+  // inside the call.
   void DoGet(std::string url, OnSuc onSuc, OnError onError, bool showLoading = true,
              bool addCommon = true);
   /// A form of the members of `paramsDic`. A null one has no fields, not even the common ones.
@@ -40,7 +44,7 @@ class TovinNetwork final : public TovinSingleUI<TovinNetwork> {
   /// A GET of an address that the app has made itself, which may name a local file.
   void DoGetOwnFile(std::string url, OnSuc onSuc, OnError onError);
 
-  // The rest have no session headers, no spinner and no time-out.
+  // The rest have no session headers and no spinner.
   void DoPostJson(std::string url, std::string jsonData, OnSuc onSuc, OnError onError);
   void DoPostJson(std::string url, const Json& headerDict, std::string jsonData, OnSuc onSuc,
                   OnError onError);

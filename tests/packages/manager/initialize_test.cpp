@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "base/clock.h"
 #include "base/files.h"
 #include "engine/assets/asset_bundle.h"
+#include "engine/device/web_request.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
 #include "packages/download/download_manager.h"
@@ -93,6 +95,32 @@ TEST_F(InitializeTest, AFailedOrBadFetchAnswersFalse) {
   server.Serve("/cdn/1.2.0/ABConfig.bytes", "not a catalogue");
   EXPECT_EQ(Init(false), false);
   ExpectError("访问远程配置失败:ABConfig.bytes");
+  TakeErrors();
+}
+
+// 1500 bytes a second of an announced 100 kB pass a floor of 1000: the catalogue and the manifest
+// end at their deadline all the same.
+TEST_F(InitializeTest, ACatalogueOrManifestJustOverTheFloorEndsAtTheDeadline) {
+  for (const std::string path : {"/cdn/1.2.0/ABConfig.bytes", "/cdn/1.2.0/manifest"}) {
+    server.Serve(path, std::string(100'000, 'x'));
+    server.Inject(path, {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  }
+  engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 1000, .span = 0.2});
+  PackageManager::ConfigDeadline = 0.5;
+  double start = MonotonicSeconds();
+  EXPECT_EQ(Init(), false);
+  EXPECT_LT(MonotonicSeconds() - start, 3);
+  ExpectError("timed out");
+  TakeErrors();
+
+  std::optional<std::string> failed;
+  start = MonotonicSeconds();
+  manager->RequestVersionConfigAb(
+      "manifest", [&](const Ref<engine::AssetBundle>&) {},
+      [&](const std::string& error) { failed = error; }, false);
+  ASSERT_TRUE(StepUntil([&] { return failed.has_value(); }));
+  EXPECT_LT(MonotonicSeconds() - start, 3);
+  EXPECT_THAT(*failed, HasSubstr("timed out"));
   TakeErrors();
 }
 

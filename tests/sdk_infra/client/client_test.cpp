@@ -1,3 +1,4 @@
+#include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
 #include "engine/device/application.h"
@@ -138,6 +139,28 @@ TEST_F(SdkClient, AnEndlessBodyFailsAndAListedFileKeepsToItsSize) {
   network->DownloadNew(std::make_shared<DownloadTask>("", listed, onSuc, nullptr, onError));
   EXPECT_THAT(Outcome(), StartsWith("ok "));
   EXPECT_TRUE(files::ReadBytes(dataFolder.Path("big")) == big);
+}
+
+// 1500 bytes a second of an announced 100 kB pass a floor of 1000: a call and a list end at the
+// deadline all the same, and the old list stays.
+TEST_F(SdkClient, ACallOrAListJustOverTheFloorEndsAtTheDeadline) {
+  server.Serve("/steady", std::string(100'000, 'x'));
+  server.Inject("/steady", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 1000, .span = 0.2});
+  TovinNetwork::deadline = 0.5;
+  const Weak<TovinNetwork> network = TovinNetwork::Instance();
+  for (const bool list : {false, true}) {
+    const double start = MonotonicSeconds();
+    if (list) {
+      network->DoDownload(server.Url("/steady"), dataFolder.Write("list", "old"), {}, onSuc,
+                          onError);
+    } else {
+      network->DoGet(server.Url("/steady"), onSuc, onError);
+    }
+    EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("timed out"))) << list;
+    EXPECT_LT(MonotonicSeconds() - start, 3) << list;
+  }
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
 }
 
 TEST_F(SdkClient, InterceptorsGoByTheIncomingCodeAndTheLastDecides) {
