@@ -268,6 +268,16 @@ std::optional<DiskRoom> RoomOn(std::string_view folder) {
   return room;
 }
 
+void CheckRoomFor(std::string_view file, int64_t bytes) {
+  if (bytes <= 0) return;
+  const std::string_view folder = path::Folder(file);
+  const std::optional<DiskRoom> room = RoomOn(folder.empty() ? "." : folder);
+  if (room && bytes > room->bytes) {
+    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and its disk has {} free",
+                                     path::FileName(file), bytes, room->bytes));
+  }
+}
+
 void CreateFolder(std::string_view folder) {
   std::error_code error;
   fs::create_directories(SystemPath(folder), error);

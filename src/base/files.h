@@ -74,6 +74,10 @@ struct DiskRoom {
 /// Nothing when the system cannot say.
 std::optional<DiskRoom> RoomOn(std::string_view folder);
 
+/// Refuses, with an Io error, a download of `bytes` into `file` that the free space of its disk
+/// cannot take. Free space that cannot be learnt refuses nothing.
+void CheckRoomFor(std::string_view file, int64_t bytes);
+
 /// With the folders above it.
 void CreateFolder(std::string_view folder);
 void CreateFolderOf(std::string_view file);

@@ -140,21 +140,6 @@ void SharedHttpBounds::Set(const HttpBounds& value) {
   value_ = value;
 }
 
-void CheckRoomFor(std::string_view file, int64_t bytes) {
-  if (bytes <= 0) return;
-  const std::string folder(path::Folder(file));
-  int64_t free = 0;
-  try {
-    free = files::FreeSpace(folder.empty() ? "." : folder);
-  } catch (const Error&) {
-    return;  // unknown
-  }
-  if (bytes > free) {
-    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and its disk has {} free",
-                                     path::FileName(file), bytes, free));
-  }
-}
-
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (EqualsIgnoreCase(key, name)) return value;

@@ -79,10 +79,6 @@ struct HttpRequest {
   Cancellation cancellation = {};
 };
 
-/// Refuses, with an Io error, a download of `bytes` into `file` that the free space of its disk
-/// cannot take. Free space that cannot be learnt refuses nothing.
-void CheckRoomFor(std::string_view file, int64_t bytes);
-
 /// One blocking HTTP exchange whose body is read as it arrives; a slow reader slows the sender.
 ///
 /// Only http and https are spoken, through redirects too, and certificates are verified. Bodies are

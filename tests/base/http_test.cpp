@@ -175,9 +175,9 @@ TEST_F(Http, AStoppedProcessIsNoSlowServer) {
 
 TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {
   const kit::TempFolder temp;
-  EXPECT_ERROR(CheckRoomFor(temp.Path() + "/a/list", int64_t{1} << 62), Io, "free");
-  CheckRoomFor(temp.Path() + "/a/list", 1000);
-  CheckRoomFor(temp.Path() + "/a/list", -1);
+  EXPECT_ERROR(base::files::CheckRoomFor(temp.Path() + "/a/list", int64_t{1} << 62), Io, "free");
+  base::files::CheckRoomFor(temp.Path() + "/a/list", 1000);
+  base::files::CheckRoomFor(temp.Path() + "/a/list", -1);
 }
 
 TEST_F(Http, CancelAndShutdownEndBlockedReads) {

@@ -36,7 +36,7 @@ std::optional<std::string> TargetOf(const std::string& savePath, const std::stri
 /// length is held to the bound of every body, so that an endless body ends.
 void WriteBody(HttpResponse& response, const std::string& path) {
   const std::optional<int64_t> announced = response.ContentLength();
-  if (announced) CheckRoomFor(path, *announced);
+  if (announced) base::files::CheckRoomFor(path, *announced);
   File file(path, File::Mode::Create);
   std::array<char, kBlockSize> block;
   const int64_t limit =

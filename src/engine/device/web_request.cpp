@@ -118,7 +118,7 @@ struct WebRequest::Transfer {
     const std::string& partial = draft.Path();
     std::optional<File> file;
     Store([&] {
-      if (listedLength || length) CheckRoomFor(targetFile, bodyLimit);
+      if (listedLength || length) base::files::CheckRoomFor(targetFile, bodyLimit);
       files::CreateFolderOf(partial);
       file.emplace(partial, File::Mode::Create);
     });

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 
+#include "base/files.h"
 #include "base/http.h"
 #include "base/url.h"
 #include "engine/device/web_request.h"
@@ -115,7 +116,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
     if (const auto* disk = dynamic_cast<const DiskFileSaver*>(GetSaver().Get())) {
       const int64_t rest =
           ExpectTotalLength ? *ExpectTotalLength - downloadedLength : contentLength;
-      CheckRoomFor(disk->TempFilePath, rest);
+      base::files::CheckRoomFor(disk->TempFilePath, rest);
     }
     return ReadBody(response, startRange, contentLength, cancellation);
   } catch (const Error& error) {

@@ -209,7 +209,7 @@ struct Resumption {
       request->bodyLimit = bound;
       // A large file: its worst time follows from what is left of it.
       request->bounds = request->bounds.ForSize(bound - file->Length());
-      CheckRoomFor(path, bound - file->Length());
+      base::files::CheckRoomFor(path, bound - file->Length());
     }
     request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
                         isFirst = true](std::string_view block) mutable {
