@@ -73,10 +73,13 @@ uint32_t Milliseconds(float seconds) {
   return static_cast<uint32_t>(Truncate<int64_t>(seconds * 1000));
 }
 
-void CallWithTimes(void (ILuaEnv::*step)(uint32_t, uint32_t, float)) {
-  if (!Current().interpreter) return;
-  (*Game().*step)(Milliseconds(Time::Now()), Milliseconds(Time::UnscaledTime()),
-                  Time::GetTimeScale());
+/// The step is a template argument, so that each call is a plain virtual one.
+template <void (ILuaEnv::*step)(uint32_t, uint32_t, float)>
+void CallWithTimes() {
+  const Scripts& scripts = Current();
+  if (!scripts.interpreter) return;
+  ((*scripts.iLuaEnv).*step)(Milliseconds(Time::Now()), Milliseconds(Time::UnscaledTime()),
+                             Time::GetTimeScale());
 }
 
 void QuitGame() {
@@ -161,16 +164,16 @@ void LuaManager::ReStart() {
 }
 
 void LuaManager::Update() {
-  CallWithTimes(&ILuaEnv::GameUpdate);
+  CallWithTimes<&ILuaEnv::GameUpdate>();
   if (GetLuaEnv() && Time::Now() - LastGcTime > gcInterval) {
     GetLuaEnv()->ReleaseDropped();
     LastGcTime = Time::Now();
   }
 }
 
-void LuaManager::FixedUpdate() { CallWithTimes(&ILuaEnv::GameFixedUpdate); }
+void LuaManager::FixedUpdate() { CallWithTimes<&ILuaEnv::GameFixedUpdate>(); }
 
-void LuaManager::LateUpdate() { CallWithTimes(&ILuaEnv::GameLateUpdate); }
+void LuaManager::LateUpdate() { CallWithTimes<&ILuaEnv::GameLateUpdate>(); }
 
 void LuaManager::GameFocus() {
   if (isInitialized_) Game()->GameFocus();

@@ -191,7 +191,7 @@ std::vector<std::pair<Value, Value>> LuaTable::Pairs() const {
 Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
   const Anchored entry(*anchor_);
   lua_State* L = entry.L;
-  const int found = Index(entry, true, [&] { PushText(L, name); });
+  const int found = Index(entry, true, [&] { entry.state.PushName(L, name); });
   if (found != LUA_TFUNCTION && found != LUA_TTABLE) {
     entry.Raise(LuaError(fmt::format("no such function {}", name), ""));
   }

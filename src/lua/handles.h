@@ -46,6 +46,16 @@ class ScriptErrors {
 /// Keeps one Lua value from being collected, for the handle that owns it.
 class Anchor;
 
+/// An argument of Invoke as a Value, made in its place rather than moved there.
+template <class A>
+Value ArgumentValue(const A& argument) {
+  if constexpr (!std::is_same_v<A, Value> && Boxable<const A>) {
+    return ValueTraits<std::decay_t<const A>>::Box(argument);
+  } else {
+    return Value(argument);
+  }
+}
+
 class LuaFunction final : public Function {
   OSTREL_CLASS(LuaFunction, Function, "Stagehost.Lua")
 
@@ -61,7 +71,7 @@ class LuaFunction final : public Function {
 
   template <class R = void, class... A>
   R Invoke(const A&... arguments) {
-    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
+    const std::array<Value, sizeof...(A)> values{ArgumentValue(arguments)...};
     Value result = Call(values, TypeOf<R>());
     if constexpr (!std::is_void_v<R>) return result.As<R>();
   }
@@ -104,7 +114,7 @@ class LuaTable final : public Table {
   Value CallMethod(std::string_view name, Args arguments, const Type& result);
   template <class R = void, class... A>
   R Invoke(std::string_view name, const A&... arguments) {
-    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
+    const std::array<Value, sizeof...(A)> values{ArgumentValue(arguments)...};
     Value result = CallMethod(name, values, TypeOf<R>());
     if constexpr (!std::is_void_v<R>) return result.As<R>();
   }
