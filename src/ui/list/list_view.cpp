@@ -223,7 +223,11 @@ void LoopListView::SetSupportScrollBar(bool support) {
 int LoopListView::GetShowedIndex(int index) const {
   if (mDataCount == 0) return index;
   if (index >= 0) return index % mDataCount;
-  return mDataCount + ((index + 1) % mDataCount) - 1;
+  // A negative data count makes no sense and is taken as it is; at the least integer the sum
+  // leaves the range of an int, and wraps.
+  const auto sum =
+      static_cast<unsigned>(mDataCount) + static_cast<unsigned>((index + 1) % mDataCount);
+  return static_cast<int>(sum - 1);
 }
 
 void LoopListView::ResetListView(bool resetPos) {

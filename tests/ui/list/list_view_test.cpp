@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include <limits>
 #include <random>
 #include <set>
 
@@ -329,6 +330,31 @@ TEST_F(ListViewTest, HooksGetDataIndexesAndTemplateNamesFromTheTable) {
     assertEqual(list:GetShownItemByIndex(0).UserIntData1, 4)
     list:Bind(nil)
     list:MovePanelToItemIndex(3, 0))");
+}
+
+// The data index of a negative list index is counted back from the data count; where that leaves
+// the range of an int it wraps, so that a data count that makes no sense still gives an index.
+TEST_F(ListViewTest, DataIndexesWrapAtTheEndsOfTheIntegers) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  struct Case {
+    int dataCount, index, dataIndex;
+  };
+  MakeList();
+  for (const Case& c :
+       {Case{5, 7, 2}, Case{5, -1, 4}, Case{5, -6, 4}, Case{0, -3, -3}, Case{kLeast, -1, kMost},
+        Case{kLeast, kLeast, 0}, Case{kLeast, kMost, kMost}, Case{-1, kLeast, -2},
+        Case{kMost, -1, kMost - 1}}) {
+    list->SetDataCount(c.dataCount);
+    EXPECT_EQ(list->GetShowedIndex(c.index), c.dataIndex) << c.dataCount << " " << c.index;
+  }
+  // What the table's AddItem gets.
+  RunLua(R"(
+    list.SupportScrollBar = false
+    list:SetCountAndDataCount(-1, -2147483648, true, false, true)
+    list:MovePanelToItemIndex(-1, 0)
+    local first = list:GetShownItemByItemIndex(-1)
+    assertEqual(feed.added[first.node:GetInstanceID()], 2147483647))");
 }
 
 TEST_F(ListViewTest, WhatAHookAsksForWaitsUntilTheRunningUpdateHasEnded) {
