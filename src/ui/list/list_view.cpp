@@ -287,8 +287,10 @@ void LoopListView::Update() {
     }
     if (mSupportScrollBar) mItemPosMgr->Update(false);
     UpdateSnapMove(false);
+    const bool wasAtEnd = IsAtEnd();
     UpdateListView(mDistanceForRecycle0, mDistanceForRecycle1, mDistanceForNew0, mDistanceForNew1,
                    ItemCreateType::Wheel);
+    if (wasAtEnd) StayAtEnd();
     ClearAllTmpRecycledItem();
     mLastFrameContainerPos = ContentPosition();
   }

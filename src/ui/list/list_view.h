@@ -258,6 +258,14 @@ class LoopListView : public UIBehaviour,
   void PlaceAt(LoopListViewItem& item, Vector3 position) const;
   /// Places the item, sizes it with scroll-bar support, and shows it last.
   void AppendAt(const Weak<LoopListViewItem>& item, Vector3 position);
+  /// How far the content is scrolled from the list's start, and how far it can be.
+  float Scrolled() const;
+  float EndOfScroll();
+  /// Scrolled to the end of a list whose content has the size of all its items.
+  bool IsAtEnd();
+  /// Keeps the content at its end while the items that come into view there turn out larger
+  /// than the sizes that the content had for them.
+  void StayAtEnd();
   void UpdateAllShownItemsPos();
   void CheckIfNeedUpdataItemPos();
   void AdjustPanelPos();

@@ -361,6 +361,31 @@ void LoopListView::UpdateAllShownItemsPos() {
   }
 }
 
+float LoopListView::Scrolled() const { return -Forward(mArrangeType) * AxisOf(ContentPosition()); }
+
+float LoopListView::EndOfScroll() {
+  return std::max(GetContentPanelSize() - GetViewPortSize(), 0.f);
+}
+
+bool LoopListView::IsAtEnd() {
+  // Only the bookkeeping of a scroll bar has sizes that the items shown can correct.
+  if (!mSupportScrollBar || mIsDragging || mItemTotalCount <= 0) return false;
+  const float end = EndOfScroll();
+  return end > 0 && Scrolled() >= end;
+}
+
+void LoopListView::StayAtEnd() {
+  // Each round measures the items that the last one brought into view, so that there are no more
+  // rounds than items.
+  for (int round = 0; round < mItemTotalCount; ++round) {
+    const float end = EndOfScroll();
+    if (Scrolled() >= end) return;
+    SetContentAxis(-Forward(mArrangeType) * end);
+    UpdateListView(mDistanceForRecycle0, mDistanceForRecycle1, mDistanceForNew0, mDistanceForNew1,
+                   ItemCreateType::Wheel);
+  }
+}
+
 void LoopListView::MovePanelToItemIndex(int itemIndex, float offset, ItemCreateType createType) {
   OSTREL_LIST_OPERATION_(MovePanelToItemIndex(itemIndex, offset, createType))
   if (!mListViewInited) return;

@@ -357,6 +357,37 @@ TEST_F(ListViewTest, DataIndexesWrapAtTheEndsOfTheIntegers) {
     assertEqual(feed.added[first.node:GetInstanceID()], 2147483647))");
 }
 
+// Rows come into view at their real height, 50 with the gap, where the content had counted 20 for
+// each; the wheel's move past the end of the content stops at the end that it had then.
+class WheelTest : public ListViewTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(OneLongOrTenShort, WheelTest, ::testing::Values(1, 10));
+
+TEST_P(WheelTest, AWheelPastTheEndBringsTheLastRowIntoView) {
+  MakeList();
+  RunLua(R"(
+    feed.onAdd = function(index, node)
+      if index == 999 then node:GetComponent(Host.Stagehost.Image).color = Host.Stagehost.Color(1, 0, 0, 1) end
+    end
+    list:InitListView(1000, false, nil, nil))");
+  Step();
+  std::string wheel;
+  for (int i = 0; i < GetParam(); ++i)
+    wheel += fmt::format("wheel 320,240 {}\n", -2000 / GetParam());
+  Replay(wheel);
+  Step(2);
+  // The last row at the bottom of the view, and the row before it above the gap (pictures count
+  // rows from the bottom).
+  const Picture shown = Picture::OfScreen();
+  EXPECT_THAT(shown.At(320, 45), IsColor("#FF0000", 2));
+  EXPECT_THAT(shown.At(320, 95), IsColor("#3380FF", 2));
+  EXPECT_EQ(Shown().back(), 999);
+  EXPECT_EQ(list->GetItemCornerPosInViewPort(list->GetShownItemByItemIndex(999),
+                                             ItemCornerEnum::LeftBottom)
+                .y,
+            -400);
+}
+
 TEST_F(ListViewTest, WhatAHookAsksForWaitsUntilTheRunningUpdateHasEnded) {
   MakeList();
   RunLua(R"(
