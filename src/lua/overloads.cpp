@@ -84,7 +84,9 @@ int Overloads::Call(Frame& frame) const {
   frame.place = place_;
   const int count = lua_gettop(frame.L);
   Box* box = hasReceivers_ ? TaggedAt<Box>(frame.L, 1) : nullptr;
-  return Choose(frame.L, box, count).Invoke(frame, box, count);
+  // A single candidate is the choice whatever it is given, and its conversions check the rest.
+  const bool isSingle = candidates_.size() == 1 && candidates_.front().TakesCount(count);
+  return (isSingle ? candidates_.front() : Choose(frame.L, box, count)).Invoke(frame, box, count);
 }
 
 const Overloads::Candidate& Overloads::Choose(lua_State* L, const Box* box, int count) const {
