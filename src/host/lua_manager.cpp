@@ -26,20 +26,13 @@ struct ScriptedEnv final : lua::TableAdapter, ILuaEnv {
   void GamePause() override { table->Invoke("GamePause"); }
   void GameFocus() override { table->Invoke("GameFocus"); }
   void GameUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameUpdate", time, unscale, scale);
+    table->Invoke("GameUpdate", time, unscale, scale);
   }
   void GameFixedUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameFixedUpdate", time, unscale, scale);
+    table->Invoke("GameFixedUpdate", time, unscale, scale);
   }
   void GameLateUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameLateUpdate", time, unscale, scale);
-  }
-
-  /// As Invoke, with the values built in place, which shows in a call as short as this.
-  void CallStep(std::string_view name, uint32_t time, uint32_t unscale, float scale) {
-    const Value arguments[] = {ValueTraits<uint32_t>::Box(time),
-                               ValueTraits<uint32_t>::Box(unscale), ValueTraits<float>::Box(scale)};
-    table->CallMethod(name, arguments, TypeOf<void>());
+    table->Invoke("GameLateUpdate", time, unscale, scale);
   }
 };
 
