@@ -59,6 +59,21 @@ TEST_F(InterpreterTest, ACallByNameFindsWhatTheNameSaysNow) {
   }
 }
 
+TEST_F(InterpreterTest, NumbersPassedByNameKeepTheirKind) {
+  lua->Run(R"(
+    function Take(self, ...) taken = table.pack(...) end
+    function Check(...)
+      local expected = table.pack(...)
+      same(taken.n, expected.n)
+      for i = 1, expected.n do same(taken[i], expected[i]) end
+    end)");
+  const Ref<LuaTable> globals = lua->Globals();
+  globals->Invoke("Take", uint32_t{4294967295}, int64_t{-9007199254740993}, 0.5f, 2.0, int16_t{-7});
+  lua->Run("Check(4294967295, -9007199254740993, 0.5, 2.0, -7)");
+  globals->Invoke("Take", true, 3);
+  lua->Run("Check(true, 3)");
+}
+
 TEST_F(InterpreterTest, TablesHonourMetatables) {
   const auto table = Eval<Ref<LuaTable>>(R"(
     local class = {deep = {er = 5}, Add = function(self, a) return self.own + a end}
