@@ -87,10 +87,9 @@ void PushNested(lua_State* L, const Value& value, int depth) {
       return lua_pushboolean(L, value.RawBool());
     case Value::Kind::Integer:
     case Value::Kind::Enum:
-      return lua_pushinteger(L, value.RawInteger());
     case Value::Kind::Float:
     case Value::Kind::Double:
-      return lua_pushnumber(L, value.RawReal());
+      return Push(L, value);
     case Value::Kind::Text:
       return PushText(L, value.RawText());
     case Value::Kind::Type:
