@@ -64,9 +64,9 @@ TEST_F(GameCallsBench, TheThreeCallsOfAFrame) {
   constexpr const char* kSteps[] = {"GameFixedUpdate", "GameUpdate", "GameLateUpdate"};
   // Over the bar: a bare lua_pcall gives up what every call of the host keeps, and the second
   // figure adds it by hand: room on the stack checked, a message handler that keeps the traceback,
-  // and the stack put back as it was. What stays over the bar then is the step's own work, about a
-  // tenth of each call: the clocks read for it, the call through the game's interface to the
-  // table's adapter, and the times passed as values.
+  // and the stack put back as it was. What stays over the bar then is the step's own work: the
+  // clocks read for each call, the call through the game's interface, and the look-up through the
+  // handle of the global table, which costs more than Lua's own look-up of a global.
   bench::Compare("the three calls of a frame over hand-written ones", 1.5, frame, [&] {
     for (const char* name : kSteps) CallByHand(plain.get(), name);
   });
