@@ -15,13 +15,28 @@ constexpr const char* kGame = R"(
   function GameFixedUpdate(self, time, unscale, scale) end
   function GameLateUpdate(self, time, unscale, scale) end)";
 
-void CallByHand(lua_State* L, const char* name) {
+/// A message handler as the host's calls have: it keeps the traceback of an error.
+int KeepTraceback(lua_State* L) {
+  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  return 1;
+}
+
+void CallByHand(lua_State* L, const char* name, int handler = 0) {
   lua_getglobal(L, name);
   lua_pushglobaltable(L);
   lua_pushinteger(L, 1000);
   lua_pushinteger(L, 1000);
   lua_pushnumber(L, 1);
-  if (lua_pcall(L, 4, 0, 0) != LUA_OK) std::abort();
+  if (lua_pcall(L, 4, 0, handler) != LUA_OK) std::abort();
+}
+
+/// As the host calls: room on the stack checked, a message handler, the stack put back after.
+void CallProtectedByHand(lua_State* L, const char* name) {
+  lua_checkstack(L, 12);
+  lua_pushcfunction(L, &KeepTraceback);
+  const int handler = lua_gettop(L);
+  CallByHand(L, name, handler);
+  lua_settop(L, handler - 1);
 }
 
 using GameCallsBench = kit::EngineTest;
@@ -46,11 +61,19 @@ TEST_F(GameCallsBench, TheThreeCallsOfAFrame) {
     update();
     late();
   };
+  constexpr const char* kSteps[] = {"GameFixedUpdate", "GameUpdate", "GameLateUpdate"};
+  // Over the bar: a bare lua_pcall gives up what every call of the host keeps, and the second
+  // figure adds it by hand: room on the stack checked, a message handler that keeps the traceback,
+  // and the stack put back as it was. What stays over the bar then is the step's own work: the
+  // clocks read for each call, the call through the game's interface, and the look-up through the
+  // handle of the global table, which costs more than Lua's own look-up of a global.
   bench::Compare("the three calls of a frame over hand-written ones", 1.5, frame, [&] {
-    for (const char* name : {"GameFixedUpdate", "GameUpdate", "GameLateUpdate"}) {
-      CallByHand(plain.get(), name);
-    }
+    for (const char* name : kSteps) CallByHand(plain.get(), name);
   });
+  bench::Compare("the three calls of a frame over hand-written ones with the host's protection",
+                 1.5, frame, [&] {
+                   for (const char* name : kSteps) CallProtectedByHand(plain.get(), name);
+                 });
   bench::Report("allocations in them", static_cast<double>(bench::CountAllocations(frame)), 0);
   LuaManager::Destroy();
 }

@@ -55,6 +55,12 @@ int Index(lua_State* L) {
   return 1;
 }
 
+/// A message handler as the host's calls have: it keeps the traceback of an error.
+int KeepTraceback(lua_State* L) {
+  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  return 1;
+}
+
 /// The same class, bound by hand.
 class BindingBench : public testing::Test {
  protected:
@@ -105,11 +111,22 @@ TEST_F(BindingBench, IntoLua) {
   ASSERT_FALSE(luaL_dostring(L, script));
   const Ref<LuaTable> globals = lua->Globals();
   const auto bound = [&] { globals->Invoke("Update", 1.f, 2.f, 3.f); };
-  bench::Compare("function called by name / by hand", 1.5, bound, [&] {
+  const auto call = [&](int handler) {
     lua_getglobal(L, "Update");
     lua_pushglobaltable(L);
     for (const float number : {1.f, 2.f, 3.f}) lua_pushnumber(L, number);
-    lua_pcall(L, 4, 0, 0);
+    lua_pcall(L, 4, 0, handler);
+  };
+  // Over the bar: a bare lua_pcall gives up what every call of the host keeps, and the second
+  // figure adds it by hand: room on the stack checked, a message handler that keeps the traceback,
+  // and the stack put back as it was.
+  bench::Compare("function called by name / by hand", 1.5, bound, [&] { call(0); });
+  bench::Compare("function called by name / by hand with the host's protection", 1.5, bound, [&] {
+    lua_checkstack(L, 12);
+    lua_pushcfunction(L, &KeepTraceback);
+    const int handler = lua_gettop(L);
+    call(handler);
+    lua_settop(L, handler - 1);
   });
   bench::Report("function called by name: allocations",
                 static_cast<double>(bench::CountAllocations(bound)), 0);

@@ -26,20 +26,13 @@ struct ScriptedEnv final : lua::TableAdapter, ILuaEnv {
   void GamePause() override { table->Invoke("GamePause"); }
   void GameFocus() override { table->Invoke("GameFocus"); }
   void GameUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameUpdate", time, unscale, scale);
+    table->Invoke("GameUpdate", time, unscale, scale);
   }
   void GameFixedUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameFixedUpdate", time, unscale, scale);
+    table->Invoke("GameFixedUpdate", time, unscale, scale);
   }
   void GameLateUpdate(uint32_t time, uint32_t unscale, float scale) override {
-    CallStep("GameLateUpdate", time, unscale, scale);
-  }
-
-  /// As Invoke, with the values built in place, which shows in a call as short as this.
-  void CallStep(std::string_view name, uint32_t time, uint32_t unscale, float scale) {
-    const Value arguments[] = {ValueTraits<uint32_t>::Box(time),
-                               ValueTraits<uint32_t>::Box(unscale), ValueTraits<float>::Box(scale)};
-    table->CallMethod(name, arguments, TypeOf<void>());
+    table->Invoke("GameLateUpdate", time, unscale, scale);
   }
 };
 
@@ -73,10 +66,13 @@ uint32_t Milliseconds(float seconds) {
   return static_cast<uint32_t>(Truncate<int64_t>(seconds * 1000));
 }
 
-void CallWithTimes(void (ILuaEnv::*step)(uint32_t, uint32_t, float)) {
-  if (!Current().interpreter) return;
-  (*Game().*step)(Milliseconds(Time::Now()), Milliseconds(Time::UnscaledTime()),
-                  Time::GetTimeScale());
+/// The step is a template argument, so that each call is a plain virtual one.
+template <void (ILuaEnv::*step)(uint32_t, uint32_t, float)>
+void CallWithTimes() {
+  const Scripts& scripts = Current();
+  if (!scripts.interpreter) return;
+  ((*scripts.iLuaEnv).*step)(Milliseconds(Time::Now()), Milliseconds(Time::UnscaledTime()),
+                             Time::GetTimeScale());
 }
 
 void QuitGame() {
@@ -163,16 +159,16 @@ void LuaManager::ReStart() {
 }
 
 void LuaManager::Update() {
-  CallWithTimes(&ILuaEnv::GameUpdate);
+  CallWithTimes<&ILuaEnv::GameUpdate>();
   if (GetLuaEnv() && Time::Now() - LastGcTime > gcInterval) {
     GetLuaEnv()->ReleaseDropped();
     LastGcTime = Time::Now();
   }
 }
 
-void LuaManager::FixedUpdate() { CallWithTimes(&ILuaEnv::GameFixedUpdate); }
+void LuaManager::FixedUpdate() { CallWithTimes<&ILuaEnv::GameFixedUpdate>(); }
 
-void LuaManager::LateUpdate() { CallWithTimes(&ILuaEnv::GameLateUpdate); }
+void LuaManager::LateUpdate() { CallWithTimes<&ILuaEnv::GameLateUpdate>(); }
 
 void LuaManager::GameFocus() {
   if (isInitialized_) Game()->GameFocus();

@@ -29,7 +29,9 @@ struct Box {
 class Receiver {
  public:
   /// A static member needs no box.
-  Receiver(const Member& member, Box* box) : box_(member.isStatic ? nullptr : box) {
+  // Inline, since every call of a method begins here.
+  [[gnu::always_inline]] Receiver(const Member& member, Box* box)
+      : box_(member.isStatic ? nullptr : box) {
     if (member.isStatic) return;
     if (!box || !Serves(member, box->value)) ThrowWrongReceiver(member);
     Object* object = box->value.GetObject();

@@ -188,15 +188,38 @@ std::vector<std::pair<Value, Value>> LuaTable::Pairs() const {
   return pairs;
 }
 
-Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
-  const Anchored entry(*anchor_);
+namespace {
+
+/// Pushes the table's function of that name, and the table after it as the first argument.
+void PushMethod(const Entry& entry, std::string_view name) {
   lua_State* L = entry.L;
-  const int found = Index(entry, true, [&] { PushText(L, name); });
+  const int found = Index(entry, true, [&] { entry.state.PushName(L, name); });
   if (found != LUA_TFUNCTION && found != LUA_TTABLE) {
     entry.Raise(LuaError(fmt::format("no such function {}", name), ""));
   }
   lua_pushvalue(L, -2);
+}
+
+}  // namespace
+
+Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
+  const Anchored entry(*anchor_);
+  PushMethod(entry, name);
   return FinishCall(entry, 1, arguments, result);
+}
+
+void LuaTable::CallMethodWithNumbers(std::string_view name, std::span<const Number> numbers) {
+  const Anchored entry(*anchor_);
+  PushMethod(entry, name);
+  Reserve(entry.L, static_cast<int>(numbers.size()));
+  for (const Number& number : numbers) {
+    if (number.isInteger) {
+      lua_pushinteger(entry.L, number.integer);
+    } else {
+      lua_pushnumber(entry.L, number.real);
+    }
+  }
+  entry.Call(static_cast<int>(numbers.size()) + 1, 0);
 }
 
 Fit LuaTable::FitTo(const Type& type) const {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,39 @@ class ScriptErrors {
 /// Keeps one Lua value from being collected, for the handle that owns it.
 class Anchor;
 
+/// A number that a call takes as it is, with no Value made of it.
+template <class A>
+concept PlainNumber =
+    std::is_floating_point_v<A> ||
+    (std::is_integral_v<A> && !std::is_same_v<A, bool> && !std::is_same_v<A, char> &&
+     !std::is_same_v<A, char8_t> && !std::is_same_v<A, char16_t> && !std::is_same_v<A, char32_t> &&
+     !std::is_same_v<A, wchar_t> && (std::is_signed_v<A> || sizeof(A) < sizeof(int64_t)));
+
+struct Number {
+  bool isInteger;
+  int64_t integer;
+  double real;
+};
+
+template <class A>
+Number NumberOf(A number) {
+  if constexpr (std::is_floating_point_v<A>) {
+    return {false, 0, static_cast<double>(number)};
+  } else {
+    return {true, static_cast<int64_t>(number), 0};
+  }
+}
+
+/// An argument of Invoke as a Value, made in its place rather than moved there.
+template <class A>
+Value ArgumentValue(const A& argument) {
+  if constexpr (!std::is_same_v<A, Value> && Boxable<const A>) {
+    return ValueTraits<std::decay_t<const A>>::Box(argument);
+  } else {
+    return Value(argument);
+  }
+}
+
 class LuaFunction final : public Function {
   OSTREL_CLASS(LuaFunction, Function, "Stagehost.Lua")
 
@@ -61,7 +97,7 @@ class LuaFunction final : public Function {
 
   template <class R = void, class... A>
   R Invoke(const A&... arguments) {
-    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
+    const std::array<Value, sizeof...(A)> values{ArgumentValue(arguments)...};
     Value result = Call(values, TypeOf<R>());
     if constexpr (!std::is_void_v<R>) return result.As<R>();
   }
@@ -104,9 +140,15 @@ class LuaTable final : public Table {
   Value CallMethod(std::string_view name, Args arguments, const Type& result);
   template <class R = void, class... A>
   R Invoke(std::string_view name, const A&... arguments) {
-    const std::array<Value, sizeof...(A)> values{Value(arguments)...};
-    Value result = CallMethod(name, values, TypeOf<R>());
-    if constexpr (!std::is_void_v<R>) return result.As<R>();
+    // Numbers alone, as the frame's calls pass, go onto the stack as they are.
+    if constexpr (std::is_void_v<R> && sizeof...(A) > 0 && (PlainNumber<A> && ...)) {
+      const std::array<Number, sizeof...(A)> numbers{NumberOf(arguments)...};
+      CallMethodWithNumbers(name, numbers);
+    } else {
+      const std::array<Value, sizeof...(A)> values{ArgumentValue(arguments)...};
+      Value result = CallMethod(name, values, TypeOf<R>());
+      if constexpr (!std::is_void_v<R>) return result.As<R>();
+    }
   }
 
   Fit FitTo(const Type& type) const override;
@@ -114,6 +156,7 @@ class LuaTable final : public Table {
 
  private:
   friend class State;
+  void CallMethodWithNumbers(std::string_view name, std::span<const Number> numbers);
   std::unique_ptr<Anchor> anchor_;
 };
 

@@ -87,10 +87,9 @@ void PushNested(lua_State* L, const Value& value, int depth) {
       return lua_pushboolean(L, value.RawBool());
     case Value::Kind::Integer:
     case Value::Kind::Enum:
-      return lua_pushinteger(L, value.RawInteger());
     case Value::Kind::Float:
     case Value::Kind::Double:
-      return lua_pushnumber(L, value.RawReal());
+      return Push(L, value);
     case Value::Kind::Text:
       return PushText(L, value.RawText());
     case Value::Kind::Type:
@@ -314,15 +313,7 @@ Fit FitNested(lua_State* L, int index, const Type& type, int depth) {
 
 }  // namespace
 
-void Push(lua_State* L, const Value& value) {
-  if (value.GetKind() == Value::Kind::Float) return lua_pushnumber(L, value.RawReal());
-  PushNested(L, value, 0);
-}
-
-void PushAll(lua_State* L, Args values) {
-  if (values.size() > kSlotsPerLevel) Reserve(L, Truncate<int>(static_cast<double>(values.size())));
-  for (const Value& value : values) Push(L, value);
-}
+void PushOther(lua_State* L, const Value& value) { PushNested(L, value, 0); }
 
 Value ValueAt(lua_State* L, int index) {
   switch (lua_type(L, index)) {
@@ -353,11 +344,8 @@ std::vector<Value> ValuesFrom(lua_State* L, int first) {
   return values;
 }
 
-Value Read(lua_State* L, int index, const Type& type) {
-  // Numbers, the commonest arguments, are made in their final form at once.
-  if (type.Kind() == TypeKind::Float && lua_type(L, index) == LUA_TNUMBER) {
-    return Value::OfReal(type, static_cast<float>(lua_tonumber(L, index)));
-  }
+Value ReadOther(lua_State* L, int index, const Type& type) {
+  // Integers, as common, are made in their final form at once too.
   if ((type.Kind() == TypeKind::Integer || type.Kind() == TypeKind::Enum) &&
       lua_isinteger(L, index)) {
     const lua_Integer whole = lua_tointeger(L, index);
@@ -373,6 +361,8 @@ Fit FitAt(lua_State* L, int index, const Type& type) {
     if (lua_isinteger(L, index)) return Fit::Loose;
     return lua_type(L, index) == LUA_TNUMBER ? Fit::Good : Fit::No;
   }
+  // Overloads that differ in a number or a text are common, and a number is never a text.
+  if (type.Kind() == TypeKind::Text && lua_type(L, index) == LUA_TNUMBER) return Fit::No;
   return FitNested(L, index, type, 0);
 }
 

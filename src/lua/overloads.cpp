@@ -71,6 +71,8 @@ void Overloads::Add(const Method& method) {
        .required = std::max(0, inputs - static_cast<int>(method.defaults.size())),
        .isVariadic = method.IsVariadic(),
        .hasOutputs = std::ranges::any_of(method.signature.parameters, &Parameter::isOutput)});
+  Candidate& added = candidates_.back();
+  added.isPlain = !added.isVariadic && !added.hasOutputs;
 }
 
 bool Overloads::TakesCount(int count) const {
@@ -82,7 +84,9 @@ int Overloads::Call(Frame& frame) const {
   frame.place = place_;
   const int count = lua_gettop(frame.L);
   Box* box = hasReceivers_ ? TaggedAt<Box>(frame.L, 1) : nullptr;
-  return Choose(frame.L, box, count).Invoke(frame, box, count);
+  // A single candidate is the choice whatever it is given, and its conversions check the rest.
+  const bool isSingle = candidates_.size() == 1 && candidates_.front().TakesCount(count);
+  return (isSingle ? candidates_.front() : Choose(frame.L, box, count)).Invoke(frame, box, count);
 }
 
 const Overloads::Candidate& Overloads::Choose(lua_State* L, const Box* box, int count) const {
@@ -145,7 +149,14 @@ int Overloads::Candidate::Invoke(Frame& frame, Box* box, int count) const {
 
   Arguments arguments(parameters.size() + (isVariadic ? count : 0));
   int index = first;
-  for (const Parameter& parameter : parameters) {
+  if (isPlain && count - first + 1 == inputs) {
+    // Every parameter is given: the usual call, in the shortest loop.
+    for (const Parameter& parameter : parameters) {
+      frame.argument = index - first + 1;
+      arguments.Add([&] { return Read(L, index++, *parameter.type); });
+    }
+  }
+  for (const Parameter& parameter : parameters.subspan(arguments.Size())) {
     frame.argument = index - first + 1;
     if (parameter.isOutput) {
       arguments.Add([] { return Value(); });

@@ -33,6 +33,8 @@ class Overloads {
     int required;
     bool isVariadic;
     bool hasOutputs;
+    /// Neither variadic nor with outputs, so that each parameter takes one argument.
+    bool isPlain = false;
 
     bool TakesCount(int count) const;
     // `box` is the first argument, where that is one.

@@ -8,9 +8,6 @@
 namespace ostrel::lua {
 namespace {
 
-/// What an Entry may use without asking for more.
-constexpr int kEntrySlots = 12;
-
 /// The userdata of a library, such as a file or a socket, while the host holds it.
 class LuaUserdata final : public Object {
   OSTREL_CLASS(LuaUserdata, Object, "Stagehost.Lua")
@@ -62,6 +59,11 @@ std::shared_ptr<State> State::Open() {
   lua_State* L = luaL_newstate();
   if (!L) throw std::bad_alloc();
   *static_cast<State**>(lua_getextraspace(L)) = state.get();
+  // Taken first, their places are among the registry's first, which it keeps in its array.
+  for (KeptName& kept : state->names_) {
+    lua_pushboolean(L, false);
+    kept.reference = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
   state->main_ = state->current_ = L;
   state->self_ = state;
   return state;
@@ -87,8 +89,7 @@ void State::Close() {
   wrappers->Clear();
 }
 
-void State::Leave() {
-  if (--depth_ > 0) return;
+void State::LeaveOutermost() {
   if (crossing_) crossing_ = nullptr;
   nestedErrors_.clear();
   if (isDisposed_) Close();
@@ -179,6 +180,24 @@ void State::ReleaseDropped(lua_State* L) {
   dropped_.clear();
 }
 
+void State::PushName(lua_State* L, std::string_view name) {
+  // Lua interns short strings only, and a longer name is no name that a script calls.
+  constexpr size_t kLongest = 40;
+  const auto address = reinterpret_cast<uintptr_t>(name.data());
+  KeptName& kept = names_[((address >> 4) ^ name.size()) % names_.size()];
+  // The address alone could be a buffer that holds other text by now.
+  if (kept.address == name.data() && kept.text == name) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kept.reference);
+    return;
+  }
+  PushText(L, name);
+  if (name.size() > kLongest) return;
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, LUA_REGISTRYINDEX, kept.reference);
+  kept.address = name.data();
+  kept.text = name;
+}
+
 void State::TakeBack(std::exception_ptr error) {
   while (error && !nestedErrors_.empty()) {
     if (const auto known = std::ranges::find(nestedErrors_, error); known != nestedErrors_.end()) {
@@ -219,34 +238,20 @@ void State::ThrowError(lua_State* L, std::string traceback) {
   throw LuaError(std::move(message), std::move(traceback), std::move(cause));
 }
 
-void Reserve(lua_State* L, int slots) {
-  if (!lua_checkstack(L, slots)) Throw(ErrorKind::Overflow, "Lua stack overflow");
+void ThrowStackOverflow() { Throw(ErrorKind::Overflow, "Lua stack overflow"); }
+
+void Entry::ThrowDisposed() {
+  Throw(ErrorKind::NullReference, "the Lua interpreter has been disposed");
 }
 
-Entry::Entry(State& state) : state(state), L(state.current_) {
-  if (state.isDisposed_) Throw(ErrorKind::NullReference, "the Lua interpreter has been disposed");
-  Reserve(L, kEntrySlots);
-  lua_pushcfunction(L, [](lua_State* L) {
-    luaL_traceback(L, L, nullptr, 1);
-    State::Of(L).traceback_ = TextAt(L, -1);
-    lua_settop(L, 1);
-    return 1;
-  });
-  handler_ = lua_gettop(L);
-  outer_ = std::exchange(State::innermost_, &state);
-  isOutermost_ = state.depth_++ == 0;
+int Entry::TakeTraceback(lua_State* L) {
+  luaL_traceback(L, L, nullptr, 1);
+  State::Of(L).traceback_ = TextAt(L, -1);
+  lua_settop(L, 1);
+  return 1;
 }
 
-Entry::~Entry() {
-  lua_settop(L, handler_ - 1);
-  State::innermost_ = outer_;
-  state.Leave();
-}
-
-void Entry::Call(int arguments, int results) const {
-  if (lua_pcall(L, arguments, results, handler_) == LUA_OK) return;
-  RaiseTop(std::exchange(state.traceback_, {}));
-}
+void Entry::RaiseCalled() const { RaiseTop(std::exchange(state.traceback_, {})); }
 
 void Entry::Count(const LuaError& error) const {
   const std::exception_ptr thrown = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <exception>
 #include <lua.hpp>
 #include <memory>
@@ -59,6 +60,10 @@ class State : public std::enable_shared_from_this<State> {
   static const Anchor* AnchorOf(Object& object);
   void ReleaseDropped(lua_State* L);
 
+  /// Pushes a name to look up. The host calls by the same few names each frame, so the strings of
+  /// recent ones are kept, found again by the address of the text, which spares hashing them.
+  void PushName(lua_State* L, std::string_view name);
+
   /// Leaves the exception on the stack as a Lua error message.
   void PushError(lua_State* L, const std::exception& error, std::string_view place);
   /// Raises the error value on top of the stack as a LuaError.
@@ -79,7 +84,12 @@ class State : public std::enable_shared_from_this<State> {
   Ref<Object> FindOwner(const void* identity, const Type& role);
   void Track(Anchor& anchor, Object& owner, const Type* role);
   void Forget(const Anchor& anchor);
-  void Leave();
+  void Leave() {
+    if (--depth_ > 0) return;
+    if (crossing_ || !nestedErrors_.empty() || isDisposed_) LeaveOutermost();
+  }
+  /// Forgets what the calls have left, and closes the state once it has been disposed.
+  void LeaveOutermost();
   void Close();
   /// Withdraws the count of a nested call's error, when this exception is it or wraps it.
   void TakeBack(std::exception_ptr error);
@@ -92,6 +102,13 @@ class State : public std::enable_shared_from_this<State> {
   int depth_ = 0;
   bool isClosing_ = false;
   std::shared_ptr<State> self_;
+
+  struct KeptName {
+    const char* address = nullptr;
+    std::string text;
+    int reference = LUA_NOREF;
+  };
+  std::array<KeptName, 32> names_;
 
   std::string traceback_;
   // The last exception that went into Lua, so that it is known again when it comes back out.
@@ -107,8 +124,11 @@ class State : public std::enable_shared_from_this<State> {
   std::vector<int> dropped_;
 };
 
+[[noreturn]] void ThrowStackOverflow();
 /// Makes room on the stack, or throws.
-void Reserve(lua_State* L, int slots);
+inline void Reserve(lua_State* L, int slots) {
+  if (!lua_checkstack(L, slots)) ThrowStackOverflow();
+}
 
 inline void PushText(lua_State* L, std::string_view text) {
   lua_pushlstring(L, text.data(), text.size());
@@ -125,12 +145,26 @@ inline std::string_view TextAt(lua_State* L, int index) {
 /// Whatever may run a script or raise a Lua error must go through Call.
 class Entry {
  public:
-  explicit Entry(State& state);
+  // Both are inline, since every call from the host into Lua goes through them.
+  explicit Entry(State& state) : state(state), L(state.current_) {
+    if (state.isDisposed_) ThrowDisposed();
+    Reserve(L, kSlots);
+    lua_pushcfunction(L, &TakeTraceback);
+    handler_ = lua_gettop(L);
+    outer_ = std::exchange(State::innermost_, &state);
+    isOutermost_ = state.depth_++ == 0;
+  }
   Entry(const Entry&) = delete;
-  ~Entry();
+  ~Entry() {
+    lua_settop(L, handler_ - 1);
+    State::innermost_ = outer_;
+    state.Leave();
+  }
 
   /// As lua_call, but protected: an error becomes a LuaError.
-  void Call(int arguments, int results) const;
+  void Call(int arguments, int results) const {
+    if (lua_pcall(L, arguments, results, handler_) != LUA_OK) RaiseCalled();
+  }
 
   // Every LuaError that the host's use of Lua throws goes through these two, so that the ones
   // that reach the host are counted.
@@ -142,6 +176,13 @@ class Entry {
   lua_State* const L;
 
  private:
+  /// What an Entry may use without asking for more.
+  static constexpr int kSlots = 12;
+
+  [[noreturn]] static void ThrowDisposed();
+  [[noreturn]] void RaiseCalled() const;
+  /// The message handler: it keeps the traceback of the error.
+  static int TakeTraceback(lua_State* L);
   /// Counts the LuaError being thrown.
   void Count(const LuaError& error) const;
 

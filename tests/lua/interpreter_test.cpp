@@ -44,6 +44,36 @@ TEST_F(InterpreterTest, RequireAsksTheLoadersInOrderAndNeverTheWorkingDirectory)
     fails("no disk", require, "broken"))");
 }
 
+TEST_F(InterpreterTest, ACallByNameFindsWhatTheNameSaysNow) {
+  const std::string longName(50, 'L');
+  lua->Run("function A() return 'a' end function B() return 'b' end function AB() return 'ab' end");
+  lua->Globals()->Set(longName, lua->Run("return function() return 'long' end").at(0));
+  const Ref<LuaTable> globals = lua->Globals();
+  // One buffer that holds one name after another, as a caller's string may.
+  std::string name = "A";
+  name.reserve(longName.size());
+  for (const auto& [text, result] : std::vector<std::pair<std::string, std::string>>{
+           {"A", "a"}, {"B", "b"}, {"AB", "ab"}, {"A", "a"}, {longName, "long"}, {"B", "b"}}) {
+    name.assign(text);
+    EXPECT_EQ(globals->Invoke<std::string>(name), result) << text;
+  }
+}
+
+TEST_F(InterpreterTest, NumbersPassedByNameKeepTheirKind) {
+  lua->Run(R"(
+    function Take(self, ...) taken = table.pack(...) end
+    function Check(...)
+      local expected = table.pack(...)
+      same(taken.n, expected.n)
+      for i = 1, expected.n do same(taken[i], expected[i]) end
+    end)");
+  const Ref<LuaTable> globals = lua->Globals();
+  globals->Invoke("Take", uint32_t{4294967295}, int64_t{-9007199254740993}, 0.5f, 2.0, int16_t{-7});
+  lua->Run("Check(4294967295, -9007199254740993, 0.5, 2.0, -7)");
+  globals->Invoke("Take", true, 3);
+  lua->Run("Check(true, 3)");
+}
+
 TEST_F(InterpreterTest, TablesHonourMetatables) {
   const auto table = Eval<Ref<LuaTable>>(R"(
     local class = {deep = {er = 5}, Add = function(self, a) return self.own + a end}

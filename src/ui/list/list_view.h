@@ -249,10 +249,23 @@ class LoopListView : public UIBehaviour,
   /// How far `to` lies past `from` toward the list's end.
   float Beyond(float from, float to) const;
   // Where an item starts and ends within the content, counted from the content's start.
-  float StartOf(LoopListViewItem& item) const;
-  float EndOf(LoopListViewItem& item) const;
+  struct Extent {
+    float start;
+    float end;
+  };
+  Extent ExtentOf(LoopListViewItem& item) const;
   void RefreshFrom(int first, Vector3 position, int count);
   void PlaceAt(LoopListViewItem& item, Vector3 position) const;
+  /// Places the item, sizes it with scroll-bar support, and shows it last.
+  void AppendAt(const Weak<LoopListViewItem>& item, Vector3 position);
+  /// How far the content is scrolled from the list's start, and how far it can be.
+  float Scrolled() const;
+  float EndOfScroll();
+  /// Scrolled to the end of a list whose content has the size of all its items.
+  bool IsAtEnd();
+  /// Keeps the content at its end while the items that come into view there turn out larger
+  /// than the sizes that the content had for them.
+  void StayAtEnd();
   void UpdateAllShownItemsPos();
   void CheckIfNeedUpdataItemPos();
   void AdjustPanelPos();

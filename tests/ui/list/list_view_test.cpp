@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include <limits>
 #include <random>
 #include <set>
 
@@ -329,6 +330,62 @@ TEST_F(ListViewTest, HooksGetDataIndexesAndTemplateNamesFromTheTable) {
     assertEqual(list:GetShownItemByIndex(0).UserIntData1, 4)
     list:Bind(nil)
     list:MovePanelToItemIndex(3, 0))");
+}
+
+// The data index of a negative list index is counted back from the data count; where that leaves
+// the range of an int it wraps, so that a data count that makes no sense still gives an index.
+TEST_F(ListViewTest, DataIndexesWrapAtTheEndsOfTheIntegers) {
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  struct Case {
+    int dataCount, index, dataIndex;
+  };
+  MakeList();
+  for (const Case& c :
+       {Case{5, 7, 2}, Case{5, -1, 4}, Case{5, -6, 4}, Case{0, -3, -3}, Case{kLeast, -1, kMost},
+        Case{kLeast, kLeast, 0}, Case{kLeast, kMost, kMost}, Case{-1, kLeast, -2},
+        Case{kMost, -1, kMost - 1}}) {
+    list->SetDataCount(c.dataCount);
+    EXPECT_EQ(list->GetShowedIndex(c.index), c.dataIndex) << c.dataCount << " " << c.index;
+  }
+  // What the table's AddItem gets.
+  RunLua(R"(
+    list.SupportScrollBar = false
+    list:SetCountAndDataCount(-1, -2147483648, true, false, true)
+    list:MovePanelToItemIndex(-1, 0)
+    local first = list:GetShownItemByItemIndex(-1)
+    assertEqual(feed.added[first.node:GetInstanceID()], 2147483647))");
+}
+
+// Rows come into view at their real height, 50 with the gap, where the content had counted 20 for
+// each; the wheel's move past the end of the content stops at the end that it had then.
+class WheelTest : public ListViewTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(OneLongOrTenShort, WheelTest, ::testing::Values(1, 10));
+
+TEST_P(WheelTest, AWheelPastTheEndBringsTheLastRowIntoView) {
+  MakeList();
+  RunLua(R"(
+    feed.onAdd = function(index, node)
+      if index == 999 then node:GetComponent(Host.Stagehost.Image).color = Host.Stagehost.Color(1, 0, 0, 1) end
+    end
+    list:InitListView(1000, false, nil, nil))");
+  Step();
+  std::string wheel;
+  for (int i = 0; i < GetParam(); ++i)
+    wheel += fmt::format("wheel 320,240 {}\n", -2000 / GetParam());
+  Replay(wheel);
+  Step(2);
+  // The last row at the bottom of the view, and the row before it above the gap (pictures count
+  // rows from the bottom).
+  const Picture shown = Picture::OfScreen();
+  EXPECT_THAT(shown.At(320, 45), IsColor("#FF0000", 2));
+  EXPECT_THAT(shown.At(320, 95), IsColor("#3380FF", 2));
+  EXPECT_EQ(Shown().back(), 999);
+  EXPECT_EQ(list->GetItemCornerPosInViewPort(list->GetShownItemByItemIndex(999),
+                                             ItemCornerEnum::LeftBottom)
+                .y,
+            -400);
 }
 
 TEST_F(ListViewTest, WhatAHookAsksForWaitsUntilTheRunningUpdateHasEnded) {
