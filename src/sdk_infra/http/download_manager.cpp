@@ -132,7 +132,8 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     }
     file.Seek(counted);
     const std::optional<int64_t> announced = response.ContentLength();
-    base::files::CheckRoomFor(bean.localPath, bean.size > 0 ? bean.size - counted : announced.value_or(0));
+    base::files::CheckRoomFor(bean.localPath,
+                              bean.size > 0 ? bean.size - counted : announced.value_or(0));
 
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
