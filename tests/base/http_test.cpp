@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/crypto.h"
+#include "base/files.h"
 #include "base/workers.h"
 #include "expect_error.h"
 #include "kit/http_test_server.h"

@@ -101,7 +101,8 @@ TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
   server.Inject("/silent", {.stall = server.NewGate()});
   server.Inject("/trickle", {.trickle = 0.05});
   server.Inject("/late", {.stallAfter = 100, .trickle = 0.05});
-  Downloader::Instance().SetTimeout(200);
+  Downloader::Instance().mTimeout = 200;
+  EXPECT_EQ(Downloader::Instance().mTimeout, 200);
   Downloader::Instance().SetMinSpeed(1000, 200);
   Downloader::Instance().SetRetryCount(1);
   const double start = MonotonicSeconds();

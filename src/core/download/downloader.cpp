@@ -203,11 +203,18 @@ void Downloader::Stop() {
 
 bool Downloader::IsIdle() const { return mTasks.Count() == 0 && !mRunningTask; }
 
-void Downloader::SetTimeout(int milliseconds) {
-  HttpBounds bounds = limits_->bounds.Get();
-  bounds.response = bounds.stall = std::max(milliseconds, 0) / 1000.0;
-  limits_->bounds.Set(bounds);
+Downloader::TimeoutField::operator int() const {
+  return static_cast<int>(limits_.bounds.Get().response * 1000);
 }
+
+Downloader::TimeoutField& Downloader::TimeoutField::operator=(int milliseconds) {
+  HttpBounds bounds = limits_.bounds.Get();
+  bounds.response = bounds.stall = std::max(milliseconds, 0) / 1000.0;
+  limits_.bounds.Set(bounds);
+  return *this;
+}
+
+void Downloader::SetTimeout(int milliseconds) { mTimeout = milliseconds; }
 
 void Downloader::SetMinSpeed(int bytesPerSecond, int milliseconds) {
   HttpBounds bounds = limits_->bounds.Get();

@@ -65,6 +65,17 @@ class Downloader : public Object {
 
   /// Attempts for each file, the first included.
   std::atomic<int>& mRetryCount = limits_->retryCount;
+  /// In milliseconds, for the answer and for each pause of its body: a view of the bounds that
+  /// SetTimeout sets, for requests created afterwards.
+  class TimeoutField {
+   public:
+    explicit TimeoutField(Limits& limits) : limits_(limits) {}
+    operator int() const;
+    TimeoutField& operator=(int milliseconds);
+
+   private:
+    Limits& limits_;
+  } mTimeout{*limits_};
 
   Downloader(int retryCount, int maxThreadSize);
 
