@@ -1,7 +1,6 @@
 #include "sdk/tovin_core.h"
 
 #include "base/number.h"
-#include "engine/device/preferences.h"
 #include "engine/scene/console.h"
 #include "host/launcher.h"
 #include "sdk/channels/android_channel.h"
@@ -25,12 +24,9 @@ namespace {
 
 /// Until a language is chosen, the SDK speaks the one that the game launches in, as its launch
 /// record names it, rather than the device's: its first toast lies over the game's first screen.
-/// It is stored as the game's own SetLanguage stores it.
 void TakeTheGamesLanguage() {
-  if (Preferences::HasKey(TovinLocalizationManager::CACHE_LANGUAGE)) return;
-  const auto record = host::Launcher::GetConfigration<ui::LocalizationConfigration>();
-  if (record && TovinLangCode::IsValid(record->usedLang, true)) {
-    TovinLocalizationManager::SetLanguage(record->usedLang);
+  if (const auto record = host::Launcher::GetConfigration<ui::LocalizationConfigration>()) {
+    TovinLocalizationManager::SetLaunchLanguage(record->usedLang);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sdk_infra/text/localization.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/text.h"
 #include "engine/assets/asset.h"
@@ -15,6 +16,16 @@ namespace ostrel::sdk_infra {
 namespace {
 
 constexpr const char* kTablePath = "TovinSDK/Localization/Localization";
+
+struct LaunchLanguage {
+  std::mutex lock;
+  std::string code;
+};
+
+LaunchLanguage& launchLanguage() {
+  static auto& language = *new LaunchLanguage;
+  return language;
+}
 
 TextMap<std::string>& localizationTexts() {
   static auto& texts = *new TextMap<std::string>;
@@ -67,7 +78,17 @@ std::string TovinLocalizationManager::GetLocalText(std::string_view key) {
 }
 
 std::string TovinLocalizationManager::GetLanguage() {
-  return Preferences::GetString(CACHE_LANGUAGE, TovinLangCode::GetSystemLanguage());
+  if (Preferences::HasKey(CACHE_LANGUAGE)) return Preferences::GetString(CACHE_LANGUAGE);
+  LaunchLanguage& launch = launchLanguage();
+  const std::lock_guard lock(launch.lock);
+  return launch.code.empty() ? TovinLangCode::GetSystemLanguage() : launch.code;
+}
+
+void TovinLocalizationManager::SetLaunchLanguage(std::string_view language) {
+  if (!TovinLangCode::IsValid(language, true)) return;
+  LaunchLanguage& launch = launchLanguage();
+  const std::lock_guard lock(launch.lock);
+  launch.code = language;
 }
 
 void TovinLocalizationManager::SetLanguage(std::string_view language) {

@@ -56,8 +56,12 @@ class TovinLocalizationManager final : public Behaviour {
 
   /// The key itself when the table lacks it.
   static std::string GetLocalText(std::string_view key);
-  /// The stored choice, or else that of the device.
+  /// The stored choice, or else the launch language, or else that of the device.
   static std::string GetLanguage();
+  /// The language that the game launches in, which the SDK speaks until one is chosen. It is kept
+  /// in memory only, so that a guess never passes for the player's choice; an invalid code is
+  /// ignored.
+  static void SetLaunchLanguage(std::string_view language);
   /// A code that is not valid is ignored.
   static void SetLanguage(std::string_view language);
   static void OnUpdateLanguage();

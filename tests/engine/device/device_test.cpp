@@ -222,6 +222,15 @@ TEST_F(DeviceTest, AScriptBoundsItsRequestBeforeItSendsIt) {
     assertEqual(#whole.data, 2000)
     local sent = WebRequest.Get(root .. "/whole")
     assert(not pcall(function() sent:Send() end))
+    -- A default set from Lua is what a new request takes, and its deadline holds.
+    WebRequest.defaultTimeout = 0.2
+    local bounded = WebRequest(root .. "/silent")
+    WebRequest.defaultTimeout = 0
+    assertEqual(bounded.timeout, 0.2)
+    bounded:Send()
+    waitUntil(function() return bounded.isDone end)
+    assertEqual(bounded.result, WebRequest.Result.ConnectionError)
+    assert(bounded.error:find("timed out", 1, true), bounded.error)
   )");
 }
 

@@ -541,7 +541,8 @@ void PrintTo(const FirstToast& toast, std::ostream* out) {
 class SdkFirstToast : public SdkTest, public testing::WithParamInterface<FirstToast> {};
 
 // On an English device, a game that launches in Chinese gets the SDK's first toast, the warning of
-// the default channel, in Chinese; a language already chosen stays.
+// the default channel, in Chinese; a language already chosen stays. The launch language is no
+// choice: it is not stored, so that a later launch in another language is followed.
 TEST_P(SdkFirstToast, SpeaksTheLanguageThatTheGameLaunchesIn) {
   setenv("LC_ALL", "en_US.UTF-8", 1);
   Spawn(R"({"components": [{"type": "Launcher", "appName": "", "logLevel": "Off",
@@ -554,6 +555,8 @@ TEST_P(SdkFirstToast, SpeaksTheLanguageThatTheGameLaunchesIn) {
   Step();
   EXPECT_EQ(TextAt("Tips/Text"), GetParam().text);
   EXPECT_EQ(TovinLocalizationManager::GetLanguage(), GetParam().language);
+  EXPECT_EQ(Preferences::HasKey(TovinLocalizationManager::CACHE_LANGUAGE),
+            GetParam().stored != nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -69,7 +69,7 @@ end
 
 -- The texts that carry a LanguageId, those of the launch scene too, which woke before this script
 -- ran: setting the hook reaches them at once, and setting it again brings the new language. The
--- SDK's panels follow its own language, which starts as the device's.
+-- SDK's panels follow its own language, which starts as the one that the game launches in.
 local function FollowLanguage()
   Host.LanguageTextUtils.ON_AWAKE = function(id) return Texts.Find(id) end
   Tour.CallSdk("SetLanguage", Texts.language)
