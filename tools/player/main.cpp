@@ -21,6 +21,10 @@ namespace ostrel::player {
 namespace {
 
 std::optional<InputReplay> replay;
+/// Set by SIGINT and SIGTERM, which quit the run as the game's own quit does.
+volatile std::sig_atomic_t signalled = 0;
+/// A failed replay has said where it stopped.
+bool replayFailed = false;
 /// What made the run fail, apart from the launch and the scripts.
 std::vector<std::string> failures;
 
@@ -106,19 +110,27 @@ void StartReplay(const std::string& file) {
     } catch (const std::exception& error) {
       Console::LogException(error);
       failures.push_back("the input replay failed: " + std::string(error.what()));
+      replayFailed = true;
       Application::Quit();
     }
   });
 }
 
 /// A replay that --frames cut short is a failed run. A quit, asked for by the replay, by the game
-/// or by a signal, ends it as the one who asked wanted.
+/// or by a signal, ends it as the one who asked wanted; what the replay then did not play is said,
+/// since a picture that it would have taken is missing.
 void CheckReplayEnded(const Options& options) {
-  if (!replay || replay->IsDone() || Application::IsQuitRequested()) return;
-  failures.push_back(
-      fmt::format("the input replay did not reach its end: --frames {} ended the run "
-                  "at {}",
-                  options.frames.value_or(0), replay->Position()));
+  if (!replay || replay->IsDone() || replay->HasQuit() || replayFailed) return;
+  if (!Application::IsQuitRequested()) {
+    failures.push_back(
+        fmt::format("the input replay did not reach its end: --frames {} ended the "
+                    "run at {}",
+                    options.frames.value_or(0), replay->Position()));
+    return;
+  }
+  std::fprintf(stderr, "ostrel-player: the input replay did not reach its end: %s at %s\n",
+               signalled ? "a signal ended the run" : "the game quit by itself",
+               replay->Position().c_str());
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
@@ -142,7 +154,12 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 }
 
 void Play(const Options& options) {
-  for (const int number : {SIGINT, SIGTERM}) std::signal(number, [](int) { Application::Quit(); });
+  for (const int number : {SIGINT, SIGTERM}) {
+    std::signal(number, [](int) {
+      signalled = 1;
+      Application::Quit();
+    });
+  }
   app::RegisterTypes();
   // They outlast the engine, whose quit list may still call on them.
   std::optional<standin::Servers> servers;

@@ -163,7 +163,10 @@ class InputReplay::Parser {
       Do([file = path::Combine(Application::GetPersistentDataPath(), Word()),
           &pictures = replay_.pictures_] { pictures.push_back(file); });
     } else if (command == "quit") {
-      Do(&Application::Quit);
+      Do([&quitted = replay_.hasQuit_] {
+        quitted = true;
+        Application::Quit();
+      });
     } else {
       return false;
     }

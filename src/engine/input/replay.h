@@ -29,6 +29,8 @@ class InputReplay {
   /// Where a replay that is not done stands, as "NAME:LINE: COMMAND", with why that waits.
   std::string Position() const;
   const std::string& GetName() const { return name_; }
+  /// Whether its own `quit` has been played, after which the rest of it is not wanted.
+  bool HasQuit() const { return hasQuit_; }
 
  private:
   struct Action {
@@ -49,6 +51,7 @@ class InputReplay {
   std::string why_;
   std::vector<std::string> pictures_;
   std::exception_ptr failure_;
+  bool hasQuit_ = false;
 };
 
 }  // namespace ostrel::engine

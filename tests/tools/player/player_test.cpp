@@ -333,7 +333,19 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
     kit::ChildProcess player(words);
     EXPECT_EQ(player.Wait(), status) << replay << player.Errors();
     EXPECT_THAT(player.Errors(), HasSubstr(said)) << replay;
+    if (status == 0) {
+      EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("did not reach its end"))) << replay;
+    }
   }
+
+  // The game's own quit ends the run as the game wants, and the lines left unplayed are named.
+  UseScript("Host.Stagehost.Application.Quit()\n");
+  kit::ChildProcess quitting(
+      Command({"--stand-in", "--input", data.Write("input", "wait 1000\nscreenshot late.png\n")}));
+  EXPECT_EQ(quitting.Wait(), 0) << quitting.Errors();
+  EXPECT_THAT(quitting.Errors(), HasSubstr("ostrel-player: the input replay did not reach its end: "
+                                           "the game quit by itself at " +
+                                           input + ":1: wait 1000\n"));
 }
 
 TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
@@ -343,6 +355,9 @@ TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
   while (player.IsRunning() && !files::Exists(data.Path("up.png"))) std::this_thread::yield();
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(), 0) << player.Errors();
+  EXPECT_THAT(player.Errors(), HasSubstr("ostrel-player: the input replay did not reach its end: a "
+                                         "signal ended the run at " +
+                                         data.Path("input") + ":2: wait 100000000\n"));
 }
 
 }  // namespace
