@@ -116,21 +116,26 @@ void StartReplay(const std::string& file) {
   });
 }
 
-/// A replay that --frames cut short is a failed run. A quit, asked for by the replay, by the game
-/// or by a signal, ends it as the one who asked wanted; what the replay then did not play is said,
-/// since a picture that it would have taken is missing.
+/// A replay that did not reach its end is a failed run, whether --frames cut it short or the game
+/// quit by itself before it, unless the replay asked for the quit. A signal ends the run as its
+/// sender wanted; what the replay then did not play is said, since a picture that it would have
+/// taken is missing.
 void CheckReplayEnded(const Options& options) {
   if (!replay || replay->IsDone() || replay->HasQuit() || replayFailed) return;
-  if (!Application::IsQuitRequested()) {
-    failures.push_back(
-        fmt::format("the input replay did not reach its end: --frames {} ended the "
-                    "run at {}",
-                    options.frames.value_or(0), replay->Position()));
+  const std::string position = replay->Position();
+  if (signalled) {
+    std::fprintf(stderr,
+                 "ostrel-player: the input replay did not reach its end: a signal ended the run "
+                 "at %s\n",
+                 position.c_str());
     return;
   }
-  std::fprintf(stderr, "ostrel-player: the input replay did not reach its end: %s at %s\n",
-               signalled ? "a signal ended the run" : "the game quit by itself",
-               replay->Position().c_str());
+  failures.push_back(fmt::format(
+      "the input replay did not reach its end: {} at {}",
+      Application::IsQuitRequested() ? "the game quit by itself"
+                                     : fmt::format("--frames {} ended the run",
+                                                   options.frames.value_or(0)),
+      position));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.

@@ -338,11 +338,11 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
     }
   }
 
-  // The game's own quit ends the run as the game wants, and the lines left unplayed are named.
+  // A game that quits by itself before the replay's end fails the run too, naming what was left.
   UseScript("Host.Stagehost.Application.Quit()\n");
   kit::ChildProcess quitting(
       Command({"--stand-in", "--input", data.Write("input", "wait 1000\nscreenshot late.png\n")}));
-  EXPECT_EQ(quitting.Wait(), 0) << quitting.Errors();
+  EXPECT_EQ(quitting.Wait(), 1) << quitting.Errors();
   EXPECT_THAT(quitting.Errors(), HasSubstr("ostrel-player: the input replay did not reach its end: "
                                            "the game quit by itself at " +
                                            input + ":1: wait 1000\n"));
