@@ -28,6 +28,46 @@ TEST(PatchList, GrowsEvenly) {
   bench::Compare("20,000 list lines over 2,000", 15, ParseAndCompare(20000), ParseAndCompare(2000));
 }
 
+/// The longest frame of a query of the main flow, whose list has that many lines.
+class PatchQuery : public SdkFixture {
+ protected:
+  double LongestFrame(int lines);
+};
+
+double PatchQuery::LongestFrame(int lines) {
+  SdkLog::EnableLog(false);
+  const kit::TempFolder cdn;
+  std::string list;
+  for (int line = 0; line < lines; ++line) list += fmt::format("{:032}|dir/{}|64\n", line, line);
+  ZipWriter zip;
+  zip.Add("listsetting", list);
+  cdn.Write("listsetting/7/listsetting.zip", zip.Finish());
+  list = {};
+  server.ServeFolder("/cdn", cdn.Path());
+  server.Serve("/update", fmt::format(R"({{"status":1,"msg":"","data":{{"force_update_version":"",
+      "hot_update_url":["{}"],"hot_update_list":[{{"main":"","sub":7}}]}}}})",
+                                      server.Url("/cdn")));
+  const Ref<AssetsUpdateHandler> updates = New<AssetsUpdateHandler>();
+  results->all.clear();
+  double start = MonotonicSeconds();
+  updates->GetHotUpdateInfo2(server.Url("/update"));
+  double longest = MonotonicSeconds() - start;
+  while (results->all.empty() || results->all.back().first != 1001) {
+    start = MonotonicSeconds();
+    Step();
+    longest = std::max(longest, MonotonicSeconds() - start);
+  }
+  return longest;
+}
+
+TEST_F(PatchQuery, KeepsItsFramesShortWhateverTheLines) {
+  const double few = LongestFrame(1000);
+  bench::Report("longest frame of a query of a list at its 100,000-line bound over that of 1,000",
+                LongestFrame(100000) / few, 20);
+  bench::Report("longest frame of a query of a refused 1,000,000-line list over that of 1,000",
+                LongestFrame(1000000) / few, 20);
+}
+
 class ZipUnpack : public SdkFixture {
  protected:
   double LongestFrame(int entries);

@@ -47,7 +47,7 @@ void GamePatchSDK::OnList(const ContentSource& source, const std::string& file) 
   LIST_FILE_MODIFY |= patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, file);
   patch_records::RememberAppVersion();
 
-  std::string text = ReadList(file, "list.setting").value_or("");
+  std::string text = ReadDownloadedList(file, "list.setting").value_or("");
   requireDownloadBeans = GetNeedDownloadPatch(
       ParseList(text, ListFormat::Prefixed, PatchFolder::Path(), source.GetGameResUrl()));
   hotVer_ = source.GetHotVer();

@@ -82,7 +82,7 @@ void GameZipSDK::OnList(const std::string& file) {
 }
 
 std::optional<GameZipSDK::Beans> GameZipSDK::ParseListSetting() const {
-  const OptionalText text = ReadList(ListPath(), "list.setting");
+  const OptionalText text = ReadDownloadedList(ListPath(), "list.setting");
   if (!text) return std::nullopt;
   return ParseList(*text, ListFormat::Prefixed, PatchFolder::Path(), source_.GetGameResUrl());
 }
