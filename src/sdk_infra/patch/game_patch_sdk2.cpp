@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "base/files.h"
-#include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
@@ -63,8 +62,6 @@ struct GamePatchSDK2::Survey {
 
   // What the worker finds.
   std::shared_ptr<Plan> plan = {};
-  /// Why the list is refused.
-  OptionalText refusal = {};
   PatchList backup = {};
   /// The marks of needed files, and the backup without its needed files when it held any: both
   /// would vouch for their partial successors.
@@ -171,18 +168,16 @@ void GamePatchSDK2::CompareWithPacked(const ContentSource& source) {
 // The list may be large: it is read, parsed and compared on a worker, which co-owns the survey.
 void GamePatchSDK2::StartSurvey(std::shared_ptr<Survey> survey) {
   survey->backupRevision = backupRevision_;
-  Workers::Run([survey = std::move(survey)] {
-    try {
-      survey->Run();
-    } catch (const std::exception& error) {
-      survey->refusal = fmt::format("listsetting refused: {}", error.what());
-    }
-    MainThread::Post([survey] { GetInstance().Adopt(survey); });
-  });
+  WorkThenAnswer(
+      [survey] {
+        survey->Run();
+        return survey;
+      },
+      [this](const std::shared_ptr<Survey>& done) { Adopt(done); },
+      [this](const std::string& error) { RefuseList("listsetting refused: " + error); });
 }
 
 void GamePatchSDK2::Adopt(const std::shared_ptr<Survey>& survey) {
-  if (survey->refusal) return RefuseList(*survey->refusal);
   // What the worker read of the backup has been replaced since: it looks again.
   if (survey->backupRevision != backupRevision_) {
     return StartSurvey(std::make_shared<Survey>(

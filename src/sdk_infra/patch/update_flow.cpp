@@ -195,10 +195,7 @@ void PatchFlow<Listener>::Query(
     choose(data);
     return true;
   };
-  const auto failList = [this](const std::string& error) {
-    SdkLog::w("OnDownloadListSettingFail: 下载补丁配置文件失败");
-    Notify(&Listener::OnGetGamePatchDownloadListFail, error);
-  };
+  const auto failList = [this](const std::string& error) { FailList(error); };
   const auto fetchList = [=, this] {
     if (!source_.IsInit()) {
       SdkLog::w("cur version is not have hot update");
@@ -245,6 +242,12 @@ template <class Listener>
 void PatchFlow<Listener>::FailInfo(const std::string& msg) {
   SdkLog::w(msg);
   Notify(&Listener::OnGetGamePatchInfoFail, msg);
+}
+
+template <class Listener>
+void PatchFlow<Listener>::FailList(const std::string& error) {
+  SdkLog::w("OnDownloadListSettingFail: 下载补丁配置文件失败");
+  Notify(&Listener::OnGetGamePatchDownloadListFail, error);
 }
 
 template <class Listener>

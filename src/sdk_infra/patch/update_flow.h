@@ -2,15 +2,38 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/text.h"
+#include "base/workers.h"
 
 // What the three update flows have in common. Main thread only.
 namespace ostrel::sdk_infra {
+
+/// Runs `work` on a worker, and then `then` with its result on the main thread, or `fail` with the
+/// text of the error that it raised. The work co-owns what it captures, reads and writes only
+/// files and the preferences, and touches neither Lua nor the scene: it is how a flow reads and
+/// compares a list that may be large.
+template <class Work, class Then, class Fail>
+void WorkThenAnswer(Work work, Then then, Fail fail) {
+  Workers::Run([work = std::move(work), then = std::move(then), fail = std::move(fail)] {
+    using Result = decltype(work());
+    const auto result = std::make_shared<std::optional<Result>>();
+    std::string error;
+    try {
+      result->emplace(work());
+    } catch (const std::exception& raised) {
+      error = raised.what();
+    }
+    MainThread::Post([result, error, then, fail] { *result ? then(**result) : fail(error); });
+  });
+}
 
 /// Passes a flow's events to each listener once, in the order set. Listeners outlive the flow.
 template <class Listener>
@@ -113,6 +136,7 @@ class PatchFlow : public FlowListeners<Listener> {
   /// Tells of a job's success, or of its failure when `record` raises an error.
   bool Conclude(const std::function<void()>& record);
   void FailInfo(const std::string& msg);
+  void FailList(const std::string& error);
   void FailDownload(const std::string& msg);
 
   ContentSource source_;

@@ -26,6 +26,7 @@
 namespace ostrel::sdk_infra {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -303,9 +304,9 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
   }
 }
 
-// The list, the backup and the app's own list are read, parsed and compared by a worker, whose
-// log lines tell where it ran; the result is the same.
-TEST_F(Patch, WorksOutItsListOffTheMainThread) {
+// Each flow reads, parses and compares its lists on a worker, whose log lines tell where it ran;
+// the results are the same.
+TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
   std::mutex lock;
   std::vector<std::pair<std::string, bool>> lines;
   const int listener = Console::AddListener([&](Console::Level, std::string_view message) {
@@ -313,21 +314,29 @@ TEST_F(Patch, WorksOutItsListOffTheMainThread) {
     lines.emplace_back(message, MainThread::IsCurrent());
   });
   const ScopeExit remove([&] { Console::RemoveListener(listener); });
+  const Files listed{{"a", "1"}, {"b", "22"}};
   gameFolder.Write("Packed/listsetting", ListOf({{"packed", "p"}}));
-  cdn.Write(
-      "listsetting/7/listsetting.zip",
-      ZipOf({{"listsetting", ListOf({{"a", "1"}, {"b", "22"}, {"packed", "p"}}) + "m|bad|x\n"}}));
+  cdn.Write("listsetting/7/listsetting.zip",
+            ZipOf({{"listsetting", ListOf(listed) + ListOf({{"packed", "p"}}) + "m|bad|x\n"}}));
   server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
   EXPECT_EQ(Query(), Needs(3));
+  PublishGameRes("7", listed);
+  cdn.Write("1.0.0/7/GameRes/list.settings", ListOf(listed, "x|") + "x|m|bad|x\n");
+  updates->GetHotUpdateInfo(server.Url("/update"));
+  EXPECT_EQ(Next(), Needs(3));
+  updates->GetGameResUpdataInfo(server.Url("/update"), "7");
+  EXPECT_EQ(Next(), Needs(3, 1801));
 
   const std::lock_guard held(lock);
-  const auto onMain = [&](std::string_view text) {
-    const auto line = std::ranges::find_if(
-        lines, [&](auto& line) { return line.first.find(text) != std::string::npos; });
-    return line == lines.end() ? std::optional<bool>() : line->second;
+  const auto where = [&](std::string_view text) {
+    std::vector<bool> onMain;
+    for (const auto& [line, isMain] : lines) {
+      if (line.find(text) != std::string::npos) onMain.push_back(isMain);
+    }
+    return onMain;
   };
-  EXPECT_EQ(onMain("list.settings 解析出错: m|bad|x"), false);
-  EXPECT_EQ(onMain("list-setting-backup is not exist"), false);
+  EXPECT_THAT(where("list.settings 解析出错: "), ElementsAre(false, false, false));
+  EXPECT_THAT(where("list-setting-backup is not exist"), ElementsAre(false));
 }
 
 // What a query keeps, and what a failed job leaves, is near the list's own size, however many of
@@ -444,8 +453,9 @@ TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
   EXPECT_THAT(Preferences::GetString("decompressed_files"), EndsWith("|res.ZIP"));
 
   files::Write(PatchFolder::Path() + "junk.zip", "no archive");
+  // The list is read on a worker, so the answers come in later frames.
   updates->StartDownloadGameRes();
-  EXPECT_EQ(results->all.back().first, 2103);
+  EXPECT_TRUE(StepUntil([&] { return results->all.back().first == 2103; }));
   updates->ClearCache2();
   EXPECT_FALSE(files::FolderExists(PatchFolder::Path()));
   seen = results->all.size();
