@@ -30,7 +30,9 @@ struct DBUtl {
   static void delete_(const std::string& key) { Preferences::DeleteKey(key); }
 };
 
-std::string BackupPath() { return PatchFolder::Path() + "list-setting-backup"; }
+constexpr const char* kBackupName = "list-setting-backup";
+
+std::string BackupPath() { return PatchFolder::Path() + kBackupName; }
 
 PatchList ParseText(std::string text, const std::string& folder = PatchFolder::Path()) {
   return PatchList(std::move(text), ListFormat::Plain, folder);
@@ -72,7 +74,7 @@ struct GamePatchSDK2::Survey {
     std::string text = ReadList(folder + "listsetting").value_or("");
     CheckListLines(text);
     plan = std::make_shared<Plan>(Plan{hotVer, baseCdn, ParseText(std::move(text), folder)});
-    backup = ParseText(ReadList(folder + "list-setting-backup").value_or(""), folder);
+    backup = ParseText(ReadList(folder + kBackupName).value_or(""), folder);
     const PatchList packed = ParseText(packedList, folder);
     FindNeeded(packed, Preferences::HaveTexts(NamesOf(plan->web)));
   }
@@ -196,15 +198,17 @@ void GamePatchSDK2::Adopt(const std::shared_ptr<Survey>& survey) {
   });
 
   plan_ = survey->plan;
-  if (plan_->needed.empty() && !isDowning) DeleteDropped(*plan_, survey->backup);
+  if (plan_->needed.empty() && !isDowning) {
+    DeleteDropped(*plan_, plan_.get(), survey->backup, PatchFolder::Path());
+  }
   Notify(&Events::OnGetGamePatchInfoSuc, PatchFolder::Path(), plan_->totalSize);
 }
 
-void GamePatchSDK2::DeleteDropped(const Plan& plan, const PatchList& backup) const {
-  const std::string folder = PatchFolder::Path();
+void GamePatchSDK2::DeleteDropped(const Plan& plan, const Plan* newest, const PatchList& backup,
+                                  const std::string& folder) {
   for (const PatchList::Line& line : backup.Lines()) {
     // The newest query may count on a file that this one drops.
-    if (plan.web.Contains(line.name) || (plan_ && plan_->web.Contains(line.name))) continue;
+    if (plan.web.Contains(line.name) || (newest && newest->web.Contains(line.name))) continue;
     Guarded([&] { files::Delete(PatchList::BeanOf(line, folder).localPath); });
   }
 }
@@ -236,17 +240,26 @@ void GamePatchSDK2::StartHotUpdate() {
   if (!TovinNetwork::Instance()->MultiDownload(task)) onError(TovinNetwork::kBusyText);
 }
 
+// The backup and the files that the patch drops may be as large as the list: a worker records
+// them, in the order that a kill must find.
 void GamePatchSDK2::Install(const std::shared_ptr<const Plan>& plan) {
-  isDowning = false;
   ++backupRevision_;
-  const auto record = [&] {
-    patch_records::SaveHotVersion(plan->hotVer);
-    DeleteDropped(*plan, ParseText(ReadList(BackupPath()).value_or("")));
-    files::ReplaceAtomically(BackupPath(), plan->web.Text());
+  const auto record = [plan, newest = plan_, folder = PatchFolder::Path()] {
+    return FaultOf([&] {
+      patch_records::SaveHotVersion(plan->hotVer);
+      DeleteDropped(*plan, newest.get(),
+                    ParseText(ReadList(folder + kBackupName).value_or(""), folder), folder);
+      files::ReplaceAtomically(folder + kBackupName, plan->web.Text());
+    });
   };
-  if (!Conclude(record)) return;
-  Preferences::DeleteKeys(NamesOf(plan->web));
-  if (plan_ == plan) plan_ = nullptr;
+  const auto then = [this, plan](const OptionalText& fault) {
+    ++backupRevision_;
+    isDowning = false;
+    if (!Concluded(fault)) return;
+    Preferences::DeleteKeys(NamesOf(plan->web));
+    if (plan_ == plan) plan_ = nullptr;
+  };
+  WorkThenAnswer(record, then, [then](const std::string& error) { then(error); });
 }
 
 }  // namespace ostrel::sdk_infra

@@ -41,7 +41,9 @@ class GamePatchSDK2 final : public PatchFlow<GamePatchListener2> {
   void Adopt(const std::shared_ptr<Survey>& survey);
   void RefuseList(std::string_view why);
   void Install(const std::shared_ptr<const Plan>& plan);
-  void DeleteDropped(const Plan& plan, const PatchList& backup) const;
+  /// Any thread.
+  static void DeleteDropped(const Plan& plan, const Plan* newest, const PatchList& backup,
+                            const std::string& folder);
 
   std::shared_ptr<const Plan> plan_;
   bool isDowning = false;

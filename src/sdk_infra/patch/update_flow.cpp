@@ -51,7 +51,8 @@ void DeletePatchFolder() {
   files::DeleteFolder(PatchFolder::Path());
 }
 
-/// Runs the step, and gives the text of the error that it raises, which is logged.
+}  // namespace
+
 OptionalText FaultOf(const std::function<void()>& step) {
   try {
     step();
@@ -61,8 +62,6 @@ OptionalText FaultOf(const std::function<void()>& step) {
     return error.what();
   }
 }
-
-}  // namespace
 
 bool ContentSource::Init(const Json& servers, std::string version) {
   if (servers.IsNull() || servers.Items().empty()) {
@@ -229,7 +228,12 @@ bool PatchFlow<Listener>::MayStart(bool isAnythingNeeded) {
 
 template <class Listener>
 bool PatchFlow<Listener>::Conclude(const std::function<void()>& record) {
-  if (const OptionalText fault = FaultOf(record)) {
+  return Concluded(FaultOf(record));
+}
+
+template <class Listener>
+bool PatchFlow<Listener>::Concluded(const OptionalText& fault) {
+  if (fault) {
     FailDownload(*fault);
     return false;
   }

@@ -35,6 +35,9 @@ void WorkThenAnswer(Work work, Then then, Fail fail) {
   });
 }
 
+/// Runs the step, and gives the text of the error that it raises, which is logged. Any thread.
+OptionalText FaultOf(const std::function<void()>& step);
+
 /// Passes a flow's events to each listener once, in the order set. Listeners outlive the flow.
 template <class Listener>
 class FlowListeners {
@@ -135,6 +138,8 @@ class PatchFlow : public FlowListeners<Listener> {
   bool MayStart(bool isAnythingNeeded);
   /// Tells of a job's success, or of its failure when `record` raises an error.
   bool Conclude(const std::function<void()>& record);
+  /// The same, for a record made on a worker, which raised the error of that text, if any.
+  bool Concluded(const OptionalText& fault);
   void FailInfo(const std::string& msg);
   void FailList(const std::string& error);
   void FailDownload(const std::string& msg);

@@ -304,8 +304,8 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
   }
 }
 
-// Each flow reads, parses and compares its lists on a worker, whose log lines tell where it ran;
-// the results are the same.
+// Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
+// there too; their log lines tell where they ran, and the results are the same.
 TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
   std::mutex lock;
   std::vector<std::pair<std::string, bool>> lines;
@@ -318,8 +318,12 @@ TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
   gameFolder.Write("Packed/listsetting", ListOf({{"packed", "p"}}));
   cdn.Write("listsetting/7/listsetting.zip",
             ZipOf({{"listsetting", ListOf(listed) + ListOf({{"packed", "p"}}) + "m|bad|x\n"}}));
+  for (const auto& [name, bytes] : listed) cdn.Write(name, bytes);
   server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
   EXPECT_EQ(Query(), Needs(3));
+  // The install too reads the backup, and writes it, on a worker.
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(HotVersion() == "7" && Holds(listed));
   PublishGameRes("7", listed);
   cdn.Write("1.0.0/7/GameRes/list.settings", ListOf(listed, "x|") + "x|m|bad|x\n");
   updates->GetHotUpdateInfo(server.Url("/update"));
@@ -336,7 +340,7 @@ TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
     return onMain;
   };
   EXPECT_THAT(where("list.settings 解析出错: "), ElementsAre(false, false, false));
-  EXPECT_THAT(where("list-setting-backup is not exist"), ElementsAre(false));
+  EXPECT_THAT(where("list-setting-backup is not exist"), ElementsAre(false, false));
 }
 
 // What a query keeps, and what a failed job leaves, is near the list's own size, however many of
