@@ -64,10 +64,7 @@ void GamePatchSDK::OnList(const ContentSource& source, const std::string& file) 
     return found;
   };
   const auto then = [this, hotVer = source.GetHotVer()](const Found& found) {
-    if (found.digest != Preferences::GetString(PatchFolder::LIST_FILE_MD5_TAG)) {
-      Preferences::SetString(PatchFolder::LIST_FILE_MD5_TAG, found.digest);
-      LIST_FILE_MODIFY = true;
-    }
+    LIST_FILE_MODIFY |= patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, found.digest);
     patch_records::RememberAppVersion();
     requireDownloadBeans = found.needed;
     hotVer_ = hotVer;

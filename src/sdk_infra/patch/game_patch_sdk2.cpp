@@ -20,14 +20,13 @@ namespace {
 
 using Events = GamePatchListener2;
 
-/// The completion marks: a finished file's digest, under its bare name.
+/// The completion marks: a finished file's digest, under its bare name. A list's marks are looked
+/// up, and deleted, in one call of the preferences for them all.
 struct DBUtl {
   static void insert(const std::string& key, const std::string& value) {
     Preferences::SetString(key, value);
     Preferences::Save();
   }
-  static std::string query(const std::string& key) { return Preferences::GetString(key); }
-  static void delete_(const std::string& key) { Preferences::DeleteKey(key); }
 };
 
 constexpr const char* kBackupName = "list-setting-backup";
@@ -138,8 +137,22 @@ void GamePatchSDK2::ChooseVersion(const Json& data) {
   }
 }
 
+// The archive may be as large as any download: a worker takes its digest.
 void GamePatchSDK2::UnpackList(const ContentSource& source, const std::string& zip) {
-  if (patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, zip)) Preferences::Save();
+  const auto remember = [this, source, zip](const std::string& digest) {
+    const auto record = [&] {
+      if (patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, digest)) {
+        Preferences::Save();
+      }
+    };
+    if (const OptionalText fault = FaultOf(record)) return FailList(*fault);
+    Unpack(source, zip);
+  };
+  WorkThenAnswer([zip] { return TovinUtils::GetMD5HashFromFile(zip); }, remember,
+                 [this](const std::string& error) { FailList(error); });
+}
+
+void GamePatchSDK2::Unpack(const ContentSource& source, const std::string& zip) {
   const auto onUnpacked = [this, source](const std::string&) { CompareWithPacked(source); };
   const auto onFault = [this](const std::string&) { RefuseList("listsetting.zip unzip failed"); };
   TovinZipHelper::Instance()->UnZipFiles({zip}, false, {}, onUnpacked, onFault,

@@ -36,6 +36,7 @@ class GamePatchSDK2 final : public PatchFlow<GamePatchListener2> {
 
   void ChooseVersion(const Json& data);
   void UnpackList(const ContentSource& source, const std::string& zip);
+  void Unpack(const ContentSource& source, const std::string& zip);
   void CompareWithPacked(const ContentSource& source);
   void StartSurvey(std::shared_ptr<Survey> survey);
   void Adopt(const std::shared_ptr<Survey>& survey);

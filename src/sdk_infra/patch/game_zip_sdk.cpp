@@ -81,9 +81,8 @@ void GameZipSDK::OnList(const std::string& file) {
   };
   const auto then = [this](const Found& found) {
     const auto report = [&] {
-      if (found.digest != Preferences::GetString(PatchFolder::kZipListMd5Key)) {
+      if (patch_records::RememberDigest(PatchFolder::kZipListMd5Key, found.digest)) {
         LIST_FILE_MODIFY = true;
-        Preferences::SetString(PatchFolder::kZipListMd5Key, found.digest);
         // The digest names no archive, and unlike the empty text says that a list has been seen.
         Preferences::SetString(PatchFolder::DECOMPRESSED_FILES_TAG, found.digest);
       }

@@ -151,8 +151,7 @@ void RememberAppVersion() {
   Preferences::Save();
 }
 
-bool RememberDigest(const char* key, const std::string& file) {
-  const std::string digest = TovinUtils::GetMD5HashFromFile(file);
+bool RememberDigest(const char* key, const std::string& digest) {
   if (digest == Preferences::GetString(key)) return false;
   Preferences::SetString(key, digest);
   return true;

@@ -111,8 +111,9 @@ namespace patch_records {
 /// Whether the app's version is another than when a list was last fetched.
 bool IsOfAnotherAppVersion(std::string_view cacheName);
 void RememberAppVersion();
-/// Stores the file's digest under the key, and says whether it differs from the one before.
-bool RememberDigest(const char* key, const std::string& file);
+/// Stores a list's digest under the key, and says whether it differs from the one before. A worker
+/// computes the digest, since a list may be large.
+bool RememberDigest(const char* key, const std::string& digest);
 /// When the store cannot be saved, it keeps the old version and raises an error.
 void SaveHotVersion(const std::string& version);
 
