@@ -1,9 +1,12 @@
+#include "base/clock.h"
 #include "engine/assets/instantiate.h"
 #include "kit/engine_test.h"
 #include "kit/figure.h"
+#include "kit/http_test_server.h"
 #include "kit/sample_blueprint.h"
 #include "pack/bundle_build.h"
 #include "resources/bundles/ab_manager.h"
+#include "resources/caches/network_texture_manager.h"
 #include "resources/resource_loader.h"
 #include "resources/resource_manager.h"
 #include "resources/types.h"
@@ -142,6 +145,38 @@ TEST_F(LoaderBench, ManyWaitForOneColdAsset) {
       [&] {
         round([&] { ResourceManager::Instance().LoadObject("LuaScripts/S1", count, false); });
       });
+}
+
+class RemotePictureBench : public kit::EngineTest {
+ protected:
+  /// Of a load of a remote picture of that many pixels a side, the frame of the call included.
+  double LongestFrame(int side);
+
+  kit::HttpTestServer server;
+};
+
+double RemotePictureBench::LongestFrame(int side) {
+  const std::string path = "/" + std::to_string(side);
+  server.Serve(path, New<Texture2D>(side, side)->EncodeToPNG());
+  bool answered = false;
+  const NetworkTextureManager::Receiver receiver = [&](const Ref<Texture2D>&) { answered = true; };
+  double start = MonotonicSeconds();
+  const std::string name =
+      NetworkTextureManager::LoadRemoteTexture(server.Url(path), 0, 0, false, receiver);
+  double longest = MonotonicSeconds() - start;
+  while (!answered) {
+    start = MonotonicSeconds();
+    Step();
+    longest = std::max(longest, MonotonicSeconds() - start);
+  }
+  NetworkTextureManager::UnLoadRemoteTexture(name, receiver);
+  return longest;
+}
+
+TEST_F(RemotePictureBench, KeepsItsFramesShortWhateverThePicture) {
+  const double small = LongestFrame(64);
+  bench::Report("longest frame of a 4096 x 4096 remote picture over that of 64 x 64",
+                LongestFrame(4096) / small, 20);
 }
 
 }  // namespace

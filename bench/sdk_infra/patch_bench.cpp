@@ -4,6 +4,7 @@
 #include "base/zip.h"
 #include "kit/child_process.h"
 #include "kit/figure.h"
+#include "sdk_infra/http/network.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_list.h"
 #include "sdk_infra/patch/zip_helper.h"
@@ -26,6 +27,72 @@ std::function<void()> ParseAndCompare(int lines) {
 
 TEST(PatchList, GrowsEvenly) {
   bench::Compare("20,000 list lines over 2,000", 15, ParseAndCompare(20000), ParseAndCompare(2000));
+}
+
+/// The longest frame of a flow's query whose list has that many lines, the frame of the call
+/// included; for the zips flow, the longest of its query and of its start.
+class PatchQuery : public SdkFixture {
+ protected:
+  enum class Flow { Main, First, Zips };
+  double LongestFrame(Flow flow, int lines);
+};
+
+double PatchQuery::LongestFrame(Flow flow, int lines) {
+  SdkLog::EnableLog(false);
+  const kit::TempFolder cdn;
+  const char* prefix = flow == Flow::Main ? "" : "x|";
+  std::string list;
+  for (int line = 0; line < lines; ++line) {
+    list += fmt::format("{}{:032}|dir/{}|64\n", prefix, line, line);
+  }
+  if (flow == Flow::Main) {
+    ZipWriter zip;
+    zip.Add("listsetting", list);
+    cdn.Write("listsetting/7/listsetting.zip", zip.Finish());
+  } else {
+    cdn.Write("1.0.0/7/GameRes/list.settings", list);
+  }
+  list = {};
+  server.ServeFolder("/cdn", cdn.Path());
+  server.Serve("/update", fmt::format(R"({{"status":1,"msg":"","data":{{"force_update_version":"",
+      "hot_update_url":["{}"],"hot_update_list":[{{"main":"1.0.0","sub":7}}]}}}})",
+                                      server.Url("/cdn")));
+  const Ref<AssetsUpdateHandler> updates = New<AssetsUpdateHandler>();
+  double longest = 0;
+  const auto measure = [&](const std::function<void()>& call) {
+    results->all.clear();
+    double start = MonotonicSeconds();
+    call();
+    longest = std::max(longest, MonotonicSeconds() - start);
+    while (results->all.empty()) {
+      start = MonotonicSeconds();
+      Step();
+      longest = std::max(longest, MonotonicSeconds() - start);
+    }
+  };
+  const std::string update = server.Url("/update");
+  if (flow == Flow::Main) measure([&] { updates->GetHotUpdateInfo2(update); });
+  if (flow == Flow::First) measure([&] { updates->GetHotUpdateInfo(update); });
+  if (flow == Flow::Zips) {
+    measure([&] { updates->GetGameResUpdataInfo(update, "7"); });
+    measure([&] { updates->StartDownloadGameRes(); });
+    TovinNetwork::Instance()->AbortDownload("done");
+  }
+  return longest;
+}
+
+TEST_F(PatchQuery, KeepsItsFramesShortWhateverTheLines) {
+  for (const auto& [flow, name] : {std::pair(Flow::Main, "main"), std::pair(Flow::First, "first"),
+                                   std::pair(Flow::Zips, "zips")}) {
+    const double few = LongestFrame(flow, 1000);
+    bench::Report(fmt::format("longest frame of the {} flow with a list at its 100,000-line bound "
+                              "over that of 1,000",
+                              name),
+                  LongestFrame(flow, 100000) / few, 20);
+  }
+  bench::Report(
+      "longest frame of the main flow with a refused 1,000,000-line list over that of 1,000",
+      LongestFrame(Flow::Main, 1000000) / LongestFrame(Flow::Main, 1000), 20);
 }
 
 class ZipUnpack : public SdkFixture {

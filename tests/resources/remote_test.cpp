@@ -1,7 +1,10 @@
 #include <filesystem>
+#include <mutex>
 
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/scope_exit.h"
+#include "base/workers.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/game_time.h"
 #include "kit/http_test_server.h"
@@ -174,6 +177,54 @@ TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1].path, "/slow");
+}
+
+// A picture is decoded and resampled on a worker: a size that cannot be made is logged there, and
+// the picture is none, without another attempt.
+TEST_F(RemoteImagesTest, APictureIsDecodedAndResampledOnAWorker) {
+  std::mutex lock;
+  std::vector<std::pair<std::string, bool>> errors;
+  const int listener = Console::AddListener([&](Console::Level level, std::string_view message) {
+    const std::lock_guard held(lock);
+    if (level == Console::Level::Error) errors.emplace_back(message, MainThread::IsCurrent());
+  });
+  const ScopeExit remove([&] { Console::RemoveListener(listener); });
+  Load("/wide", 20000);
+  AwaitAnswers(1);
+  EXPECT_FALSE(got[0]);
+  EXPECT_EQ(server.Requests("/wide").size(), 1u);
+  const std::lock_guard held(lock);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0].first, HasSubstr("cannot have 20000 x 100 pixels"));
+  EXPECT_FALSE(errors[0].second);
+  TakeErrors();
+}
+
+// The served pictures have 200 x 100 pixels: at the bound one loads, one past it fails as bytes
+// that are no picture do, after its retries; a cache file past it is fetched again.
+TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
+  Pictures::RetryTimes = 1;
+  Pictures::MaxPixels = 200 * 100;
+  const std::string name = Load("/at");
+  AwaitAnswers(1);
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0]->GetWidth(), 200);
+  Pictures::UnLoadRemoteTexture(name, receiver);
+
+  Pictures::MaxPixels = 200 * 100 - 1;
+  Load("/past");
+  AwaitAnswers(2);
+  EXPECT_FALSE(got[1]);
+  EXPECT_EQ(server.Requests("/past").size(), 2u);
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre("remote picture " + server.Url("/past") +
+                          " did not load: the bytes are no picture"));
+  Load("/at");
+  AwaitAnswers(3);
+  EXPECT_FALSE(got[2]);
+  EXPECT_EQ(server.Requests("/at").size(), 3u);
+  ExpectError("cannot have 200 x 100 pixels");
+  TakeConsole(Console::Level::Warning);
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {

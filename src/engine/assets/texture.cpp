@@ -14,52 +14,53 @@ namespace ostrel::engine {
 namespace {
 
 constexpr int64_t kLongestSide = 16384;
-constexpr int64_t kMostPixels = 1 << 26;
 
-size_t CheckedArea(int64_t width, int64_t height, ErrorKind fault) {
+size_t CheckedArea(int64_t width, int64_t height, ErrorKind fault,
+                   int64_t mostPixels = PixelImage::kMostPixels) {
   if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide ||
-      width * height > kMostPixels) {
+      width * height > std::min(mostPixels, PixelImage::kMostPixels)) {
     Throw(fault, fmt::format("a picture cannot have {} x {} pixels", width, height));
   }
   return static_cast<size_t>(width * height);
 }
 
-Ref<Texture2D> NewForDecoding(int64_t width, int64_t height) {
-  CheckedArea(width, height, ErrorKind::InvalidData);
-  return New<Texture2D>(static_cast<int>(width), static_cast<int>(height));
+PixelImage NewForDecoding(int64_t width, int64_t height, int64_t mostPixels) {
+  const size_t area = CheckedArea(width, height, ErrorKind::InvalidData, mostPixels);
+  return PixelImage{.width = static_cast<int>(width),
+                    .height = static_cast<int>(height),
+                    .pixels = std::vector<Color32>(area, Color32{0, 0, 0, 0})};
 }
 
 /// Negative, since a file's first row is the top one.
 png_int_32 RowStride(const png_image& image) { return -static_cast<png_int_32>(image.width * 4); }
 
-Ref<Texture2D> DecodePng(std::string_view file) {
+PixelImage DecodePng(std::string_view file, int64_t mostPixels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   const ScopeExit close([&] { png_image_free(&image); });
   if (png_image_begin_read_from_memory(&image, file.data(), file.size())) {
-    Ref<Texture2D> texture = NewForDecoding(image.width, image.height);
+    PixelImage picture = NewForDecoding(image.width, image.height, mostPixels);
     image.format = PNG_FORMAT_RGBA;
     // Without this, 16-bit samples would count as linear and come out brighter.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    if (png_image_finish_read(&image, nullptr, texture->EditPixels().data(), RowStride(image),
-                              nullptr)) {
-      return texture;
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), RowStride(image), nullptr)) {
+      return picture;
     }
   }
   Throw(ErrorKind::InvalidData, fmt::format("bad PNG picture: {}", image.message));
 }
 
-Ref<Texture2D> DecodeJpeg(std::string_view file) {
+PixelImage DecodeJpeg(std::string_view file, int64_t mostPixels) {
   const tjhandle decoder = tjInitDecompress();
   const ScopeExit close([decoder] { tjDestroy(decoder); });
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
   int width = 0, height = 0, sampling = 0, space = 0;
   if (tjDecompressHeader3(decoder, bytes, file.size(), &width, &height, &sampling, &space) == 0) {
-    Ref<Texture2D> texture = NewForDecoding(width, height);
-    auto* pixels = reinterpret_cast<unsigned char*>(texture->EditPixels().data());
+    PixelImage picture = NewForDecoding(width, height, mostPixels);
+    auto* pixels = reinterpret_cast<unsigned char*>(picture.pixels.data());
     if (tjDecompress2(decoder, bytes, file.size(), pixels, width, 0, height, TJPF_RGBA,
                       TJFLAG_BOTTOMUP | TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING) == 0) {
-      return texture;
+      return picture;
     }
   }
   Throw(ErrorKind::InvalidData, fmt::format("bad JPEG picture: {}", tjGetErrorStr2(decoder)));
@@ -68,6 +69,41 @@ Ref<Texture2D> DecodeJpeg(std::string_view file) {
 int64_t Wrap(int64_t coordinate, int64_t size, TextureWrapMode mode) {
   if (mode == TextureWrapMode::Repeat) return (coordinate % size + size) % size;
   return std::clamp<int64_t>(coordinate, 0, size - 1);
+}
+
+Color SampleBilinear(std::span<const Color32> pixels, int64_t width, int64_t height,
+                     TextureWrapMode mode, float u, float v) {
+  const auto at = [&](int64_t x, int64_t y) {
+    return pixels[static_cast<size_t>(Wrap(y, height, mode) * width + Wrap(x, width, mode))]
+        .ToColor();
+  };
+  // Pixel centres lie at the halves.
+  const double x = double{u} * width - 0.5;
+  const double y = double{v} * height - 0.5;
+  const int64_t left = Truncate<int>(std::floor(x));
+  const int64_t bottom = Truncate<int>(std::floor(y));
+  const auto row = [&](int64_t y) {
+    return Color::LerpUnclamped(at(left, y), at(left + 1, y),
+                                static_cast<float>(x - std::floor(x)));
+  };
+  return Color::LerpUnclamped(row(bottom), row(bottom + 1), static_cast<float>(y - std::floor(y)));
+}
+
+std::string EncodePng(std::span<const Color32> pixels, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::string file(size, '\0');
+  if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), RowStride(image),
+                                 nullptr)) {
+    Throw(ErrorKind::InvalidOperation, fmt::format("cannot write a PNG: {}", image.message));
+  }
+  file.resize(size);
+  file.shrink_to_fit();
+  return file;
 }
 
 Vector4 UvOf(const Sprite& sprite, Vector4 inset) {
@@ -94,11 +130,35 @@ Texture2D::Texture2D(int width, int height)
       height_(height),
       pixels_(CheckedArea(width, height, ErrorKind::Argument), Color32{0, 0, 0, 0}) {}
 
+Texture2D::Texture2D(PixelImage picture)
+    : width_(picture.width), height_(picture.height), pixels_(std::move(picture.pixels)) {
+  CheckedArea(width_, height_, ErrorKind::Argument);
+  if (pixels_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
+    Throw(ErrorKind::Argument, "a picture's pixels do not fill its sides");
+  }
+}
+
 Ref<Texture2D> Texture2D::Decode(std::string_view file) {
-  if (file.starts_with("\x89PNG")) return DecodePng(file);
-  if (file.starts_with("\xFF\xD8")) return DecodeJpeg(file);
+  return New<Texture2D>(PixelImage::Decode(file));
+}
+
+PixelImage PixelImage::Decode(std::string_view file, int64_t mostPixels) {
+  if (file.starts_with("\x89PNG")) return DecodePng(file, mostPixels);
+  if (file.starts_with("\xFF\xD8")) return DecodeJpeg(file, mostPixels);
   Throw(ErrorKind::InvalidData, "not a PNG or a JPEG picture");
 }
+
+PixelImage PixelImage::Blank(int width, int height) {
+  const size_t area = CheckedArea(width, height, ErrorKind::Argument);
+  return PixelImage{
+      .width = width, .height = height, .pixels = std::vector<Color32>(area, Color32{0, 0, 0, 0})};
+}
+
+Color PixelImage::GetPixelBilinear(float u, float v, TextureWrapMode wrap) const {
+  return SampleBilinear(pixels, width, height, wrap, u, v);
+}
+
+std::string PixelImage::EncodeToPNG() const { return EncodePng(pixels, width, height); }
 
 const Ref<Texture2D>& Texture2D::White() {
   static Ref<Texture2D>& white = *new Ref<Texture2D>;
@@ -117,37 +177,12 @@ size_t Texture2D::IndexOf(int64_t x, int64_t y) const {
 Color Texture2D::GetPixel(int x, int y) const { return pixels_[IndexOf(x, y)].ToColor(); }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
-  // Pixel centres lie at the halves.
-  const double x = double{u} * width_ - 0.5;
-  const double y = double{v} * height_ - 0.5;
-  const int64_t left = Truncate<int>(std::floor(x));
-  const int64_t bottom = Truncate<int>(std::floor(y));
-  const auto row = [&](int64_t at) {
-    return Color::LerpUnclamped(pixels_[IndexOf(left, at)].ToColor(),
-                                pixels_[IndexOf(left + 1, at)].ToColor(),
-                                static_cast<float>(x - std::floor(x)));
-  };
-  return Color::LerpUnclamped(row(bottom), row(bottom + 1), static_cast<float>(y - std::floor(y)));
+  return SampleBilinear(pixels_, width_, height_, wrapMode, u, v);
 }
 
 void Texture2D::SetPixel(int x, int y, Color color) { pixels_[IndexOf(x, y)] = Color32::Of(color); }
 
-std::string Texture2D::EncodeToPNG() const {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width_);
-  image.height = static_cast<png_uint_32>(height_);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::string file(size, '\0');
-  if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels_.data(), RowStride(image),
-                                 nullptr)) {
-    Throw(ErrorKind::InvalidOperation, fmt::format("cannot write a PNG: {}", image.message));
-  }
-  file.resize(size);
-  file.shrink_to_fit();
-  return file;
-}
+std::string Texture2D::EncodeToPNG() const { return EncodePng(pixels_, width_, height_); }
 
 void Texture2D::Teardown() {
   Texture::Teardown();

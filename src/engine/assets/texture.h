@@ -17,6 +17,28 @@ OSTREL_ENUM(FilterMode, "Stagehost", Point, Bilinear, Trilinear)
 enum class TextureWrapMode { Repeat, Clamp };
 OSTREL_ENUM(TextureWrapMode, "Stagehost", Repeat, Clamp)
 
+/// Pixels outside the scene, which any thread may make and read: what a worker decodes.
+struct PixelImage {
+  int width = 0;
+  int height = 0;
+  /// Row by row, from the bottom.
+  std::vector<Color32> pixels;
+
+  /// The most pixels of any picture.
+  static constexpr int64_t kMostPixels = int64_t{1} << 26;
+
+  /// From a PNG or a JPEG file; anything else is an InvalidData error. So is a picture of more
+  /// than `mostPixels` pixels, or with a side over 16384, which its header shows before anything
+  /// is allocated for it.
+  static PixelImage Decode(std::string_view file, int64_t mostPixels = kMostPixels);
+
+  /// Transparent black. A side outside 1..16384, or more than 2^26 pixels, is an Argument error.
+  static PixelImage Blank(int width, int height);
+
+  Color GetPixelBilinear(float u, float v, TextureWrapMode wrap = TextureWrapMode::Clamp) const;
+  std::string EncodeToPNG() const;
+};
+
 /// A picture that can be drawn with. Row 0 and v = 0 are at the bottom.
 class Texture : public StageObject {
   OSTREL_CLASS(Texture, StageObject, "Stagehost")
@@ -43,6 +65,8 @@ class Texture2D final : public Texture {
  public:
   /// Transparent black. A side outside 1..16384, or more than 2^26 pixels, is an Argument error.
   Texture2D(int width, int height);
+  /// Takes the pixels over.
+  explicit Texture2D(PixelImage picture);
 
   /// From a PNG or a JPEG file; anything else is an InvalidData error.
   static Ref<Texture2D> Decode(std::string_view file);

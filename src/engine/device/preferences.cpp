@@ -36,6 +36,19 @@ class Store {
     return value ? *value : fallback;
   }
 
+  std::vector<bool> HaveTexts(std::span<const std::string_view> keys) {
+    const std::lock_guard lock(lock_);
+    std::vector<bool> have;
+    have.reserve(keys.size());
+    for (const std::string_view key : keys) {
+      const auto found = entries_.find(key);
+      const auto* text =
+          found == entries_.end() ? nullptr : std::get_if<std::string>(&found->second);
+      have.push_back(text && !text->empty());
+    }
+    return have;
+  }
+
   bool Has(std::string_view key) {
     const std::lock_guard lock(lock_);
     return entries_.contains(key);
@@ -116,6 +129,18 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 
 void Preferences::DeleteKey(std::string_view key) {
   TheStore().Change([&](auto& entries) { entries.erase(std::string(key)); });
+}
+
+std::vector<bool> Preferences::HaveTexts(std::span<const std::string_view> keys) {
+  return TheStore().HaveTexts(keys);
+}
+
+void Preferences::DeleteKeys(std::span<const std::string_view> keys) {
+  TheStore().Change([&](auto& entries) {
+    for (const std::string_view key : keys) {
+      if (const auto found = entries.find(key); found != entries.end()) entries.erase(found);
+    }
+  });
 }
 
 void Preferences::DeleteAll() {

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/ordered_map.h"
+#include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
@@ -49,7 +50,7 @@ bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) 
     OptionalText bytes = Manager::CustomLoadFileImpl(file);
     if (!Manager::CustomLoadFileImpl && files::Exists(file)) bytes = files::ReadBytes(file);
     if (!bytes || bytes->empty()) return false;
-    texture = Texture2D::Decode(*bytes);
+    texture = New<Texture2D>(PixelImage::Decode(*bytes, Manager::MaxPixels));
     texture->SetName("url:" + shortName);
     return true;
   } catch (const std::exception& error) {
@@ -58,28 +59,104 @@ bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) 
   }
 }
 
-void SaveTextureToFile(const std::string& shortName, const Texture2D& texture) {
+void SaveTextureToFile(const std::string& shortName, const std::string& png) {
   Guarded([&] {
     const std::string file = Manager::ShortNameToLocalFullPath(shortName);
-    Manager::CustomSaveFileImpl ? Manager::CustomSaveFileImpl(file, texture.EncodeToPNG())
-                                : files::ReplaceAtomically(file, texture.EncodeToPNG());
+    Manager::CustomSaveFileImpl ? Manager::CustomSaveFileImpl(file, png)
+                                : files::ReplaceAtomically(file, png);
   });
 }
 
-/// Empty when the request has failed, or has brought no picture.
-Ref<Texture2D> PictureOf(const WebRequest& request) {
-  try {
-    return IsNetResultError(request) ? nullptr : Texture2D::Decode(request.GetData());
-  } catch (const Error&) {
-    return nullptr;
+/// The size that CompressTexture makes of a source and the size asked for.
+std::pair<int, int> TargetSize(int sourceColumns, int sourceRows, float width, float height,
+                               bool matchWidthOrHeight) {
+  const auto sourceWidth = static_cast<float>(sourceColumns);
+  const auto sourceHeight = static_cast<float>(sourceRows);
+  if (matchWidthOrHeight && width <= 0 && height > 0) width = height / sourceHeight * sourceWidth;
+  if (matchWidthOrHeight && height <= 0 && width > 0) height = width / sourceWidth * sourceHeight;
+  return {std::max(1, Truncate<int>(width > 0 ? width : sourceWidth)),
+          std::max(1, Truncate<int>(height > 0 ? height : sourceHeight))};
+}
+
+/// `sample` gives the source's colour at (u, v); it may run on any thread.
+template <class Sample>
+PixelImage Resampled(int sourceColumns, int sourceRows, float width, float height,
+                     bool matchWidthOrHeight, const Sample& sample) {
+  const auto [columns, rows] =
+      TargetSize(sourceColumns, sourceRows, width, height, matchWidthOrHeight);
+  PixelImage result = PixelImage::Blank(columns, rows);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      result.pixels[static_cast<size_t>(y) * columns + x] =
+          Color32::Of(sample(1.0f * x / columns, 1.0f * y / rows));
+    }
   }
+  return result;
+}
+
+/// What came of one attempt at a picture.
+struct Downloaded {
+  std::string url;
+  /// Why there is no picture.
+  std::string failure = {};
+  /// Resampled, with its cache file's bytes.
+  std::optional<PixelImage> picture = {};
+  std::string png = {};
+  /// The resampling failed: it has been logged, and the picture is none, but the attempt is not
+  /// repeated.
+  bool resampleFailed = false;
+};
+
+/// Decodes the bytes, resamples them to the entry's size and encodes the result, on a worker that
+/// owns them, and then hands the outcome to `then` on the main thread. One past MaxPixels is
+/// refused from the header, as bytes that are no picture are.
+void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache& entry,
+                    std::function<void(Downloaded)> then) {
+  Workers::Run([downloaded = std::move(downloaded), bytes = std::move(bytes), width = entry.Width,
+                height = entry.Height, match = entry.MatchWidthOrHeight,
+                mostPixels = Manager::MaxPixels, then = std::move(then)]() mutable {
+    std::optional<PixelImage> source;
+    try {
+      source = PixelImage::Decode(bytes, mostPixels);
+    } catch (const std::exception&) {
+      downloaded.failure = "the bytes are no picture";
+    }
+    bytes = {};
+    if (source) {
+      try {
+        downloaded.picture = Resampled(
+            source->width, source->height, static_cast<float>(width), static_cast<float>(height),
+            match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
+        source.reset();
+        downloaded.png = downloaded.picture->EncodeToPNG();
+      } catch (const std::exception& error) {
+        downloaded.picture.reset();
+        downloaded.resampleFailed = true;
+        Console::LogError(FullText(error));
+      }
+    }
+    MainThread::Post([downloaded = std::move(downloaded), then = std::move(then)]() mutable {
+      then(std::move(downloaded));
+    });
+  });
+}
+
+/// Hands what the request brought to `then`: at once when it failed, else after a worker's decode.
+void PictureOf(const WebRequest& request, const TextureCache& entry,
+               std::function<void(Downloaded)> then) {
+  Downloaded downloaded{.url = request.url};
+  if (IsNetResultError(request)) {
+    downloaded.failure = request.GetError();
+    return then(std::move(downloaded));
+  }
+  DecodeOnWorker(std::move(downloaded), request.GetData(), entry, std::move(then));
 }
 
 /// The last attempt at a picture failed: every waiting image gets none.
-void LogFailure(const WebRequest& request) {
-  Console::LogWarning(fmt::format(
-      "remote picture {} did not load: {}", request.url,
-      IsNetResultError(request) ? request.GetError() : std::string("the bytes are no picture")));
+void LogFailure(const Downloaded& downloaded) {
+  if (downloaded.resampleFailed) return;
+  Console::LogWarning(
+      fmt::format("remote picture {} did not load: {}", downloaded.url, downloaded.failure));
 }
 
 class Loader;
@@ -214,11 +291,13 @@ class Loader {
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
-      const Ref<Texture2D> picture = PictureOf(*request);
-      if (!picture && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
-      if (!picture) LogFailure(*request);
-      if (Arrive(entry)) InvokeLoadCompletedCallback(entry, ResampleAndSave(*entry, picture));
-      DispatchTask();
+      PictureOf(*request, *entry, [this, retryTimes, entry](Downloaded downloaded) {
+        const bool failed = !downloaded.picture && !downloaded.resampleFailed;
+        if (failed && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
+        if (!downloaded.picture) LogFailure(downloaded);
+        if (Arrive(entry)) InvokeLoadCompletedCallback(entry, SaveAndShow(*entry, downloaded));
+        DispatchTask();
+      });
     });
   }
 
@@ -230,15 +309,13 @@ class Loader {
     return entry->RefCount > 0;
   }
 
-  static Ref<Texture2D> ResampleAndSave(const TextureCache& entry, const Ref<Texture2D>& picture) {
-    if (!picture) return nullptr;
-    picture->SetName("url:" + entry.ShortName);
-    Ref<Texture2D> result;
-    Guarded([&] {
-      result =
-          Manager::CompressTexture(*picture, entry.Width, entry.Height, entry.MatchWidthOrHeight);
-      SaveTextureToFile(entry.ShortName, *result);
-    });
+  static Ref<Texture2D> SaveAndShow(const TextureCache& entry, Downloaded& downloaded) {
+    if (!downloaded.picture) return nullptr;
+    const Ref<Texture2D> result = New<Texture2D>(std::move(*downloaded.picture));
+    result->useMipMap = true;
+    result->SetName("url:" + entry.ShortName);
+    result->Apply();
+    SaveTextureToFile(entry.ShortName, downloaded.png);
     return result;
   }
 
@@ -309,19 +386,9 @@ std::string NetworkTextureManager::ShortNameToLocalFullPath(const std::string& s
 
 Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float width, float height,
                                                       bool matchWidthOrHeight) {
-  const auto sourceWidth = static_cast<float>(source.GetWidth());
-  const auto sourceHeight = static_cast<float>(source.GetHeight());
-  if (matchWidthOrHeight && width <= 0 && height > 0) width = height / sourceHeight * sourceWidth;
-  if (matchWidthOrHeight && height <= 0 && width > 0) height = width / sourceWidth * sourceHeight;
-  const int columns = std::max(1, Truncate<int>(width > 0 ? width : sourceWidth));
-  const int rows = std::max(1, Truncate<int>(height > 0 ? height : sourceHeight));
-
-  const Ref<Texture2D> result = New<Texture2D>(columns, rows);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      result->SetPixel(x, y, source.GetPixelBilinear(1.0f * x / columns, 1.0f * y / rows));
-    }
-  }
+  const Ref<Texture2D> result = New<Texture2D>(
+      Resampled(source.GetWidth(), source.GetHeight(), width, height, matchWidthOrHeight,
+                [&](float u, float v) { return source.GetPixelBilinear(u, v); }));
   result->useMipMap = true;
   result->SetName(source.GetName());
   result->Apply();
@@ -335,6 +402,7 @@ void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
       .StaticField("StragglerAfter", &StragglerAfter)
       .StaticField("StragglerCount", &StragglerCount)
       .StaticProperty("Timeout", &GetTimeout, &SetTimeout)
+      .StaticField("MaxPixels", &MaxPixels)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
       .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);

@@ -11,6 +11,7 @@ namespace ostrel::resources {
 
 /// Loads pictures by their http(s) address. Each is fetched once, resampled to the size that its
 /// first request asked for and kept as a file for later runs; in memory it lasts while it is held.
+/// A downloaded picture is decoded, resampled and encoded for its file on a worker.
 class NetworkTextureManager {
   OSTREL_STATIC_CLASS(NetworkTextureManager, "OstrelKit")
 
@@ -39,6 +40,9 @@ class NetworkTextureManager {
   static void SetTimeout(double seconds) {
     Bounds.response = Bounds.stall = Bounds.deadline = std::max(seconds, 0.0);
   }
+  /// The most pixels of a remote picture (4096 x 4096 by default, 64 MiB decoded), read from its
+  /// header before any is decoded: one past it fails as bytes that are no picture do.
+  static inline int64_t MaxPixels = int64_t{4096} * 4096;
   /// The app's temporary cache folder when it is empty.
   static inline std::string CacheDir;
   /// These take the place of writing and reading the cache files. No bytes is no file.

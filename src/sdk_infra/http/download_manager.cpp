@@ -231,6 +231,10 @@ void DownloadManager::StopAndWait() {
   while (const int workers = run_->workers) run_->workers.wait(workers);
 }
 
+void DownloadManager::ForgetEnded() {
+  if (IsIdle()) run_.reset();
+}
+
 bool DownloadManager::isStoped() const { return run_ && run_->stop.IsCancelled(); }
 bool DownloadManager::IsIdle() const { return !run_ || run_->workers == 0; }
 

@@ -36,6 +36,8 @@ class DownloadManager {
   /// Whether every worker has ended, so that none touches a file any more.
   bool IsIdle() const;
   void StopAndWait();
+  /// Lets go of a run whose workers have all ended, and with it of its job's records.
+  void ForgetEnded();
 
  private:
   class Run;

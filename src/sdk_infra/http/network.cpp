@@ -409,6 +409,7 @@ void TovinNetwork::Update() {
   // A retry must not meet workers that still write, nor a job that is still remembered.
   if (!succeeded && !downloadManager.IsIdle()) return;
   downloadTask = nullptr;
+  downloadManager.ForgetEnded();
   task->SetCallbacked();
   SdkLog::i(succeeded ? "下载成功" : "下载出错");
   succeeded ? task->onDownloadSuc(PatchFolder::Path()) : task->onDownloadError(task->GetMsg());

@@ -2,16 +2,20 @@
 
 #include "base/files.h"
 #include "engine/device/application.h"
+#include "engine/device/preferences.h"
 #include "engine/scene/console.h"
 #include "sdk_infra/http/network.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/patch/patch_list.h"
+#include "sdk_infra/utils.h"
 
 namespace ostrel::sdk_infra {
 namespace {
 
-std::string BackupPath() { return PatchFolder::Path() + "list-setting-backup.txt"; }
+constexpr const char* kBackupName = "list-setting-backup.txt";
+
+std::string BackupPath() { return PatchFolder::Path() + kBackupName; }
 
 }  // namespace
 
@@ -44,27 +48,42 @@ void GamePatchSDK::ChooseVersion(const Json& data) {
 
 void GamePatchSDK::OnList(const ContentSource& source, const std::string& file) {
   SdkLog::w(file);
-  LIST_FILE_MODIFY |= patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, file);
-  patch_records::RememberAppVersion();
-
-  std::string text = ReadList(file, "list.setting").value_or("");
-  requireDownloadBeans = GetNeedDownloadPatch(
-      ParseList(text, ListFormat::Prefixed, PatchFolder::Path(), source.GetGameResUrl()));
-  hotVer_ = source.GetHotVer();
-  listText_ = std::move(text);
-  Notify(&GamePatchListener::OnGetGamePatchInfoSuc, PatchFolder::Path(),
-         TotalSizeOf(requireDownloadBeans));
+  struct Found {
+    std::string digest;
+    std::string text;
+    std::vector<DownloadBean> needed = {};
+  };
+  const auto work = [file, isModified = LIST_FILE_MODIFY,
+                     stored = Preferences::GetString(PatchFolder::LIST_FILE_MD5_TAG),
+                     baseUrl = source.GetGameResUrl(), folder = PatchFolder::Path()] {
+    Found found{TovinUtils::GetMD5HashFromFile(file),
+                ReadDownloadedList(file, "list.setting").value_or("")};
+    found.needed =
+        GetNeedDownloadPatch(ParseList(found.text, ListFormat::Prefixed, folder, baseUrl),
+                             isModified || found.digest != stored, folder);
+    return found;
+  };
+  const auto then = [this, hotVer = source.GetHotVer()](const Found& found) {
+    LIST_FILE_MODIFY |= patch_records::RememberDigest(PatchFolder::LIST_FILE_MD5_TAG, found.digest);
+    patch_records::RememberAppVersion();
+    requireDownloadBeans = found.needed;
+    hotVer_ = hotVer;
+    listText_ = found.text;
+    Notify(&GamePatchListener::OnGetGamePatchInfoSuc, PatchFolder::Path(),
+           TotalSizeOf(requireDownloadBeans));
+  };
+  WorkThenAnswer(work, then, [this](const std::string& error) { FailList(error); });
 }
 
 std::vector<DownloadBean> GamePatchSDK::GetNeedDownloadPatch(
-    const std::vector<DownloadBean>& listed) const {
-  const BeansByName backup = ByName(
-      ParseList(ReadList(BackupPath()).value_or(""), ListFormat::Prefixed, PatchFolder::Path()));
+    const std::vector<DownloadBean>& listed, bool isModified, const std::string& folder) {
+  const BeansByName backup =
+      ByName(ParseList(ReadList(folder + kBackupName).value_or(""), ListFormat::Prefixed, folder));
   std::vector<DownloadBean> needed, changed;
   for (const DownloadBean& bean : listed) {
     if (!HasItsSize(bean)) {
       const bool exists = files::Exists(bean.localPath);
-      if (exists && (LIST_FILE_MODIFY || files::Size(bean.localPath) > bean.size)) {
+      if (exists && (isModified || files::Size(bean.localPath) > bean.size)) {
         files::Delete(bean.localPath);
       }
       needed.push_back(bean);

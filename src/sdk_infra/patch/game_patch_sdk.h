@@ -21,7 +21,9 @@ class GamePatchSDK final : public PatchFlow<GamePatchListener> {
  private:
   void ChooseVersion(const Json& data);
   void OnList(const ContentSource& source, const std::string& file);
-  std::vector<DownloadBean> GetNeedDownloadPatch(const std::vector<DownloadBean>& listed) const;
+  /// Of a worker. `isModified`: whether a list has changed in this process, or changes now.
+  static std::vector<DownloadBean> GetNeedDownloadPatch(const std::vector<DownloadBean>& listed,
+                                                        bool isModified, const std::string& folder);
 
   // These three are of one query.
   std::vector<DownloadBean> requireDownloadBeans;

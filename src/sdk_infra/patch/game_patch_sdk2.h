@@ -20,23 +20,36 @@ class GamePatchSDK2 final : public PatchFlow<GamePatchListener2> {
   void StartHotUpdate();
 
  private:
-  /// What one query has found. Its job keeps it, whatever later queries find.
+  /// What one query has found. Its job keeps it, whatever later queries find. It holds the list as
+  /// its text, and makes the DownloadBeans of the needed files only for the job.
   struct Plan {
     std::string hotVer;
-    std::string listText;
-    BeansByName web;
-    std::vector<DownloadBean> needDownloadBeans = {};
+    std::string baseCdn;
+    PatchList web;
+    /// Indexes of web lines, in list order.
+    std::vector<size_t> needed = {};
+    int64_t totalSize = 0;
+
+    std::vector<DownloadBean> NeededBeans() const;
   };
+  struct Survey;
 
   void ChooseVersion(const Json& data);
   void UnpackList(const ContentSource& source, const std::string& zip);
+  void Unpack(const ContentSource& source, const std::string& zip);
   void CompareWithPacked(const ContentSource& source);
-  void Adopt(Plan plan, std::string_view packedList);
+  void StartSurvey(std::shared_ptr<Survey> survey);
+  void Adopt(const std::shared_ptr<Survey>& survey);
+  void RefuseList(std::string_view why);
   void Install(const std::shared_ptr<const Plan>& plan);
-  void DeleteDropped(const Plan& plan) const;
+  /// Any thread.
+  static void DeleteDropped(const Plan& plan, const Plan* newest, const PatchList& backup,
+                            const std::string& folder);
 
   std::shared_ptr<const Plan> plan_;
   bool isDowning = false;
+  /// Counts the rewrites of the backup, each of which makes older surveys stale.
+  uint64_t backupRevision_ = 0;
 };
 
 }  // namespace ostrel::sdk_infra

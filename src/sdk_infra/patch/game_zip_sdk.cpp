@@ -62,34 +62,59 @@ void GameZipSDK::FetchList() {
 
 void GameZipSDK::OnList(const std::string& file) {
   SdkLog::i("OnDownloadListSettingSuc " + file);
-  if (patch_records::RememberDigest(PatchFolder::kZipListMd5Key, file)) {
-    LIST_FILE_MODIFY = true;
-    // The digest names no archive, and unlike the empty text says that a list has been seen.
-    Preferences::SetString(PatchFolder::DECOMPRESSED_FILES_TAG,
-                           Preferences::GetString(PatchFolder::kZipListMd5Key));
-  }
-  patch_records::RememberAppVersion();
-
-  const std::optional<Beans> listed = ParseListSetting();
-  if (!listed) return FailInfo("list.setting 文件错误");
-  int64_t total = TotalSizeOf(GetNeedDownloadZip(*listed));
-  SdkLog::i(fmt::format("需下载zip包大小={}  存储路径：{}", total, PatchFolder::Path()));
-  // A game that saw 0 would skip the start, and with it the unpacking.
-  if (total == 0 && !UnpackedRecord().empty() && !ArchivesToUnpack().empty()) {
-    total = TotalSizeOf(*listed);
-  }
-  Notify(&Events::OnGameZipGetInfoSuc, PatchFolder::Path(), total);
+  struct Found {
+    std::string digest;
+    std::optional<Beans> listed = {};
+    Beans needed = {};
+  };
+  const auto work = [file, stored = Preferences::GetString(PatchFolder::kZipListMd5Key),
+                     isModified = LIST_FILE_MODIFY,
+                     isDownloading = TovinNetwork::Instance()->IsDownloading(), list = ListPath(),
+                     folder = PatchFolder::Path(), baseUrl = source_.GetGameResUrl()] {
+    Found found{TovinUtils::GetMD5HashFromFile(file)};
+    found.listed = ParseListSetting(list, folder, baseUrl);
+    if (found.listed) {
+      const bool deletesStale = (isModified || found.digest != stored) && !isDownloading;
+      found.needed = GetNeedDownloadZip(*found.listed, deletesStale);
+    }
+    return found;
+  };
+  const auto then = [this](const Found& found) {
+    const auto report = [&] {
+      if (patch_records::RememberDigest(PatchFolder::kZipListMd5Key, found.digest)) {
+        LIST_FILE_MODIFY = true;
+        // The digest names no archive, and unlike the empty text says that a list has been seen.
+        Preferences::SetString(PatchFolder::DECOMPRESSED_FILES_TAG, found.digest);
+      }
+      patch_records::RememberAppVersion();
+      if (!found.listed) return FailInfo("list.setting 文件错误");
+      int64_t total = TotalSizeOf(found.needed);
+      SdkLog::i(fmt::format("需下载zip包大小={}  存储路径：{}", total, PatchFolder::Path()));
+      // A game that saw 0 would skip the start, and with it the unpacking.
+      if (total == 0 && !UnpackedRecord().empty() && !ArchivesToUnpack().empty()) {
+        total = TotalSizeOf(*found.listed);
+      }
+      Notify(&Events::OnGameZipGetInfoSuc, PatchFolder::Path(), total);
+    };
+    if (!Guarded(report)) FailInfo(TovinTextCode::GET_GAME_ZIP_UPDATE_INFO_FAILED);
+  };
+  WorkThenAnswer(work, then, [this](const std::string& error) {
+    SdkLog::e(error);
+    FailInfo(TovinTextCode::GET_GAME_ZIP_UPDATE_INFO_FAILED);
+  });
 }
 
-std::optional<GameZipSDK::Beans> GameZipSDK::ParseListSetting() const {
-  const OptionalText text = ReadList(ListPath(), "list.setting");
+std::optional<GameZipSDK::Beans> GameZipSDK::ParseListSetting(const std::string& list,
+                                                              const std::string& folder,
+                                                              const std::string& baseUrl) {
+  const OptionalText text = ReadDownloadedList(list, "list.setting");
   if (!text) return std::nullopt;
-  return ParseList(*text, ListFormat::Prefixed, PatchFolder::Path(), source_.GetGameResUrl());
+  return ParseList(*text, ListFormat::Prefixed, folder, baseUrl);
 }
 
-GameZipSDK::Beans GameZipSDK::GetNeedDownloadZip(Beans listed) const {
+GameZipSDK::Beans GameZipSDK::GetNeedDownloadZip(Beans listed, bool deletesStale) {
   std::erase_if(listed, HasItsSize);
-  if (LIST_FILE_MODIFY && !TovinNetwork::Instance()->IsDownloading()) {
+  if (deletesStale) {
     for (const DownloadBean& bean : listed) Guarded([&] { files::Delete(bean.localPath); });
   }
   return listed;
@@ -97,17 +122,24 @@ GameZipSDK::Beans GameZipSDK::GetNeedDownloadZip(Beans listed) const {
 
 void GameZipSDK::StartDownloadZip() {
   if (!source_.IsInit()) return FailDownload("未获取大小包信息");
-  const std::optional<Beans> listed = ParseListSetting();
-  if (!listed) return FailDownload("解析文件异常");
-  Beans needDownloadBeans = GetNeedDownloadZip(*listed);
-  if (needDownloadBeans.empty()) return OnDownloaded();
-
-  const auto onProgress = [this](int64_t downloaded, int64_t total, int64_t speed) {
-    Notify(&Events::OnGameZipDownloading, downloaded, total, speed);
+  const auto work =
+      [list = ListPath(), folder = PatchFolder::Path(), baseUrl = source_.GetGameResUrl(),
+       deletesStale = LIST_FILE_MODIFY && !TovinNetwork::Instance()->IsDownloading()] {
+        std::optional<Beans> listed = ParseListSetting(list, folder, baseUrl);
+        return listed ? std::optional(GetNeedDownloadZip(std::move(*listed), deletesStale))
+                      : std::nullopt;
+      };
+  const auto then = [this](const std::optional<Beans>& needDownloadBeans) {
+    if (!needDownloadBeans) return FailDownload("解析文件异常");
+    if (needDownloadBeans->empty()) return OnDownloaded();
+    const auto onProgress = [this](int64_t downloaded, int64_t total, int64_t speed) {
+      Notify(&Events::OnGameZipDownloading, downloaded, total, speed);
+    };
+    TovinNetwork::Instance()->MultiDownload(std::make_shared<DownloadTask>(
+        "", *needDownloadBeans, [this](const std::string&) { OnDownloaded(); }, onProgress,
+        std::bind_front(&GameZipSDK::FailDownload, this)));
   };
-  TovinNetwork::Instance()->MultiDownload(std::make_shared<DownloadTask>(
-      "", std::move(needDownloadBeans), [this](const std::string&) { OnDownloaded(); }, onProgress,
-      std::bind_front(&GameZipSDK::FailDownload, this)));
+  WorkThenAnswer(work, then, [this](const std::string& error) { FailDownload(error); });
 }
 
 void GameZipSDK::OnDownloaded() {

@@ -38,8 +38,12 @@ class GameZipSDK final : public FlowListeners<GameZipListener> {
 
   void FetchList();
   void OnList(const std::string& file);
-  std::optional<Beans> ParseListSetting() const;
-  Beans GetNeedDownloadZip(Beans listed) const;
+  // These run on a worker.
+  static std::optional<Beans> ParseListSetting(const std::string& list, const std::string& folder,
+                                               const std::string& baseUrl);
+  /// `deletesStale`: whether the files of the wrong size are deleted, since they may be of an
+  /// older list.
+  static Beans GetNeedDownloadZip(Beans listed, bool deletesStale);
   void OnDownloaded();
   void DoUnZip();
   void FailInfo(const std::string& msg) const;

@@ -51,7 +51,8 @@ void DeletePatchFolder() {
   files::DeleteFolder(PatchFolder::Path());
 }
 
-/// Runs the step, and gives the text of the error that it raises, which is logged.
+}  // namespace
+
 OptionalText FaultOf(const std::function<void()>& step) {
   try {
     step();
@@ -61,8 +62,6 @@ OptionalText FaultOf(const std::function<void()>& step) {
     return error.what();
   }
 }
-
-}  // namespace
 
 bool ContentSource::Init(const Json& servers, std::string version) {
   if (servers.IsNull() || servers.Items().empty()) {
@@ -152,8 +151,7 @@ void RememberAppVersion() {
   Preferences::Save();
 }
 
-bool RememberDigest(const char* key, const std::string& file) {
-  const std::string digest = TovinUtils::GetMD5HashFromFile(file);
+bool RememberDigest(const char* key, const std::string& digest) {
   if (digest == Preferences::GetString(key)) return false;
   Preferences::SetString(key, digest);
   return true;
@@ -195,10 +193,7 @@ void PatchFlow<Listener>::Query(
     choose(data);
     return true;
   };
-  const auto failList = [this](const std::string& error) {
-    SdkLog::w("OnDownloadListSettingFail: 下载补丁配置文件失败");
-    Notify(&Listener::OnGetGamePatchDownloadListFail, error);
-  };
+  const auto failList = [this](const std::string& error) { FailList(error); };
   const auto fetchList = [=, this] {
     if (!source_.IsInit()) {
       SdkLog::w("cur version is not have hot update");
@@ -232,7 +227,12 @@ bool PatchFlow<Listener>::MayStart(bool isAnythingNeeded) {
 
 template <class Listener>
 bool PatchFlow<Listener>::Conclude(const std::function<void()>& record) {
-  if (const OptionalText fault = FaultOf(record)) {
+  return Concluded(FaultOf(record));
+}
+
+template <class Listener>
+bool PatchFlow<Listener>::Concluded(const OptionalText& fault) {
+  if (fault) {
     FailDownload(*fault);
     return false;
   }
@@ -245,6 +245,12 @@ template <class Listener>
 void PatchFlow<Listener>::FailInfo(const std::string& msg) {
   SdkLog::w(msg);
   Notify(&Listener::OnGetGamePatchInfoFail, msg);
+}
+
+template <class Listener>
+void PatchFlow<Listener>::FailList(const std::string& error) {
+  SdkLog::w("OnDownloadListSettingFail: 下载补丁配置文件失败");
+  Notify(&Listener::OnGetGamePatchDownloadListFail, error);
 }
 
 template <class Listener>

@@ -2,15 +2,41 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "base/text.h"
+#include "base/workers.h"
 
 // What the three update flows have in common. Main thread only.
 namespace ostrel::sdk_infra {
+
+/// Runs `work` on a worker, and then `then` with its result on the main thread, or `fail` with the
+/// text of the error that it raised. The work co-owns what it captures, reads and writes only
+/// files and the preferences, and touches neither Lua nor the scene: it is how a flow reads and
+/// compares a list that may be large.
+template <class Work, class Then, class Fail>
+void WorkThenAnswer(Work work, Then then, Fail fail) {
+  Workers::Run([work = std::move(work), then = std::move(then), fail = std::move(fail)] {
+    using Result = decltype(work());
+    const auto result = std::make_shared<std::optional<Result>>();
+    std::string error;
+    try {
+      result->emplace(work());
+    } catch (const std::exception& raised) {
+      error = raised.what();
+    }
+    MainThread::Post([result, error, then, fail] { *result ? then(**result) : fail(error); });
+  });
+}
+
+/// Runs the step, and gives the text of the error that it raises, which is logged. Any thread.
+OptionalText FaultOf(const std::function<void()>& step);
 
 /// Passes a flow's events to each listener once, in the order set. Listeners outlive the flow.
 template <class Listener>
@@ -85,8 +111,9 @@ namespace patch_records {
 /// Whether the app's version is another than when a list was last fetched.
 bool IsOfAnotherAppVersion(std::string_view cacheName);
 void RememberAppVersion();
-/// Stores the file's digest under the key, and says whether it differs from the one before.
-bool RememberDigest(const char* key, const std::string& file);
+/// Stores a list's digest under the key, and says whether it differs from the one before. A worker
+/// computes the digest, since a list may be large.
+bool RememberDigest(const char* key, const std::string& digest);
 /// When the store cannot be saved, it keeps the old version and raises an error.
 void SaveHotVersion(const std::string& version);
 
@@ -112,7 +139,10 @@ class PatchFlow : public FlowListeners<Listener> {
   bool MayStart(bool isAnythingNeeded);
   /// Tells of a job's success, or of its failure when `record` raises an error.
   bool Conclude(const std::function<void()>& record);
+  /// The same, for a record made on a worker, which raised the error of that text, if any.
+  bool Concluded(const OptionalText& fault);
   void FailInfo(const std::string& msg);
+  void FailList(const std::string& error);
   void FailDownload(const std::string& msg);
 
   ContentSource source_;

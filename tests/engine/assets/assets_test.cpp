@@ -251,6 +251,19 @@ TEST_F(AssetsTest, PicturesDecodeFromTheBottomUpAndRefuseBadInput) {
        {Picture().substr(0, 45), jpegFile.substr(0, 60), huge, std::string("GIF")}) {
     EXPECT_THROW(Texture2D::Decode(bad), Error);
   }
+
+  // A bound on pixels holds at its value, and one past it is refused from the header, before the
+  // pixels are allocated: the last file ends where its scan begins, so only its header is read.
+  EXPECT_EQ(PixelImage::Decode(jpegFile, 8 * 16).pixels.size(), 8u * 16);
+  EXPECT_EQ(PixelImage::Decode(png->EncodeToPNG(), 2).pixels.size(), 2u);
+  std::string claims = jpegFile;
+  claims.replace(claims.find("\xFF\xC0") + 5, 4, std::string("\x01\x00\x01\x00", 4));
+  for (const auto& [file, most, sides] :
+       {std::tuple(jpegFile, 8 * 16 - 1, "8 x 16"), std::tuple(png->EncodeToPNG(), 1, "1 x 2"),
+        std::tuple(claims.substr(0, claims.find("\xFF\xDA") + 10), 256 * 256 - 1, "256 x 256")}) {
+    EXPECT_THAT([&] { PixelImage::Decode(file, most); },
+                ThrowsMessage<Error>(HasSubstr(fmt::format("cannot have {} pixels", sides))));
+  }
 }
 
 TEST_F(AssetsTest, TheResourcesFolderKeepsWhatIsHeld) {

@@ -2,25 +2,31 @@
 
 #include <csignal>
 #include <iostream>
+#include <mutex>
 #include <random>
 
 #include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/scope_exit.h"
+#include "base/workers.h"
 #include "base/zip.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "kit/child_process.h"
+#include "kit/memory.h"
 #include "sdk_infra/hooks.h"
 #include "sdk_infra/http/download_manager.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_folder.h"
+#include "sdk_infra/patch/patch_list.h"
 #include "sdk_infra/sdk_fixture.h"
 #include "sdk_infra/utils.h"
 
 namespace ostrel::sdk_infra {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -285,6 +291,108 @@ TEST_F(Patch, BadRepliesAndHostileNamesEndAsResults) {
   EXPECT_EQ(Query(), R"(1001 {"path":"P","totalSize":9223372036854775807})");
 }
 
+// At its bound a list is taken; one line past it is refused as a list that cannot be read is, and
+// the patch installed before stays whole.
+TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
+  LIST_MAX_LINES = 3;
+  const Files three{{"a", "1"}, {"b", "22"}, {"c", "333"}};
+  Files four = three;
+  four.emplace_back("d", "4444");
+  Publish("7", {{"kept", "k"}});
+  EXPECT_EQ(Query(), Needs(1));
+  EXPECT_EQ(Start(), kDone);
+
+  struct Flow {
+    std::function<std::string(const Files&)> query;
+    std::string refused;
+  };
+  const Flow flows[] = {
+      {[&](const Files& listed) { return Publish("8", listed), Query(); }, Needs(0)},
+      {[&](const Files& listed) {
+         PublishGameRes("8", listed);
+         return updates->GetHotUpdateInfo(server.Url("/update")), Next();
+       },
+       Needs(0)},
+      {[&](const Files& listed) {
+         PublishGameRes("9", listed);
+         return updates->GetGameResUpdataInfo(server.Url("/update"), "9"), Next();
+       },
+       "1802 list.setting 文件错误"},
+  };
+  for (const Flow& flow : flows) {
+    EXPECT_THAT(flow.query(three), EndsWith(R"("totalSize":6})"));
+    EXPECT_EQ(flow.query(four), flow.refused);
+    EXPECT_THAT(ConsoleText(), HasSubstr("the list has 4 lines, more than the 3 allowed"));
+    // The first flow's query then wipes the folder, as under any app version that it has not seen.
+    if (&flow == &flows[0]) EXPECT_TRUE(Holds({{"kept", "k"}}));
+  }
+}
+
+// Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
+// there too; their log lines tell where they ran, and the results are the same.
+TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
+  std::mutex lock;
+  std::vector<std::pair<std::string, bool>> lines;
+  const int listener = Console::AddListener([&](Console::Level, std::string_view message) {
+    const std::lock_guard held(lock);
+    lines.emplace_back(message, MainThread::IsCurrent());
+  });
+  const ScopeExit remove([&] { Console::RemoveListener(listener); });
+  const Files listed{{"a", "1"}, {"b", "22"}};
+  gameFolder.Write("Packed/listsetting", ListOf({{"packed", "p"}}));
+  cdn.Write("listsetting/7/listsetting.zip",
+            ZipOf({{"listsetting", ListOf(listed) + ListOf({{"packed", "p"}}) + "m|bad|x\n"}}));
+  for (const auto& [name, bytes] : listed) cdn.Write(name, bytes);
+  server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
+  EXPECT_EQ(Query(), Needs(3));
+  // The install too reads the backup, and writes it, on a worker.
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(HotVersion() == "7" && Holds(listed));
+  PublishGameRes("7", listed);
+  cdn.Write("1.0.0/7/GameRes/list.settings", ListOf(listed, "x|") + "x|m|bad|x\n");
+  updates->GetHotUpdateInfo(server.Url("/update"));
+  EXPECT_EQ(Next(), Needs(3));
+  updates->GetGameResUpdataInfo(server.Url("/update"), "7");
+  EXPECT_EQ(Next(), Needs(3, 1801));
+
+  const std::lock_guard held(lock);
+  const auto where = [&](std::string_view text) {
+    std::vector<bool> onMain;
+    for (const auto& [line, isMain] : lines) {
+      if (line.find(text) != std::string::npos) onMain.push_back(isMain);
+    }
+    return onMain;
+  };
+  EXPECT_THAT(where("list.settings 解析出错: "), ElementsAre(false, false, false));
+  EXPECT_THAT(where("list-setting-backup is not exist"), ElementsAre(false, false));
+}
+
+// What a query keeps, and what a failed job leaves, is near the list's own size, however many of
+// its files are needed.
+TEST_F(Patch, HoldsLittleMoreThanItsListBeforeAndAfterAFailedJob) {
+  SdkLog::EnableLog(false);
+  server.Inject("/cdn/some/*", {.status = 500}, kit::HttpTestServer::kAlways);
+  const auto publish = [&](int files) {
+    std::string list;
+    for (int file = 0; file < files; ++file) {
+      list += fmt::format("{:032}|some/folder/of/the/game/file{}.bundle|{}\n", file, file, file);
+    }
+    cdn.Write("listsetting/7/listsetting.zip", ZipOf({{"listsetting", list}}));
+    server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
+    return static_cast<int64_t>(list.size());
+  };
+  // The first query and job set up what lasts.
+  publish(10);
+  Query();
+  Start();
+  const int64_t size = publish(20000);
+  const int64_t before = kit::AllocatedBytes();
+  EXPECT_THAT(Query(), ::testing::StartsWith("1001 "));
+  EXPECT_LT(kit::AllocatedBytes() - before, 3 * size);
+  EXPECT_THAT(Start(), ::testing::StartsWith("1103 "));
+  EXPECT_LT(kit::AllocatedBytes() - before, 3 * size);
+}
+
 // A list that never comes, or comes a byte at a time, ends each flow's query in its failure.
 TEST_F(Patch, ASilentOrTricklingListEndsTheQuery) {
   engine::WebRequest::defaultBounds.Set({.response = 0.3, .stall = 30, .floor = 1000, .span = 0.3});
@@ -371,8 +479,9 @@ TEST_F(Patch, TheZipFlowUnpacksEachArchiveOnceOverSeveralFrames) {
   EXPECT_THAT(Preferences::GetString("decompressed_files"), EndsWith("|res.ZIP"));
 
   files::Write(PatchFolder::Path() + "junk.zip", "no archive");
+  // The list is read on a worker, so the answers come in later frames.
   updates->StartDownloadGameRes();
-  EXPECT_EQ(results->all.back().first, 2103);
+  EXPECT_TRUE(StepUntil([&] { return results->all.back().first == 2103; }));
   updates->ClearCache2();
   EXPECT_FALSE(files::FolderExists(PatchFolder::Path()));
   seen = results->all.size();
