@@ -445,6 +445,23 @@ TEST_F(BundleMode, ARetryFromTheAnswerOfAFailedOpenIsAnsweredInALaterFrame) {
   TakeErrors();
 }
 
+// A miss asked for again from its own answer waits for the next frame; a bundle manager gone by
+// then still answers it, with nothing.
+TEST_F(BundleMode, AMissAskedAgainAfterItsManagerWentIsAnsweredWithNothing) {
+  int answered = 0;
+  LoadCb ask;
+  ask = [&](const Ref<StageObject>& asset, const std::string& path) {
+    EXPECT_FALSE(asset);
+    EXPECT_EQ(path, "Missing");
+    if (++answered == 1) Facade().LoadObject("Missing", ask, false);
+  };
+  Facade().LoadObject("Missing", ask, false);
+  ASSERT_EQ(answered, 1);
+  StageObject::DestroyImmediate(Bundles().GetNode());
+  EXPECT_TRUE(StepUntil([&] { return answered == 2; }, 5)) << answered << " answers";
+  ExpectError("Can't find asset:Missing");
+}
+
 constexpr std::string_view kScriptMisses = R"(
   local resources, Loader, got = Host.ResourceManager.Instance, Host.OstrelLua.ResourceLoader, {}
   local function note(label)
