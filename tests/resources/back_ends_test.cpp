@@ -422,6 +422,22 @@ TEST_F(BundleMode, AChainOfLoadsOnABundleThatNothingKeepsAllComplete) {
   }
 }
 
+// A request held for the next frame keeps its bundle open: neither the recycle bin nor a release
+// of what is unused takes the bundle from under it.
+TEST_F(BundleMode, ARequestHeldForTheNextFrameKeepsItsBundleOpen) {
+  Facade().SetReleaseImmediate(true);
+  int answered = 0;
+  LoadCb ask;
+  ask = [&](const Ref<StageObject>& asset, const std::string&) {
+    if (asset && ++answered == 1) Facade().LoadObject("Text/A", ask, false);
+  };
+  Facade().LoadObject("Text/A", ask, true);
+  ASSERT_EQ(answered, 1);
+  Facade().ReleaseUnusedResources();
+  EXPECT_TRUE(IsOpen(kText));
+  EXPECT_TRUE(StepUntil([&] { return answered == 2; }, 5)) << answered << " answers";
+}
+
 // A handler that asks again from inside the answer to a bundle that failed to open is answered
 // with nothing again in a later frame, and the chain goes on.
 TEST_F(BundleMode, ARetryFromTheAnswerOfAFailedOpenIsAnsweredInALaterFrame) {
@@ -443,6 +459,23 @@ TEST_F(BundleMode, ARetryFromTheAnswerOfAFailedOpenIsAnsweredInALaterFrame) {
   EXPECT_TRUE(std::ranges::adjacent_find(frames, std::greater_equal<>()) == frames.end())
       << testing::PrintToString(frames);
   TakeErrors();
+}
+
+// A miss asked for again from its own answer waits for the next frame; a bundle manager gone by
+// then still answers it, with nothing.
+TEST_F(BundleMode, AMissAskedAgainAfterItsManagerWentIsAnsweredWithNothing) {
+  int answered = 0;
+  LoadCb ask;
+  ask = [&](const Ref<StageObject>& asset, const std::string& path) {
+    EXPECT_FALSE(asset);
+    EXPECT_EQ(path, "Missing");
+    if (++answered == 1) Facade().LoadObject("Missing", ask, false);
+  };
+  Facade().LoadObject("Missing", ask, false);
+  ASSERT_EQ(answered, 1);
+  StageObject::DestroyImmediate(Bundles().GetNode());
+  EXPECT_TRUE(StepUntil([&] { return answered == 2; }, 5)) << answered << " answers";
+  ExpectError("Can't find asset:Missing");
 }
 
 constexpr std::string_view kScriptMisses = R"(

@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "base/scope_exit.h"
 #include "base/unpack.h"
-#include "base/workers.h"
+#include "core/utils/next_frame_answers.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 
@@ -25,7 +25,7 @@ class LocalRequest final : public AssetPackRequest {
 
 Ref<AssetPackAnswer> AnswerInTheNextFrame() {
   const auto answer = New<AssetPackAnswer>();
-  MainThread::Post([answer] { answer->Complete(); });
+  core::AnswerNextFrame([answer] { answer->Complete(); });
   return answer;
 }
 
@@ -74,7 +74,7 @@ Ref<AssetPackRequest> LocalAssetPacks::Retrieve(const std::string& pack) {
   if (IsDownloaded(pack)) {
     Deliver(pack);
   } else if (!holdsDownloads) {
-    MainThread::Post([self = Ref(this), pack] { self->Deliver(pack); });
+    core::AnswerNextFrame([self = Ref(this), pack] { self->Deliver(pack); });
   }
   return request;
 }
