@@ -193,8 +193,8 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsAmongItsMovesPutsBackWhatItReplaced) {
   ASSERT_TRUE(StepUntil([&] { return Ended() && second; }));
   EXPECT_THAT(*second, HasSubstr("pack.zip is being unpacked already"));
   EXPECT_EQ(completed, folder.Path() + "/");
-  EXPECT_THAT(Left(), ElementsAre("a", "c", "d", "e", "f", "new", "new/deep", "new/deep/b",
-                                  "pack.zip"));
+  EXPECT_THAT(Left(),
+              ElementsAre("a", "c", "d", "e", "f", "new", "new/deep", "new/deep/b", "pack.zip"));
   EXPECT_EQ(Read("e"), "e");
 }
 
