@@ -50,7 +50,9 @@ TEST(UnpackBudget, AsksTheDiskOfTheNearestFolderThatIsThere) {
   EXPECT_GE(room->blockSize, 512);
   EXPECT_GT(files::FreeSpace(folder.Path()), 0);
   EXPECT_NO_THROW(TinyEntries(10).CheckRoomIn(folder.Path()));
+  // A disk that cannot tell its room refuses nothing: a full one fails the writing instead.
   EXPECT_FALSE(files::RoomOn(std::string("a\0b", 3)));
+  EXPECT_NO_THROW(TinyEntries(10).CheckRoomIn(std::string("a\0b", 3)));
 }
 
 }  // namespace

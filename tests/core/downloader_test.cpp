@@ -69,6 +69,8 @@ TEST_F(Downloads, AScriptFetchesListsOneAfterTheOther) {
 
 TEST_F(Downloads, ABrokenTransferIsRetriedAndNeverHarmsTheOldFile) {
   saved.Write("files/kept", "old");
+  // What a killed run left beside a file goes with the next download of it.
+  saved.Write("files/mended.4242-1.part", "half of a killed download");
   server.Serve("/*", std::string(3000, 'x'));
   server.Inject("/kept", {.truncateAfter = 2000}, kit::HttpTestServer::kAlways);
   server.Inject("/mended", {.truncateAfter = 10}, 2);

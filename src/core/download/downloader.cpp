@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "base/crypto.h"
 #include "base/files.h"
 #include "base/http.h"
 #include "base/scope_exit.h"
@@ -11,6 +10,7 @@
 #include "base/workers.h"
 #include "core/log/log.h"
 #include "core/timers/timer_manager.h"
+#include "engine/device/partial_file.h"
 #include "engine/device/web_request.h"
 #include "reflect/type_builder.h"
 
@@ -52,15 +52,10 @@ void FetchInto(const std::string& target, const HttpRequest& request) {
   HttpResponse response(request);
   if (!response.IsSuccess()) Throw(ErrorKind::Network, response.StatusLine());
   files::CreateFolderOf(target);
-  // A name of its own, since a list may hold a path twice.
-  const std::string partial = path::Combine(path::Folder(target), ToHex(RandomBytes(8)) + ".part");
-  try {
-    WriteBody(response, partial);
-    files::Move(partial, target);
-  } catch (const std::exception&) {
-    files::Delete(partial);
-    throw;
-  }
+  // A name of its own, since a list may hold a path twice; what a killed run left goes.
+  const engine::PartialFile partial(target);
+  WriteBody(response, partial.Path());
+  files::Move(partial.Path(), target);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "base/files.h"
 
@@ -18,8 +20,10 @@ struct Partials {
   std::mutex lock;
   /// Absolute paths of the files that this process writes.
   std::set<std::string> live;
-  /// What this process leaves it deletes itself, so one sweep of a target is enough.
-  std::set<std::string> swept;
+  /// By folder, the partial files that it held when this process first wrote there and that no
+  /// download has swept since. Only killed processes leave them, so one look at a folder is
+  /// enough, and a folder of many downloads is not read again for each.
+  std::map<std::string, std::vector<std::string>> left;
 };
 
 Partials& Live() {
@@ -35,16 +39,23 @@ bool IsPartialOf(std::string_view file, std::string_view targetName) {
 }
 
 /// At best: a folder that cannot be listed keeps what it holds.
-void SweepFor(const std::string& target, const std::set<std::string>& live) {
-  const std::string folder(path::Folder(target));
-  const std::string_view targetName = path::FileName(target);
+std::vector<std::string> PartialFilesIn(const std::string& folder) {
   try {
-    if (!files::FolderExists(folder)) return;
-    for (const std::string& file : files::List(folder, files::Depth::TopOnly, "*.part")) {
-      if (IsPartialOf(file, targetName) && !live.contains(file)) ::unlink(file.c_str());
-    }
+    if (files::FolderExists(folder)) return files::List(folder, files::Depth::TopOnly, "*.part");
   } catch (const std::exception&) {
   }
+  return {};
+}
+
+void SweepFor(const std::string& target, Partials& partials) {
+  const std::string folder(path::Folder(target));
+  const auto [known, isFirst] = partials.left.try_emplace(folder);
+  if (isFirst) known->second = PartialFilesIn(folder);
+  std::erase_if(known->second, [&](const std::string& file) {
+    if (!IsPartialOf(file, path::FileName(target))) return false;
+    if (!partials.live.contains(file)) ::unlink(file.c_str());
+    return true;
+  });
 }
 
 }  // namespace
@@ -55,7 +66,7 @@ PartialFile::PartialFile(std::string_view target) {
   path_ = fmt::format("{}.{}-{}{}", absolute, getpid(), ++made, kSuffix);
   Partials& partials = Live();
   const std::lock_guard guard(partials.lock);
-  if (partials.swept.insert(absolute).second) SweepFor(absolute, partials.live);
+  SweepFor(absolute, partials);
   partials.live.insert(path_);
 }
 

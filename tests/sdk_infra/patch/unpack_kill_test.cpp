@@ -44,6 +44,7 @@ namespace {
 
 constexpr char kDataVariable[] = "OSTREL_UNPACK_DATA";
 constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
+constexpr char kKillInStagingVariable[] = "OSTREL_UNPACK_KILL_IN_STAGING";
 
 std::string Bytes(std::string_view name, int version) {
   return fmt::format("{} of version {}", name, version);
@@ -77,6 +78,8 @@ class UnpackKill : public SdkFixture {
     TovinZipHelper::Instance()->UnZipFiles(
         {folder + "pack.zip"}, false, {}, [&](const std::string&) { ended = "done"; },
         [&](const std::string& fault) { ended = fault; });
+    // The call returns at the end of the first frame's entries, among the writing of the rest.
+    if (std::getenv(kKillInStagingVariable)) raise(SIGKILL);
     ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
     std::printf("%s after %d calls\n", ended->c_str(), calls.load());
   }
@@ -110,12 +113,15 @@ class UnpackKill : public SdkFixture {
     return fmt::format("{} {} {}{}", counts[0], counts[1], counts[2], extra ? " and more" : "");
   }
 
-  std::unique_ptr<kit::ChildProcess> Game(int killAt) const {
+  std::unique_ptr<kit::ChildProcess> Game(int killAt, bool inStaging = false) const {
+    std::vector<std::string> environment = {
+        std::string(kDataVariable) + "=" + dataFolder.Path(),
+        std::string(kKillVariable) + "=" + std::to_string(killAt)};
+    if (inStaging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
         std::vector<std::string>{kit::ThisProgram(),
                                  "--gtest_filter=UnpackKill.EveryPointOfTheMovesEndsInOneVersion"},
-        std::vector<std::string>{std::string(kDataVariable) + "=" + dataFolder.Path(),
-                                 std::string(kKillVariable) + "=" + std::to_string(killAt)});
+        environment);
   }
 };
 
@@ -128,6 +134,17 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
   ASSERT_EQ(whole->Wait(), 0) << whole->Errors();
   ASSERT_THAT(whole->Output(), testing::HasSubstr("done after 18 calls"));
   ASSERT_EQ(Count(), "0 10 0");
+
+  // Killed while the entries are written, before any move: some are staged, nothing is recorded.
+  Prepare();
+  ASSERT_EQ(Game(1000, true)->Wait(), 128 + SIGKILL);
+  EXPECT_TRUE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/0/2"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/0/3"));
+  EXPECT_FALSE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/moves"));
+  EXPECT_EQ(Count(), "6 0 4");
+  ASSERT_EQ(Game(0)->Wait(), 0);
+  EXPECT_EQ(Count(), "6 0 4");
+  EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
 
   const struct {
     int killAt;

@@ -180,6 +180,22 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsAmongItsMovesPutsBackWhatItReplaced) {
   EXPECT_EQ(Read("e"), "old e");
   EXPECT_EQ(Read("f/kept"), "kept");
   EXPECT_EQ(Preferences::GetString("decompressed_files"), "");
+
+  // A second unpack of the archive while the first is among its moves fails, and takes nothing
+  // that the first moved for what a killed run left.
+  files::DeleteFolder(folder.Path("f"));
+  fault.reset();
+  Unzip(bytes);
+  ASSERT_TRUE(StepUntil([&] { return Read("a") == "a"; }));
+  OptionalText second;
+  const auto end = [&](const std::string& text) { second = text; };
+  TovinZipHelper::Instance()->UnZipFiles({folder.Path("pack.zip")}, false, {}, end, end);
+  ASSERT_TRUE(StepUntil([&] { return Ended() && second; }));
+  EXPECT_THAT(*second, HasSubstr("pack.zip is being unpacked already"));
+  EXPECT_EQ(completed, folder.Path() + "/");
+  EXPECT_THAT(Left(),
+              ElementsAre("a", "c", "d", "e", "f", "new", "new/deep", "new/deep/b", "pack.zip"));
+  EXPECT_EQ(Read("e"), "e");
 }
 
 }  // namespace
