@@ -90,6 +90,7 @@ void State::Close() {
 void State::Leave() {
   if (--depth_ > 0) return;
   if (crossing_) crossing_ = nullptr;
+  ScriptErrors::Settle(nestedErrors_);
   nestedErrors_.clear();
   if (isDisposed_) Close();
 }
@@ -250,7 +251,7 @@ void Entry::Call(int arguments, int results) const {
 
 void Entry::Count(const LuaError& error) const {
   const std::exception_ptr thrown = std::current_exception();
-  ScriptErrors::Add(error, thrown);
+  ScriptErrors::Add(error, thrown, !isOutermost_);
   // The host may yet pass it back into Lua, which withdraws it.
   if (!isOutermost_) state.nestedErrors_.push_back(thrown);
 }
