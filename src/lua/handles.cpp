@@ -1,5 +1,6 @@
 #include "lua/handles.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "lua/marshal.h"
@@ -73,11 +74,22 @@ LuaError::LuaError(std::string message, std::string traceback, std::exception_pt
 
 namespace {
 
+/// The errors that may yet be First: those counted in turn up to the first that can no longer be
+/// withdrawn, which is the last of them.
 struct Tally {
+  struct Counted {
+    std::string text;
+    std::exception_ptr thrown;  ///< null once it cannot be withdrawn
+  };
+
+  void DropAfterFirstSettled() {
+    const auto settled = std::ranges::find(firsts, nullptr, &Counted::thrown);
+    if (settled != firsts.end()) firsts.erase(settled + 1, firsts.end());
+  }
+
   std::mutex lock;
   int64_t count = 0;
-  std::string first;
-  std::exception_ptr firstThrown;
+  std::vector<Counted> firsts;
 };
 
 Tally& TheTally() {
@@ -94,27 +106,38 @@ int64_t ScriptErrors::Count() {
 
 std::string ScriptErrors::First() {
   const std::lock_guard lock(TheTally().lock);
-  return TheTally().first;
+  const Tally& tally = TheTally();
+  return tally.firsts.empty() ? "" : tally.firsts.front().text;
 }
 
-void ScriptErrors::Add(const LuaError& error, const std::exception_ptr& thrown) {
+void ScriptErrors::Add(const LuaError& error, const std::exception_ptr& thrown, bool nested) {
   std::string text = FullText(error);
   Tally& tally = TheTally();
   const std::lock_guard lock(tally.lock);
   ++tally.count;
-  if (!tally.first.empty()) return;
-  tally.first = std::move(text);
-  tally.firstThrown = thrown;
+  if (!tally.firsts.empty() && !tally.firsts.back().thrown) return;
+  tally.firsts.push_back({std::move(text), nested ? thrown : nullptr});
 }
 
 void ScriptErrors::Withdraw(const std::exception_ptr& thrown) {
   Tally& tally = TheTally();
   const std::lock_guard lock(tally.lock);
   --tally.count;
-  // The outer call that it comes out of, if any, makes it the first again.
-  if (tally.firstThrown != thrown) return;
-  tally.first.clear();
-  tally.firstThrown = nullptr;
+  std::erase_if(tally.firsts, [&](const Tally::Counted& counted) {
+    return counted.thrown && counted.thrown == thrown;
+  });
+}
+
+void ScriptErrors::Settle(const std::vector<std::exception_ptr>& nested) {
+  if (nested.empty()) return;
+  Tally& tally = TheTally();
+  const std::lock_guard lock(tally.lock);
+  for (Tally::Counted& counted : tally.firsts) {
+    if (counted.thrown && std::ranges::find(nested, counted.thrown) != nested.end()) {
+      counted.thrown = nullptr;
+    }
+  }
+  tally.DropAfterFirstSettled();
 }
 
 LuaFunction::LuaFunction(std::unique_ptr<Anchor> anchor) : anchor_(std::move(anchor)) {}

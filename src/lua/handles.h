@@ -41,9 +41,12 @@ class ScriptErrors {
  private:
   friend class Entry;
   friend class State;
-  static void Add(const LuaError& error, const std::exception_ptr& thrown);
+  /// A nested error may yet be withdrawn, until it is settled.
+  static void Add(const LuaError& error, const std::exception_ptr& thrown, bool nested);
   /// Takes back an error that went on into Lua.
   static void Withdraw(const std::exception_ptr& thrown);
+  /// The outermost call has returned: these nested errors stay counted.
+  static void Settle(const std::vector<std::exception_ptr>& nested);
 };
 
 /// Keeps one Lua value from being collected, for the handle that owns it.

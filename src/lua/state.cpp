@@ -91,6 +91,7 @@ void State::Close() {
 
 void State::LeaveOutermost() {
   if (crossing_) crossing_ = nullptr;
+  ScriptErrors::Settle(nestedErrors_);
   nestedErrors_.clear();
   if (isDisposed_) Close();
 }
@@ -255,7 +256,7 @@ void Entry::RaiseCalled() const { RaiseTop(std::exchange(state.traceback_, {}));
 
 void Entry::Count(const LuaError& error) const {
   const std::exception_ptr thrown = std::current_exception();
-  ScriptErrors::Add(error, thrown);
+  ScriptErrors::Add(error, thrown, !isOutermost_);
   // The host may yet pass it back into Lua, which withdraws it.
   if (!isOutermost_) state.nestedErrors_.push_back(thrown);
 }

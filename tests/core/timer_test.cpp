@@ -142,17 +142,40 @@ TEST_F(CoreTest, ScriptsRunTimersByNameAndById) {
   ExpectError("late");
 }
 
+// A source that would fail at each step is refused, and the one installed goes on stepping. One
+// whose functions come from its class is taken.
 TEST_F(CoreTest, AScriptCannotTakeTheTimeSourceAway) {
   const Ref<RecordingLogger> log = RecordingLogger::Install();
   RunLua(R"(
     local Timers = Host.Ostrel.Timer.TimerManager
-    Timers.Init(nil)
+    local function one() return 1 end
     local fired = 0
     assert(Timers.AddTimer("tick", 0, false, function() fired = fired + 1 end))
-    wait(5)
-    assert(fired >= 4, fired)
+    for _, source in ipairs{{}, {GetUnscaledTime = one, GetTime = one},
+                            {SetTime = print, GetUnscaledTime = 1, GetTime = one}} do
+      Timers.Init(nil)
+      Timers.Init(source)
+      fired = 0
+      wait(5)
+      assert(fired >= 4, fired)
+    end
+
+    local Clock = {SetTime = function() end, GetUnscaledTime = function() return 2 end}
+    Clock.__index = Clock
+    Clock.GetTime = Clock.GetUnscaledTime
+    Timers.Init(setmetatable({}, Clock))
+    local delta
+    assert(Timers.AddTimer(1, 0, false, function(timer) delta = timer.DeltaTime end))
+    waitUntil(function() return delta end)
+    assertEqual(delta, 2)
+    Timers.Init(Host.Ostrel.Timer.StagehostGetTime())
   )");
-  EXPECT_THAT(log->Take(), ElementsAre("Waining:TimerManage时间源不能为空"));
+  Lines warnings;
+  for (const char* missing : {"SetTime", "SetTime", "GetUnscaledTime"}) {
+    warnings.push_back("Waining:TimerManage时间源不能为空");
+    warnings.push_back(std::string("Waining:TimerManage时间源缺少函数,") + missing);
+  }
+  EXPECT_EQ(log->Take(), warnings);
 }
 
 TEST_F(CoreTest, AClosedInterpretersTimersFreeTheirNames) {

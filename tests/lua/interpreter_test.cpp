@@ -184,6 +184,32 @@ TEST_F(InterpreterTest, AnErrorIsCountedOnceWhereItComesOutToTheHost) {
   EXPECT_THAT(ScriptErrors::First(), testing::StartsWith("LuaError: failing:1: first\n"));
 }
 
+// The first named is always one still counted: here the first of two nested errors goes on into
+// Lua while the second stays with the host, which then keeps the third, from the outermost call.
+TEST_F(InterpreterTest, TheFirstErrorIsOneThatStaysCounted) {
+  using Action = Callback<void()>;
+  const auto keepSecond = [](const Action& first, const Action& second) {
+    try {
+      first();
+    } catch (const LuaError&) {
+      try {
+        second();
+      } catch (const LuaError&) {
+      }
+      throw;
+    }
+  };
+  lua->Globals()->Set("keepSecond", Callback<void(Action, Action)>(keepSecond));
+  lua->Run(R"(
+    fails("passed on", keepSecond, function() error("passed on") end,
+          function() error("kept") end))");
+  EXPECT_EQ(ScriptErrors::Count(), 1);
+  EXPECT_THAT(ScriptErrors::First(), HasSubstr(": kept\nstack traceback:"));
+  ErrorOf("error('last')");
+  EXPECT_EQ(ScriptErrors::Count(), 2);
+  EXPECT_THAT(ScriptErrors::First(), HasSubstr(": kept\nstack traceback:"));
+}
+
 TEST_F(InterpreterTest, DroppedHandlesAreReleasedLater) {
   auto table = Eval<Ref<LuaTable>>("return setmetatable({}, {__gc = function() gone = true end})");
   lua->CollectGarbage();

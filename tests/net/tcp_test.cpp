@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/workers.h"
 #include "net/tcp/erl_tcp_connect.h"
 #include "net/tcp/proxy_tcp_socket.h"
 #include "net_test.h"
@@ -169,6 +170,31 @@ TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {
   ExpectError("proxy fault");
 }
 
+// A handler that closes on the first of 40 waiting messages and connects again hears none of the
+// other 39, in that frame or later: the next connect's handlers hear only its own, after its
+// certify.
+TEST_F(Tcp, AClosedConnectsMessagesNeverReachTheNextConnect) {
+  Connect();
+  RunLua("c.BcSize, c.PingIntervalTime = 0, -1; wait(1); c.PingIntervalTime = 0; seen = {}");
+  std::string frames;
+  for (char number = 1; number <= 40; ++number) frames += Hex("0004 00 00") + number + '\0';
+  // The heartbeat's reply shows that all before it are queued.
+  peer.Write(frames + Hex("0004 00 fffe 00"));
+  RunLua(R"(
+    expect "PING_BROADCAST"
+    c:RemoveEvent(E.CONNECT_DATA_BROADCAST)
+    c:AddEvent(E.CONNECT_DATA_BROADCAST, function(message)
+      seen[#seen + 1] = "closing:" .. message[2]
+      c:Close()
+      watch(c):BeginConnect()
+    end)
+    c.BcSize = 10
+    expect "closing:1 CLOSE OK")");
+  peer.Accept();
+  peer.Write(certify + Hex("0004 00 0063 00"));
+  RunLua("expect 'CERTIFY_OK :99:'; wait(3); assertEqual(#seen, 0)");
+}
+
 class TcpFlood : public Tcp {
  protected:
   /// Floods a plain connection with `count` messages of `payload` bytes, numbered in turn, which
@@ -208,6 +234,55 @@ class TcpFlood : public Tcp {
 TEST_F(TcpFlood, HoldsTheServerBackAndLosesNothing) {
   ExpectFloodsHeldBack(
       [&](size_t payload, size_t count, int bcSize) { return Receive(payload, count, bcSize); });
+}
+
+/// A loopback socket that notes each read started on the main thread.
+class MainThreadReadsCounter final : public IProxySocket {
+ public:
+  MainThreadReadsCounter(const std::string& host, int port, std::atomic<int>& count)
+      : socket_(std::make_shared<ProxyTcpSocket>(host, port)), count_(count) {}
+
+  std::string GetAddress() const override { return socket_->GetAddress(); }
+  int GetPort() const override { return socket_->GetPort(); }
+  int GetSendBufferSize() const override { return socket_->GetSendBufferSize(); }
+  void SetSendBufferSize(int size) override { socket_->SetSendBufferSize(size); }
+  int GetReceiveBufferSize() const override { return socket_->GetReceiveBufferSize(); }
+  void SetReceiveBufferSize(int size) override { socket_->SetReceiveBufferSize(size); }
+  bool GetConnected() const override { return socket_->GetConnected(); }
+  int GetAvailable() const override { return socket_->GetAvailable(); }
+  void BeginConnect(std::function<void()> onSucceed, std::function<void()> onFail) override {
+    socket_->BeginConnect(std::move(onSucceed), std::move(onFail));
+  }
+  void BeginConnect(AsyncCallback callback, const Value& state) override {
+    socket_->BeginConnect(std::move(callback), state);
+  }
+  void Send(std::string_view data) override { socket_->Send(data); }
+  int Receive(std::span<char> bytes) override { return socket_->Receive(bytes); }
+  void BeginReceive(std::span<char> buffer, int offset, int size, SocketFlags flags,
+                    AsyncCallback callback, const Value& state) override {
+    if (MainThread::IsCurrent()) ++count_;
+    socket_->BeginReceive(buffer, offset, size, flags, std::move(callback), state);
+  }
+  int EndReceive(const AsyncResult& result) override { return socket_->EndReceive(result); }
+  void Close() override { socket_->Close(); }
+
+ private:
+  const std::shared_ptr<ProxyTcpSocket> socket_;
+  std::atomic<int>& count_;
+};
+
+// A read that the socket's read-ahead completes at once decodes its frames where it is started, so
+// that the reading goes on in a worker after each pause for a full queue.
+TEST_F(TcpFlood, ReadsOnAfterAPauseOffTheMainThread) {
+  std::atomic<int> mainThreadReads = 0;
+  TcpConnect::SOCKET_CREATOR() = [&](const std::string& host, int port) {
+    return std::make_shared<MainThreadReadsCounter>(host, port, mainThreadReads);
+  };
+  // Each pause comes after 10,000 messages, so this pauses at least a few times.
+  const Flood flood = Receive(1, 50000, 10);
+  EXPECT_EQ(flood.fault, "");
+  EXPECT_EQ(flood.received, 50000);
+  EXPECT_EQ(mainThreadReads, 0);
 }
 
 TEST_F(Tcp, FailsOnceWhenRefusedOrNeverCertified) {

@@ -135,6 +135,31 @@ TEST_F(WebSocket, ReadsAreServedOffTheMainThread) {
   ErlTcpConnect::MAX_INFLATED_SIZE = bound;
 }
 
+// A read whose callback has thrown leaves the reads to the next worker.
+TEST_F(WebSocket, AReadAfterACallbackThatThrewIsServed) {
+  const auto socket = std::make_shared<ProxyWebSocket>("h", 9, false);
+  std::string bytes(2, '.');
+  std::atomic<int> calls = 0;
+  socket->OnReceive(MessageKind::Binary, "abc");
+  socket->BeginReceive(
+      bytes, 0, 1, SocketFlags::None,
+      [&](const AsyncResult&) {
+        ++calls;
+        Throw(ErrorKind::InvalidOperation, "a failing read callback");
+      },
+      Value());
+  ASSERT_TRUE(StepUntil([&] { return calls == 1; }));
+  socket->BeginReceive(
+      bytes, 0, 2, SocketFlags::None, [&](const AsyncResult&) { ++calls; }, Value());
+  // The connection steps its socket every frame.
+  EXPECT_TRUE(StepUntil([&] {
+    socket->Update();
+    return calls == 2;
+  }));
+  EXPECT_EQ(bytes, "bc");
+  ExpectError("a failing read callback");
+}
+
 // Each message of the flooding server is one frame. How far the peer runs ahead of the frames
 // depends on the machine's load, so that how many come short of 10 is not checked here: the TCP
 // flood checks the same queue's hand-over with a peer that always outruns it.

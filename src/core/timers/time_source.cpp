@@ -19,6 +19,17 @@ class ScriptGetTime final : public lua::TableAdapter, public IGetTime {
 
 }  // namespace
 
+OptionalText MissingOperation(IGetTime& source) {
+  const auto* script = dynamic_cast<ScriptGetTime*>(&source);
+  if (!script) return std::nullopt;
+  for (const char* name : {"SetTime", "GetUnscaledTime", "GetTime"}) {
+    // What a call can take: a function, or a table that may have a __call.
+    const Value found = script->table->Get(name);
+    if (!found.Is<lua::LuaFunction>() && !found.Is<lua::LuaTable>()) return name;
+  }
+  return std::nullopt;
+}
+
 void IGetTime::Describe(TypeBuilder<IGetTime>& type) {
   type.AdaptedBy<ScriptGetTime>()
       .Method("SetTime", &IGetTime::SetTime)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "core/names.h"
 #include "reflect/object.h"
 
@@ -17,6 +18,10 @@ class IGetTime {
   virtual float GetUnscaledTime() = 0;
   virtual float GetTime() = 0;
 };
+
+/// The first of SetTime, GetUnscaledTime and GetTime that a script's table lacks; none for a
+/// source of the host.
+OptionalText MissingOperation(IGetTime& source);
 
 /// A step is a frame.
 class StagehostGetTime : public Object, public IGetTime {

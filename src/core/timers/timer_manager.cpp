@@ -28,6 +28,11 @@ class TimerService {
       Log::Warning("TimerManage时间源不能为空");
       return;
     }
+    // Nor can one that fails each step.
+    if (const OptionalText missing = MissingOperation(*getTime)) {
+      Log::Warning("TimerManage时间源缺少函数", *missing);
+      return;
+    }
     const std::lock_guard lock(steppingThreadLock_);
     std::exchange(stopSteppingThread_, {}).Cancel();
     GET_TIME = std::move(getTime);

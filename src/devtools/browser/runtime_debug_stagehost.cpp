@@ -109,7 +109,7 @@ void RuntimeDebugStagehostTreeViewItem::Refresh(const Ref<Entry>& entry) {
   SetSelect(entry->isSelect);
   if (content) {
     content->SetAnchoredPosition(
-        {contentOrgPos.x + static_cast<float>(offset * entry->depth), contentOrgPos.y});
+        {contentOrgPos.x + static_cast<float>(int64_t{offset} * entry->depth), contentOrgPos.y});
   }
 }
 

@@ -212,7 +212,14 @@ void ProxyWebSocket::Serve() {
       mReceiveBuffer.Read(read->buffer, read->offset, read->size);
       lastReadOffset_ = read->offset;
     }
-    read->mCallback({.AsyncState = read->AsyncState, .size = read->size});
+    try {
+      read->mCallback({.AsyncState = read->AsyncState, .size = read->size});
+    } catch (...) {
+      // The next read is served by a worker of its own.
+      const std::lock_guard lock(lock_);
+      serving_ = false;
+      throw;
+    }
   }
 }
 

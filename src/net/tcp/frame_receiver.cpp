@@ -31,8 +31,10 @@ void FrameReceiver::Resume() {
   Workers::RunService([self = shared_from_this()] {
     const std::lock_guard lock(self->callbackLock_);
     self->resuming_ = false;
+    // Once stopped, the connection is not touched, not even by a Ref that could be its last.
+    if (self->stopped_ || !self->paused_) return;
     const Ref<TcpConnect> connect = self->owner_.Lock();
-    if (self->stopped_ || !self->paused_ || !connect || connect->IsReceiveQueueFull()) return;
+    if (!connect || connect->IsReceiveQueueFull()) return;
     self->paused_ = false;
     self->ReadOn(*connect);
   });

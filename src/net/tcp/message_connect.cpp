@@ -56,7 +56,8 @@ void MessageConnect::Enqueue(WaitBcStruct message) {
 
 std::optional<MessageConnect::WaitBcStruct> MessageConnect::Dequeue() {
   const std::lock_guard lock(mWaitBcQueueLock);
-  if (mWaitBcQueue.empty()) return std::nullopt;
+  // A handler may have closed and connected again meanwhile, and the next connect certified.
+  if (mWaitBcQueue.empty() || IsCertifyUntold()) return std::nullopt;
   WaitBcStruct message = std::move(mWaitBcQueue.front());
   mWaitBcQueue.pop_front();
   backlog_.Take(SizeOf(message));
@@ -64,6 +65,12 @@ std::optional<MessageConnect::WaitBcStruct> MessageConnect::Dequeue() {
 }
 
 bool MessageConnect::IsReceiveQueueFull() const { return backlog_.IsFull(); }
+
+void MessageConnect::DropReceived() {
+  const std::lock_guard lock(mWaitBcQueueLock);
+  for (const WaitBcStruct& message : mWaitBcQueue) backlog_.Take(SizeOf(message));
+  mWaitBcQueue.clear();
+}
 
 size_t MessageConnect::CountToHandOver() {
   const std::lock_guard lock(mWaitBcQueueLock);

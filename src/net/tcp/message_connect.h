@@ -13,7 +13,8 @@ namespace ostrel::net {
 
 /// A connection whose bodies are messages: a command, a serial number and what a class below puts
 /// behind them. It queues them as they arrive and hands them over in its step, to the net proxy or
-/// as CONNECT_DATA_BROADCAST. The queue outlasts a Close.
+/// as CONNECT_DATA_BROADCAST. Close drops the queue, so that each connect's handlers hear only
+/// its own messages, and none before its CONNECT_CERTIFY_OK.
 class MessageConnect : public TcpConnect {
   OSTREL_CLASS(MessageConnect, TcpConnect, "")
 
@@ -59,6 +60,7 @@ class MessageConnect : public TcpConnect {
 
  private:
   bool IsReceiveQueueFull() const override;
+  void DropReceived() override;
   size_t CountToHandOver();
   std::optional<WaitBcStruct> Dequeue();
   bool IsConsumedByProxy(const WaitBcStruct& message);

@@ -174,6 +174,7 @@ void TcpConnect::Close() {
   const Ref self(this);
   if (IsDebugLogged()) Log::Debug("关闭连接", mAddress, mPort);
   ReleaseSocket();
+  DropReceived();
   mIsClose = true;
   mIsConnect = false;
   mIsCertify = false;

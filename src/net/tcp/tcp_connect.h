@@ -91,6 +91,8 @@ class TcpConnect : public BaseEvent, public IConnect {
   virtual bool IsReceiveQueueFull() const { return false; }
   /// Reads on once the queue has room again. Main thread.
   void ResumeReceiving();
+  /// Drops what was received and not handed over, when Close has stopped the receiving.
+  virtual void DropReceived() {}
   static bool IsDebugLogged();
 
   DeferredEvents deferredEvents_;

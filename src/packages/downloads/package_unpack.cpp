@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/files.h"
@@ -30,6 +31,15 @@ std::string TempFolderOf(const std::string& packagePath) {
   std::string folder = ReplaceAll(packagePath, ".bytes", "_temp");
   if (folder == packagePath) folder += "_temp";
   return folder;
+}
+
+/// A pack that lacks a bundle that the catalogue lists for it is broken, whatever else it holds.
+void RequireListedBundles(const PackageInfo& package, const std::vector<std::string>& outputs) {
+  const std::unordered_set<std::string_view> unpacked(outputs.begin(), outputs.end());
+  for (int32_t index = 0; index < package.AbCount(); ++index) {
+    const std::string& bundle = package.GetAbPathByIndex(index);
+    if (!unpacked.contains(bundle)) throw std::runtime_error("资源包中缺少资源:" + bundle);
+  }
 }
 
 /// Takes away what a failed unpack left; a failure here is only logged.
@@ -101,6 +111,7 @@ bool PackageManager::HandleSeparatPackage(const Ref<PackageInfo>& package, int32
     tempFolder = Confined(CacheDir, TempFolderOf(package->Path));
     file->Seek(0);
     PackagePacker->Unpack(std::move(file), tempFolder, outputs);
+    RequireListedBundles(*package, outputs);
     for (const auto& name : outputs) {
       // Every name is checked before anything is moved, so a refused one moves nothing.
       Confined(CacheDir, name);

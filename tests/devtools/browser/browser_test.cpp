@@ -159,6 +159,24 @@ TEST_F(BrowserTest, ScriptsCannotTieTheTreeIntoALoopOrPastItsDepth) {
   )");
 }
 
+// A script may set both the indent and the depth to anything.
+TEST_F(BrowserTest, ARowIsIndentedByAnyDepth) {
+  const auto row = browser->treeView->GetShownItemByItemIndex(0);
+  ASSERT_TRUE(row);
+  Lua()->Globals()->Set("item", row->GetComponent<RuntimeDebugStagehostTreeViewItem>());
+  RunLua(R"(
+    local entry = item.data
+    local x = item.contentOrgPos.x
+    for _, case in ipairs{{20, 3}, {20, 0x7FFFFFFF}, {-0x80000000, 0x7FFFFFFF},
+                          {-0x80000000, -0x80000000}} do
+      item.offset, entry.depth = case[1], case[2]
+      item:Refresh(entry)
+      local want = x + case[1] * 1.0 * case[2]
+      assertNear(item.content.anchoredPosition.x, want, math.abs(want) * 1e-6)
+    end
+  )");
+}
+
 TEST_F(BrowserTest, SelectingDumpsTheComponentsAndTheToggleSwitchesTheNode) {
   root->SetExpand();
   Find(Captions()[1].substr(1))->SetExpand();

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "base/files.h"
+#include "base/stream.h"
+#include "base/zip.h"
 #include "kit/http_test_server.h"
 #include "kit/launcher_test.h"
 #include "pack/bundle_build.h"
@@ -111,6 +113,37 @@ TEST_F(InstallTest, LuaInstallsAndLoadsBundlesThatAreOnlyOnTheServer) {
   EXPECT_TRUE(files::Exists(dataFolder.Path("cache/text.stagehost3d")));
   EXPECT_EQ(files::Size(dataFolder.Path("cache/packs/text.bytes")), 0);
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("cache/version.txt")), "1.0.0");
+}
+
+// A pack that holds only some of the bundles listed for it fails as a broken one does, and what it
+// holds is not installed.
+TEST_F(InstallTest, APackThatLacksAListedBundleIsBroken) {
+  const Ref<PackageInfo> pack = config->GetPackageList()->at(1);
+  const std::string held = pack->GetAbPathByIndex(0);
+  ZipWriter zip;
+  zip.AddFile(held, dataFolder.Path("built/" + held));
+  const std::string bytes = zip.Finish();
+  MemoryStream stream(bytes);
+  pack->Size = static_cast<int32_t>(bytes.size());
+  pack->Crc = PackageUtils::StreamCrc(stream);
+  server.Serve("/cdn/abs/" + pack->Path, bytes);
+  server.Serve("/cdn/1.0.0/ABConfig.bytes", config->ToBytes());
+  LaunchWithRecord();
+  Lua()->Globals()->Set("held", held);
+  RunLua(R"(
+    local Installer = Host.RemotePackageInstaller
+    local code, succeeded
+    Installer.OnDownloadPreloadResPrepared = function() Installer.SurePreDownload() end
+    Installer.OnPreloadResDownloadError = function(c) code = c end
+    Installer.OnPreloadResDownloadSuccess = function() succeeded = true end
+    Installer.StartInstall("launch_preload")
+    waitUntil(function() return code or succeeded end)
+    assertEqual(code, 81)
+    assertEqual(Host.PackageManager.Instance:IsABDownloaed(held), false)
+  )");
+  EXPECT_EQ(server.Requests("/cdn/abs/" + pack->Path).size(), 4u);
+  EXPECT_FALSE(files::Exists(dataFolder.Path("cache/" + held)));
+  TakeErrors();
 }
 
 TEST_F(InstallTest, ACatalogueFailureOffersARetryThatGoesOn) {
