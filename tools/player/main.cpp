@@ -130,12 +130,12 @@ void CheckReplayEnded(const Options& options) {
                  position.c_str());
     return;
   }
-  failures.push_back(fmt::format(
-      "the input replay did not reach its end: {} at {}",
-      Application::IsQuitRequested() ? "the game quit by itself"
-                                     : fmt::format("--frames {} ended the run",
-                                                   options.frames.value_or(0)),
-      position));
+  failures.push_back(
+      fmt::format("the input replay did not reach its end: {} at {}",
+                  Application::IsQuitRequested()
+                      ? "the game quit by itself"
+                      : fmt::format("--frames {} ended the run", options.frames.value_or(0)),
+                  position));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
