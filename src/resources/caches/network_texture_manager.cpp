@@ -7,11 +7,11 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/ordered_map.h"
-#include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "engine/scene/frame.h"
+#include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
 #include "resources/dispatch.h"
 
@@ -112,33 +112,31 @@ struct Downloaded {
 /// refused from the header, as bytes that are no picture are.
 void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache& entry,
                     std::function<void(Downloaded)> then) {
-  Workers::Run([downloaded = std::move(downloaded), bytes = std::move(bytes), width = entry.Width,
-                height = entry.Height, match = entry.MatchWidthOrHeight,
-                mostPixels = Manager::MaxPixels, then = std::move(then)]() mutable {
-    std::optional<PixelImage> source;
-    try {
-      source = PixelImage::Decode(bytes, mostPixels);
-    } catch (const std::exception&) {
-      downloaded.failure = "the bytes are no picture";
-    }
-    bytes = {};
-    if (source) {
-      try {
-        downloaded.picture = Resampled(
-            source->width, source->height, static_cast<float>(width), static_cast<float>(height),
-            match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
-        source.reset();
-        downloaded.png = downloaded.picture->EncodeToPNG();
-      } catch (const std::exception& error) {
-        downloaded.picture.reset();
-        downloaded.resampleFailed = true;
-        Console::LogError(FullText(error));
-      }
-    }
-    MainThread::Post([downloaded = std::move(downloaded), then = std::move(then)]() mutable {
-      then(std::move(downloaded));
-    });
-  });
+  const auto outcome = std::make_shared<Downloaded>(std::move(downloaded));
+  const Ref<WorkerJob> job = WorkerJob::Start(
+      [outcome, bytes = std::move(bytes), width = entry.Width, height = entry.Height,
+       match = entry.MatchWidthOrHeight, mostPixels = Manager::MaxPixels]() mutable {
+        std::optional<PixelImage> source;
+        try {
+          source = PixelImage::Decode(bytes, mostPixels);
+        } catch (const std::exception&) {
+          outcome->failure = "the bytes are no picture";
+        }
+        bytes = {};
+        if (!source) return;
+        try {
+          outcome->picture = Resampled(
+              source->width, source->height, static_cast<float>(width), static_cast<float>(height),
+              match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
+          source.reset();
+          outcome->png = outcome->picture->EncodeToPNG();
+        } catch (const std::exception& error) {
+          outcome->picture.reset();
+          outcome->resampleFailed = true;
+          Console::LogError(FullText(error));
+        }
+      });
+  job->WhenDone([outcome, then = std::move(then)] { then(std::move(*outcome)); });
 }
 
 /// Hands what the request brought to `then`: at once when it failed, else after a worker's decode.

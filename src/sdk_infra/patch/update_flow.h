@@ -11,28 +11,30 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "base/workers.h"
+#include "engine/scene/worker_job.h"
 
 // What the three update flows have in common. Main thread only.
 namespace ostrel::sdk_infra {
 
-/// Runs `work` on a worker, and then `then` with its result on the main thread, or `fail` with the
-/// text of the error that it raised. The work co-owns what it captures, reads and writes only
-/// files and the preferences, and touches neither Lua nor the scene: it is how a flow reads and
-/// compares a list that may be large.
+/// Runs `work` through a WorkerJob, and then `then` with its result on the main thread, or `fail`
+/// with the text of the error that it raised. The work co-owns what it captures, reads and writes
+/// only files and the preferences, and touches neither Lua nor the scene: it is how a flow reads
+/// and compares a list that may be large.
 template <class Work, class Then, class Fail>
 void WorkThenAnswer(Work work, Then then, Fail fail) {
-  Workers::Run([work = std::move(work), then = std::move(then), fail = std::move(fail)] {
-    using Result = decltype(work());
-    const auto result = std::make_shared<std::optional<Result>>();
-    std::string error;
-    try {
-      result->emplace(work());
-    } catch (const std::exception& raised) {
-      error = raised.what();
-    }
-    MainThread::Post([result, error, then, fail] { *result ? then(**result) : fail(error); });
-  });
+  using Result = decltype(work());
+  const auto result = std::make_shared<std::optional<Result>>();
+  const Ref<engine::WorkerJob> job =
+      engine::WorkerJob::Start([result, work = std::move(work)] { result->emplace(work()); });
+  job->WhenDone(
+      [result, job = Weak<engine::WorkerJob>(job), then = std::move(then), fail = std::move(fail)] {
+        try {
+          job->RethrowError();
+        } catch (const std::exception& raised) {
+          return fail(std::string(raised.what()));
+        }
+        then(**result);
+      });
 }
 
 /// Runs the step, and gives the text of the error that it raises, which is logged. Any thread.
