@@ -57,6 +57,9 @@ TEST_F(InterpreterTest, ACallByNameFindsWhatTheNameSaysNow) {
     name.assign(text);
     EXPECT_EQ(globals->Invoke<std::string>(name), result) << text;
   }
+  // An empty name that points nowhere is still the empty string.
+  lua->Run("_G[''] = function() return 'empty' end");
+  EXPECT_EQ(globals->Invoke<std::string>(std::string_view()), "empty");
 }
 
 TEST_F(InterpreterTest, NumbersPassedByNameKeepTheirKind) {
