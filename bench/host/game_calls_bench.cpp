@@ -62,11 +62,14 @@ TEST_F(GameCallsBench, TheThreeCallsOfAFrame) {
     late();
   };
   constexpr const char* kSteps[] = {"GameFixedUpdate", "GameUpdate", "GameLateUpdate"};
-  // Over the bar: a bare lua_pcall gives up what every call of the host keeps, and the second
-  // figure adds it by hand: room on the stack checked, a message handler that keeps the traceback,
-  // and the stack put back as it was. What stays over the bar then is the step's own work: the
-  // clocks read for each call, the call through the game's interface, and the look-up through the
-  // handle of the global table, which costs more than Lua's own look-up of a global.
+  // The first bar is missed against bare lua_pcall calls, which give up what every call of the
+  // host keeps: room on the stack checked, a message handler that keeps the traceback of an error
+  // for the log and the count of script errors, and the stack put back as it was. The second figure
+  // adds those by hand, and what keeps it a tenth to three tenths over its bar is the look-up of
+  // each step by name on each call, raw and then protected for a metatable. A step may replace
+  // the function of a later one, which must be called that same frame, so the steps cannot be
+  // looked up once a frame; and knowing when a global changes would need a proxy for the global
+  // table, which scripts would see. The clocks read for each call are under 3% of its cost.
   bench::Compare("the three calls of a frame over hand-written ones", 1.5, frame, [&] {
     for (const char* name : kSteps) CallByHand(plain.get(), name);
   });

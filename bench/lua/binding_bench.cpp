@@ -117,9 +117,12 @@ TEST_F(BindingBench, IntoLua) {
     for (const float number : {1.f, 2.f, 3.f}) lua_pushnumber(L, number);
     lua_pcall(L, 4, 0, handler);
   };
-  // Over the bar: a bare lua_pcall gives up what every call of the host keeps, and the second
-  // figure adds it by hand: room on the stack checked, a message handler that keeps the traceback,
-  // and the stack put back as it was.
+  // The first bar is missed against a bare lua_pcall, which gives up what every call of the host
+  // keeps: room on the stack checked, a message handler that keeps the traceback of an error for
+  // the log and the count of script errors, and the stack put back as it was. The second figure
+  // adds those by hand and meets the bar. What stays over it is the look-up of the name: a raw one,
+  // with a protected one behind it, so that a failing __index of the table is an error the host
+  // catches, where lua_getglobal outside a protected call would end the process.
   bench::Compare("function called by name / by hand", 1.5, bound, [&] { call(0); });
   bench::Compare("function called by name / by hand with the host's protection", 1.5, bound, [&] {
     lua_checkstack(L, 12);

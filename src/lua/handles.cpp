@@ -234,7 +234,9 @@ Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& re
 void LuaTable::CallMethodWithNumbers(std::string_view name, std::span<const Number> numbers) {
   const Anchored entry(*anchor_);
   PushMethod(entry, name);
-  Reserve(entry.L, static_cast<int>(numbers.size()));
+  if (numbers.size() > Entry::kSpareArguments) {
+    Reserve(entry.L, static_cast<int>(std::min<size_t>(numbers.size(), INT_MAX)));
+  }
   for (const Number& number : numbers) {
     if (number.isInteger) {
       lua_pushinteger(entry.L, number.integer);

@@ -26,9 +26,8 @@ inline void Push(lua_State* L, const Value& value) {
 }
 /// Makes room itself for more values than an Entry has to spare.
 inline void PushAll(lua_State* L, Args values) {
-  // As many as an Entry has slots to spare.
-  constexpr size_t kFew = 6;
-  if (values.size() > kFew) Reserve(L, static_cast<int>(std::min<size_t>(values.size(), INT_MAX)));
+  if (values.size() > Entry::kSpareArguments)
+    Reserve(L, static_cast<int>(std::min<size_t>(values.size(), INT_MAX)));
   for (const Value& value : values) Push(L, value);
 }
 

@@ -59,9 +59,10 @@ std::shared_ptr<State> State::Open() {
   lua_State* L = luaL_newstate();
   if (!L) throw std::bad_alloc();
   *static_cast<State**>(lua_getextraspace(L)) = state.get();
-  // Taken first, their places are among the registry's first, which it keeps in its array.
+  // Taken first, their places are among the registry's first, which it keeps in its array. An
+  // unused place holds the empty string, which is what an empty name with no text found there is.
   for (KeptName& kept : state->names_) {
-    lua_pushboolean(L, false);
+    lua_pushliteral(L, "");
     kept.reference = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   state->main_ = state->current_ = L;

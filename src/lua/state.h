@@ -172,6 +172,10 @@ class Entry {
   [[noreturn]] void RaiseTop(std::string traceback) const;
   [[noreturn]] void Raise(const LuaError& error) const;
 
+  /// What a call may push without asking for more room: the callee, its receiver and as many
+  /// arguments as this, besides what the look-up of the callee takes.
+  static constexpr int kSpareArguments = 6;
+
   State& state;
   lua_State* const L;
 

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "base/expect_error.h"
 #include "kit/temp_folder.h"
@@ -57,6 +58,9 @@ TEST_F(InterpreterTest, ACallByNameFindsWhatTheNameSaysNow) {
     name.assign(text);
     EXPECT_EQ(globals->Invoke<std::string>(name), result) << text;
   }
+  // An empty name that points nowhere is still the empty string.
+  lua->Run("_G[''] = function() return 'empty' end");
+  EXPECT_EQ(globals->Invoke<std::string>(std::string_view()), "empty");
 }
 
 TEST_F(InterpreterTest, NumbersPassedByNameKeepTheirKind) {
@@ -72,6 +76,11 @@ TEST_F(InterpreterTest, NumbersPassedByNameKeepTheirKind) {
   lua->Run("Check(4294967295, -9007199254740993, 0.5, 2.0, -7)");
   globals->Invoke("Take", true, 3);
   lua->Run("Check(true, 3)");
+  // More than a call has room for without asking for it.
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    globals->Invoke("Take", static_cast<int>(I)...);
+  }(std::make_index_sequence<200>());
+  lua->Run("local all = {} for i = 0, 199 do all[#all + 1] = i end Check(table.unpack(all))");
 }
 
 TEST_F(InterpreterTest, TablesHonourMetatables) {

@@ -164,6 +164,12 @@ TEST_F(LaunchTest, TheFrameCallsCarryMillisecondsAndSurviveAnError) {
   EXPECT_EQ(LuaManager::GetLastGcTime(), 0);
   StepSeconds(0.5);
   EXPECT_NEAR(LuaManager::GetLastGcTime(), 1, 0.04);
+
+  // Each call looks its function up afresh: one that a step puts in place is called that frame.
+  TakeNotes();
+  Lua()->Run(R"(function GameUpdate() function GameLateUpdate() note("replaced") end end)");
+  Step();
+  EXPECT_THAT(TakeNotes(), ::testing::MatchesRegex("(FixedUpdate:[^ ]+ )*replaced"));
 }
 
 TEST_F(LaunchTest, AnErrorInTheEntryScriptStopsTheStart) {
