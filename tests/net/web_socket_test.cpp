@@ -157,6 +157,8 @@ TEST_F(WebSocket, AReadAfterACallbackThatThrewIsServed) {
     return calls == 2;
   }));
   EXPECT_EQ(bytes, "bc");
+  // The worker that served the first read logs its error after it has let the next one be served.
+  EXPECT_TRUE(StepUntil([&] { return Contains(ConsoleText(), "a failing read callback"); }));
   ExpectError("a failing read callback");
 }
 
