@@ -72,7 +72,7 @@ void GamePatchSDK::OnList(const ContentSource& source, const std::string& file) 
     Notify(&GamePatchListener::OnGetGamePatchInfoSuc, PatchFolder::Path(),
            TotalSizeOf(requireDownloadBeans));
   };
-  WorkThenAnswer(work, then, [this](const std::string& error) { FailList(error); });
+  lane_.WorkThenAnswer(work, then, [this](const std::string& error) { FailList(error); });
 }
 
 std::vector<DownloadBean> GamePatchSDK::GetNeedDownloadPatch(

@@ -75,17 +75,17 @@ struct GamePatchSDK2::Survey {
     plan = std::make_shared<Plan>(Plan{hotVer, baseCdn, ParseText(std::move(text), folder)});
     backup = ParseText(ReadList(folder + kBackupName).value_or(""), folder);
     const PatchList packed = ParseText(packedList, folder);
-    FindNeeded(packed, Preferences::HaveTexts(NamesOf(plan->web)));
+    GetDownloadBeans(packed, Preferences::HaveTexts(NamesOf(plan->web)));
   }
 
-  void FindNeeded(const PatchList& packed, const std::vector<bool>& marked) {
+  void GetDownloadBeans(const PatchList& packed, const std::vector<bool>& marked) {
     const auto& lines = plan->web.Lines();
     std::unordered_set<std::string_view> neededInBackup;
     for (size_t index = 0; index < lines.size(); ++index) {
       const PatchList::Line& line = lines[index];
       const bool wasFetched = backup.Contains(line.name) || marked[index];
       if (packed.Contains(line.name) ||
-          (wasFetched && files::Exists(PatchList::BeanOf(line, folder).localPath))) {
+          (wasFetched && files::Exists(PatchList::Line2Bean(line, folder).localPath))) {
         continue;
       }
       plan->needed.push_back(index);
@@ -108,7 +108,7 @@ std::vector<DownloadBean> GamePatchSDK2::Plan::NeededBeans() const {
   beans.reserve(needed.size());
   const std::string folder = PatchFolder::Path();
   for (const size_t index : needed) {
-    beans.push_back(PatchList::BeanOf(web.Lines()[index], folder, baseCdn));
+    beans.push_back(PatchList::Line2Bean(web.Lines()[index], folder, baseCdn));
   }
   return beans;
 }
@@ -148,8 +148,8 @@ void GamePatchSDK2::UnpackList(const ContentSource& source, const std::string& z
     if (const OptionalText fault = FaultOf(record)) return FailList(*fault);
     Unpack(source, zip);
   };
-  WorkThenAnswer([zip] { return TovinUtils::GetMD5HashFromFile(zip); }, remember,
-                 [this](const std::string& error) { FailList(error); });
+  lane_.WorkThenAnswer([zip] { return TovinUtils::GetMD5HashFromFile(zip); }, remember,
+                       [this](const std::string& error) { FailList(error); });
 }
 
 void GamePatchSDK2::Unpack(const ContentSource& source, const std::string& zip) {
@@ -186,7 +186,7 @@ void GamePatchSDK2::CompareWithPacked(const ContentSource& source) {
 // The list may be large: it is read, parsed and compared on a worker, which co-owns the survey.
 void GamePatchSDK2::StartSurvey(std::shared_ptr<Survey> survey) {
   survey->backupRevision = backupRevision_;
-  WorkThenAnswer(
+  lane_.WorkThenAnswer(
       [survey] {
         survey->Run();
         return survey;
@@ -225,7 +225,7 @@ void GamePatchSDK2::DeleteDropped(const Plan& plan, const Plan* newest, const Pa
   for (const PatchList::Line& line : backup.Lines()) {
     // The newest query may count on a file that this one drops.
     if (plan.web.Contains(line.name) || (newest && newest->web.Contains(line.name))) continue;
-    Guarded([&] { files::Delete(PatchList::BeanOf(line, folder).localPath); });
+    Guarded([&] { files::Delete(PatchList::Line2Bean(line, folder).localPath); });
   }
 }
 
@@ -275,7 +275,7 @@ void GamePatchSDK2::Install(const std::shared_ptr<const Plan>& plan) {
     Preferences::DeleteKeys(NamesOf(plan->web));
     if (plan_ == plan) plan_ = nullptr;
   };
-  WorkThenAnswer(record, then, [then](const std::string& error) { then(error); });
+  lane_.WorkThenAnswer(record, then, [then](const std::string& error) { then(error); });
 }
 
 }  // namespace ostrel::sdk_infra

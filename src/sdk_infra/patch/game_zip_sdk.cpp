@@ -98,7 +98,7 @@ void GameZipSDK::OnList(const std::string& file) {
     };
     if (!Guarded(report)) FailInfo(TovinTextCode::GET_GAME_ZIP_UPDATE_INFO_FAILED);
   };
-  WorkThenAnswer(work, then, [this](const std::string& error) {
+  lane_.WorkThenAnswer(work, then, [this](const std::string& error) {
     SdkLog::e(error);
     FailInfo(TovinTextCode::GET_GAME_ZIP_UPDATE_INFO_FAILED);
   });
@@ -139,7 +139,7 @@ void GameZipSDK::StartDownloadZip() {
         "", *needDownloadBeans, [this](const std::string&) { OnDownloaded(); }, onProgress,
         std::bind_front(&GameZipSDK::FailDownload, this)));
   };
-  WorkThenAnswer(work, then, [this](const std::string& error) { FailDownload(error); });
+  lane_.WorkThenAnswer(work, then, [this](const std::string& error) { FailDownload(error); });
 }
 
 void GameZipSDK::OnDownloaded() {

@@ -50,6 +50,7 @@ class GameZipSDK final : public FlowListeners<GameZipListener> {
   void FailDownload(const std::string& msg) const;
 
   ContentSource source_;
+  WorkLane lane_;
   /// Stays set once a list has changed: partial files may then be of the old one.
   bool LIST_FILE_MODIFY = false;
 };

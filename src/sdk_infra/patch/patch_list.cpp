@@ -54,7 +54,7 @@ std::vector<DownloadBean> ParseList(std::string_view text, ListFormat format,
   std::vector<DownloadBean> beans;
   ForEachLine(text, [&](std::string_view line) {
     if (auto parsed = ParseLine(line, format, folder)) {
-      beans.push_back(PatchList::BeanOf(*parsed, folder, baseUrl));
+      beans.push_back(PatchList::Line2Bean(*parsed, folder, baseUrl));
     }
   });
   return beans;
@@ -89,8 +89,8 @@ const PatchList::Line* PatchList::Find(std::string_view name) const {
   return found == byName_.end() ? nullptr : &lines_[found->second];
 }
 
-DownloadBean PatchList::BeanOf(const Line& line, std::string_view folder,
-                               std::string_view baseUrl) {
+DownloadBean PatchList::Line2Bean(const Line& line, std::string_view folder,
+                                  std::string_view baseUrl) {
   const std::string path = TovinUtils::DealPath(line.name);
   return DownloadBean{.url = baseUrl.empty() ? "" : fmt::format("{}/{}", baseUrl, path),
                       .localPath = ConfinedPath(folder, path).value_or(""),

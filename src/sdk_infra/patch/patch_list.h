@@ -57,8 +57,8 @@ class PatchList {
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }
 
   /// Without an address when `baseUrl` is empty.
-  static DownloadBean BeanOf(const Line& line, std::string_view folder,
-                             std::string_view baseUrl = {});
+  static DownloadBean Line2Bean(const Line& line, std::string_view folder,
+                                std::string_view baseUrl = {});
 
  private:
   // Shared, so that the views stay where they point when the list moves.

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/number.h"
+#include "base/scope_exit.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
@@ -52,6 +53,43 @@ void DeletePatchFolder() {
 }
 
 }  // namespace
+
+struct WorkLane::State {
+  std::deque<Job> waiting;
+  bool isBusy = false;
+  /// While an answer runs: where the next job that it asks goes.
+  std::optional<size_t> answerInsert;
+};
+
+void WorkLane::Enqueue(Job job) {
+  if (!state_) state_ = std::make_shared<State>();
+  State& lane = *state_;
+  if (lane.answerInsert) {
+    lane.waiting.insert(lane.waiting.begin() + static_cast<ptrdiff_t>((*lane.answerInsert)++),
+                        std::move(job));
+  } else {
+    lane.waiting.push_back(std::move(job));
+  }
+  if (!lane.isBusy) StartNext(state_);
+}
+
+void WorkLane::Answer(const std::shared_ptr<State>& state, const std::function<void()>& answer) {
+  state->answerInsert = 0;
+  const ScopeExit next([&] {
+    state->answerInsert.reset();
+    state->isBusy = false;
+    StartNext(state);
+  });
+  answer();
+}
+
+void WorkLane::StartNext(const std::shared_ptr<State>& state) {
+  if (state->isBusy || state->waiting.empty()) return;
+  state->isBusy = true;
+  const Job job = std::move(state->waiting.front());
+  state->waiting.pop_front();
+  job(state);
+}
 
 OptionalText FaultOf(const std::function<void()>& step) {
   try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,26 +17,49 @@
 // What the three update flows have in common. Main thread only.
 namespace ostrel::sdk_infra {
 
-/// Runs `work` through a WorkerJob, and then `then` with its result on the main thread, or `fail`
-/// with the text of the error that it raised. The work co-owns what it captures, reads and writes
-/// only files and the preferences, and touches neither Lua nor the scene: it is how a flow reads
-/// and compares a list that may be large.
-template <class Work, class Then, class Fail>
-void WorkThenAnswer(Work work, Then then, Fail fail) {
-  using Result = decltype(work());
-  const auto result = std::make_shared<std::optional<Result>>();
-  const Ref<engine::WorkerJob> job =
-      engine::WorkerJob::Start([result, work = std::move(work)] { result->emplace(work()); });
-  job->WhenDone(
-      [result, job = Weak<engine::WorkerJob>(job), then = std::move(then), fail = std::move(fail)] {
-        try {
-          job->RethrowError();
-        } catch (const std::exception& raised) {
-          return fail(std::string(raised.what()));
-        }
-        then(**result);
+/// Runs a flow's jobs for a worker one after another, in the order in which they were asked: a job
+/// starts once the one before it has answered, so that the answer to the last query asked is the
+/// one that stays, as when each query was worked out within its call. Main thread only.
+class WorkLane {
+ public:
+  /// Runs `work` through a WorkerJob, and then `then` with its result on the main thread, or `fail`
+  /// with the text of the error that it raised. The work co-owns what it captures, reads and
+  /// writes only files and the preferences, and touches neither Lua nor the scene: it is how a
+  /// flow reads and compares a list that may be large. A job asked from within an answer goes on
+  /// with that answer's query, and so comes before the jobs that were waiting.
+  template <class Work, class Then, class Fail>
+  void WorkThenAnswer(Work work, Then then, Fail fail) {
+    Enqueue([work = std::move(work), then = std::move(then),
+             fail = std::move(fail)](const std::shared_ptr<State>& state) {
+      using Result = decltype(work());
+      const auto result = std::make_shared<std::optional<Result>>();
+      const Ref<engine::WorkerJob> job =
+          engine::WorkerJob::Start([result, work] { result->emplace(work()); });
+      job->WhenDone([state, result, job = Weak<engine::WorkerJob>(job), then, fail] {
+        Answer(state, [&] {
+          try {
+            job->RethrowError();
+          } catch (const std::exception& raised) {
+            return fail(std::string(raised.what()));
+          }
+          then(**result);
+        });
       });
-}
+    });
+  }
+
+ private:
+  struct State;
+  using Job = std::function<void(const std::shared_ptr<State>&)>;
+
+  void Enqueue(Job job);
+  /// Runs the answer, and then starts the next job, even when the answer raises an error.
+  static void Answer(const std::shared_ptr<State>& state, const std::function<void()>& answer);
+  static void StartNext(const std::shared_ptr<State>& state);
+
+  // Shared with the running job, whose answer may come after the lane has gone.
+  std::shared_ptr<State> state_;
+};
 
 /// Runs the step, and gives the text of the error that it raises, which is logged. Any thread.
 OptionalText FaultOf(const std::function<void()>& step);
@@ -148,6 +172,7 @@ class PatchFlow : public FlowListeners<Listener> {
   void FailDownload(const std::string& msg);
 
   ContentSource source_;
+  WorkLane lane_;
 };
 
 class GamePatchListener : public PatchEvents {

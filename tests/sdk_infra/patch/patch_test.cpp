@@ -367,6 +367,78 @@ TEST_F(Patch, EveryFlowWorksOutItsListOffTheMainThread) {
   EXPECT_THAT(where("list-setting-backup is not exist"), ElementsAre(false, false));
 }
 
+// A flow's worker answers its queries in the order asked, and so the last query's answer stays,
+// though the first one's list is far longer and takes far longer to work out.
+TEST_F(Patch, EveryFlowAnswersItsQueriesInTheOrderAsked) {
+  constexpr int kLong = 100000;
+  LIST_MAX_LINES = kLong + 1;
+  const auto longList = [&](std::string_view prefix, std::string_view marker) {
+    // A malformed first line is logged as soon as a worker has read the list.
+    std::string list = fmt::format("{}m|{}|x\n", prefix, marker);
+    for (int file = 0; file < kLong; ++file) {
+      list += fmt::format("{}{:032}|long/file{}|1\n", prefix, file, file);
+    }
+    return list;
+  };
+  struct Flow {
+    std::function<void(const std::string& version, const std::string& marker)> publishLong;
+    std::function<void(const std::string& version)> publishShort;
+    std::function<void(const std::string& version)> query;
+    int code;
+    std::function<void()> start;
+  };
+  const std::string update = server.Url("/update");
+  const Flow flows[] = {
+      {[&](const std::string& version, const std::string& marker) {
+         cdn.Write("listsetting/" + version + "/listsetting.zip",
+                   ZipOf({{"listsetting", longList("", marker)}}));
+         server.Serve("/update", Offer(server.Url("/cdn/"), version));
+       },
+       [&](const std::string& version) { Publish(version, {{"b", "22"}}); },
+       [&](const std::string&) { updates->GetHotUpdateInfo2(update); }, 1001,
+       [&] { EXPECT_EQ(Start(), kDone); }},
+      {[&](const std::string& version, const std::string& marker) {
+         cdn.Write("1.0.0/" + version + "/GameRes/list.settings", longList("x|", marker));
+         server.Serve("/update", Offer(server.Url("/cdn"), version));
+       },
+       [&](const std::string& version) { PublishGameRes(version, {{"b", "22"}}); },
+       [&](const std::string&) { updates->GetHotUpdateInfo(update); }, 1001,
+       [&] {
+         updates->StartHotUpdate();
+         EXPECT_EQ(Next(), kDone);
+       }},
+      {[&](const std::string& version, const std::string& marker) {
+         cdn.Write("1.0.0/" + version + "/GameRes/list.settings", longList("x|", marker));
+         server.Serve("/update", Offer(server.Url("/cdn"), version));
+       },
+       [&](const std::string& version) { PublishGameRes(version, {{"b", "22"}}); },
+       [&](const std::string& version) { updates->GetGameResUpdataInfo(update, version); }, 1801,
+       nullptr},
+  };
+  for (size_t row = 0; row < std::size(flows); ++row) {
+    const Flow& flow = flows[row];
+    const std::string first = std::to_string(20 + 2 * row), second = std::to_string(21 + 2 * row);
+    // The first query of a flow may wipe the folder.
+    if (files::Exists(PatchFolder::Path() + "b")) files::Delete(PatchFolder::Path() + "b");
+    flow.publishShort(first);
+    flow.query(first);
+    EXPECT_EQ(Next(), Needs(2, flow.code));
+
+    const std::string marker = fmt::format("marker{}", row);
+    flow.publishLong(first, marker);
+    flow.query(first);
+    ASSERT_TRUE(StepUntil([&] { return ConsoleText().find(marker) != std::string::npos; }));
+    flow.publishShort(second);
+    flow.query(second);
+    ASSERT_EQ(Next(), Needs(kLong, flow.code)) << "row " << row;
+    ASSERT_EQ(Next(), Needs(2, flow.code)) << "row " << row;
+    if (!flow.start) continue;
+    flow.start();
+    EXPECT_TRUE(HotVersion() == second && Holds({{"b", "22"}})) << "row " << row;
+  }
+  TakeErrors();
+}
+
 // What a query keeps, and what a failed job leaves, is near the list's own size, however many of
 // its files are needed.
 TEST_F(Patch, HoldsLittleMoreThanItsListBeforeAndAfterAFailedJob) {
