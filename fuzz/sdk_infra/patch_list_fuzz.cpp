@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
     const PatchList list(std::string(data, size), format, "/patch/");
     if (list.Lines().size() != byName.size()) __builtin_trap();
     for (const PatchList::Line& line : list.Lines()) {
-      const DownloadBean bean = PatchList::BeanOf(line, "/patch/", "http://a");
+      const DownloadBean bean = PatchList::Line2Bean(line, "/patch/", "http://a");
       MustStayInTheFolder(bean.localPath);
       const DownloadBean* same = byName.Find(bean.name);
       if (!same || same->localPath != bean.localPath || same->size != bean.size) __builtin_trap();
