@@ -174,9 +174,12 @@ TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   }
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
   EXPECT_THAT(answers, ElementsAre("/silent failed", "/a came", "/slow failed"));
-  const auto requests = server.Requests();
-  ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[1].path, "/slow");
+  // The good picture was asked for only once the slow one had left its slot; when the server saw the
+  // first two depends on the machine, since each is asked for on a worker.
+  std::vector<std::string> asked;
+  for (const auto& request : server.Requests()) asked.push_back(request.path);
+  EXPECT_THAT(asked, UnorderedElementsAre("/silent", "/slow", "/a"));
+  EXPECT_EQ(asked.back(), "/a");
 }
 
 // A picture is decoded and resampled on a worker: a size that cannot be made is logged there, and
