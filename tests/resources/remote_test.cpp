@@ -174,8 +174,8 @@ TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   }
   ASSERT_TRUE(StepUntil([&] { return answers.size() == 3; }));
   EXPECT_THAT(answers, ElementsAre("/silent failed", "/a came", "/slow failed"));
-  // The good picture was asked for only once the slow one had left its slot; when the server saw the
-  // first two depends on the machine, since each is asked for on a worker.
+  // The good picture was asked for only once the slow one had left its slot; when the server saw
+  // the first two depends on the machine, since each is asked for on a worker.
   std::vector<std::string> asked;
   for (const auto& request : server.Requests()) asked.push_back(request.path);
   EXPECT_THAT(asked, UnorderedElementsAre("/silent", "/slow", "/a"));
