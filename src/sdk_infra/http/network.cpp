@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "base/files.h"
@@ -338,8 +339,12 @@ void TovinNetwork::UploadFile(std::string url, const std::string& filepath, OnSu
                               OnError onError) {
   if (!files::Exists(filepath)) return onError("file not exists");
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
-  request->bounds.deadline = TovinNetwork::deadline;
   if (!Prepare(onError, [&] { request->body = files::ReadBytes(filepath); })) return;
+  // A file may be large: it has the time that its size takes at the floor, and never less than a
+  // call.
+  request->bounds.deadline =
+      std::max(TovinNetwork::deadline,
+               request->bounds.ForSize(static_cast<int64_t>(request->body.size())).deadline);
   request->headers = {{"Content-Type", "application/octet-stream"}};
   const auto note = [](const std::string& text) { SdkLog::i(text); };
   StartFrameloop(Exchange(request, note, std::move(onSuc), std::move(onError)));

@@ -163,6 +163,21 @@ TEST_F(SdkClient, ACallOrAListJustOverTheFloorEndsAtTheDeadline) {
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
 }
 
+// A file to upload may be large: its deadline follows from its size, not from a call's.
+TEST_F(SdkClient, AnUploadsDeadlineFollowsFromItsSize) {
+  const kit::Gate answer = server.NewGate();
+  server.Serve("/up", "stored");
+  server.Inject("/up", {.stall = answer}, kit::HttpTestServer::kAlways);
+  WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 1000, .span = 0.2});
+  TovinNetwork::deadline = 0.3;
+  TovinNetwork::Instance()->UploadFile(
+      server.Url("/up"), dataFolder.Write("upload", std::string(2000, 'x')), onSuc, onError);
+  const double start = MonotonicSeconds();
+  ASSERT_TRUE(StepUntil([&] { return MonotonicSeconds() - start > 0.6; }));
+  answer.Open();
+  EXPECT_EQ(Outcome(), "ok stored");
+}
+
 TEST_F(SdkClient, InterceptorsGoByTheIncomingCodeAndTheLastDecides) {
   using Interception = TovinListenerHandler::Interception;
   TovinListenerHandler& handler = TovinListenerHandler::Instance();
