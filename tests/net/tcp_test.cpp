@@ -31,6 +31,16 @@ class Tcp : public NetTest {
     RunLua("expect 'OK CERTIFY_OK'");
   }
 
+  /// Connects, and has the peer send messages numbered from 1 while none is handed over; the
+  /// heartbeat's reply after them shows that all are queued once "PING_BROADCAST" is seen.
+  void ConnectAndQueueMessages(char count) {
+    Connect();
+    RunLua("c.BcSize, c.PingIntervalTime = 0, -1; wait(1); c.PingIntervalTime = 0; seen = {}");
+    std::string frames;
+    for (char number = 1; number <= count; ++number) frames += Hex("0004 00 00") + number + '\0';
+    peer.Write(frames + Hex("0004 00 fffe 00"));
+  }
+
   void ExpectSent(std::string_view hex) { EXPECT_EQ(peer.Read(Hex(hex).size()), Hex(hex)); }
 
   const std::string certify = Hex("0008 00000005 fffffffa");
@@ -146,12 +156,7 @@ TEST_F(Tcp, HeartbeatsKeepTheirIntervalOnTheWallClock) {
 }
 
 TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {
-  Connect();
-  RunLua("c.BcSize, c.PingIntervalTime = 0, -1; wait(1); c.PingIntervalTime = 0; seen = {}");
-  std::string frames;
-  for (char number = 1; number <= 25; ++number) frames += Hex("0004 00 00") + number + '\0';
-  // The heartbeat's reply shows that all before it are queued.
-  peer.Write(frames + Hex("0004 00 fffe 00"));
+  ConnectAndQueueMessages(25);
   RunLua(R"(
     expect "PING_BROADCAST"
     c.BcSize = 10
@@ -174,12 +179,7 @@ TEST_F(Tcp, HandsOverAFewMessagesAFrameThroughTheProxy) {
 // other 39, in that frame or later: the next connect's handlers hear only its own, after its
 // certify.
 TEST_F(Tcp, AClosedConnectsMessagesNeverReachTheNextConnect) {
-  Connect();
-  RunLua("c.BcSize, c.PingIntervalTime = 0, -1; wait(1); c.PingIntervalTime = 0; seen = {}");
-  std::string frames;
-  for (char number = 1; number <= 40; ++number) frames += Hex("0004 00 00") + number + '\0';
-  // The heartbeat's reply shows that all before it are queued.
-  peer.Write(frames + Hex("0004 00 fffe 00"));
+  ConnectAndQueueMessages(40);
   RunLua(R"(
     expect "PING_BROADCAST"
     c:RemoveEvent(E.CONNECT_DATA_BROADCAST)

@@ -28,6 +28,13 @@ class RemoteImagesTest : public kit::EngineTest {
   std::string Load(std::string_view path, int width = 0, bool match = false) {
     return Pictures::LoadRemoteTexture(server.Url(path), width, 0, match, receiver);
   }
+  /// An attempt of `timeout` seconds, one retry, and a floor of 1000 bytes a second over 0.2 s.
+  static void ShortenBounds(double timeout) {
+    Pictures::SetTimeout(timeout);
+    Pictures::RetryTimes = 1;
+    Pictures::Bounds.floor = 1000;
+    Pictures::Bounds.span = 0.2;
+  }
   void AwaitAnswers(size_t count) {
     ASSERT_TRUE(StepUntil([&] { return got.size() >= count; }));
   }
@@ -103,10 +110,7 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
   // 1500 bytes a second of an announced 100 kB, over the floor: only the deadline ends it.
   server.Serve("/steady", std::string(100'000, 'x'));
   server.Inject("/steady", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
-  Pictures::SetTimeout(0.2);
-  Pictures::RetryTimes = 1;
-  Pictures::Bounds.floor = 1000;
-  Pictures::Bounds.span = 0.2;
+  ShortenBounds(0.2);
   const double start = MonotonicSeconds();
   for (const char* path : {"/silent1", "/silent2", "/steady", "/late", "/trickle", "/a"}) {
     Load(path);
@@ -127,10 +131,7 @@ TEST_F(RemoteImagesTest, SilentOrTricklingHostsFailAndFreeTheirSlots) {
 TEST_F(RemoteImagesTest, LateHostsGiveTheirSlotsToTheNextPicture) {
   server.Serve("/slow*", std::string(100'000, 'x'));
   server.Inject("/slow*", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
-  Pictures::SetTimeout(1.5);
-  Pictures::RetryTimes = 1;
-  Pictures::Bounds.floor = 1000;
-  Pictures::Bounds.span = 0.2;
+  ShortenBounds(1.5);
   Pictures::StragglerAfter = 0.05;
   struct Answer {
     std::string path;

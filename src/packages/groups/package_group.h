@@ -133,6 +133,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   ErrorDelegate OnError;
 
  private:
+  /// Pause and Resume: from one state to the other, with the downloads and the children.
+  void Switch(DownloadState from, DownloadState to);
   void Fill(const PackageGroupInfo& info, GroupNesting& nesting);
   bool Holds(const PackageGroup& child) const;
   void SetDownloadState(DownloadState state);

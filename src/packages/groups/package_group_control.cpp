@@ -180,20 +180,17 @@ float PackageGroup::NoteFailure(const std::string& path) {
   return pause;
 }
 
-void PackageGroup::Pause() {
-  std::lock_guard lock(locker);
-  if (downloadState != DownloadState::Downloading) return;
-  SetDownloadState(DownloadState::Paused);
-  for (const auto& proxy : downloadingMap.Values()) proxy->Pause();
-  for (const auto& child : children.Values()) child->Pause();
-}
+void PackageGroup::Pause() { Switch(DownloadState::Downloading, DownloadState::Paused); }
 
-void PackageGroup::Resume() {
+void PackageGroup::Resume() { Switch(DownloadState::Paused, DownloadState::Downloading); }
+
+void PackageGroup::Switch(DownloadState from, DownloadState to) {
   std::lock_guard lock(locker);
-  if (downloadState != DownloadState::Paused) return;
-  SetDownloadState(DownloadState::Downloading);
-  for (const auto& proxy : downloadingMap.Values()) proxy->Resume();
-  for (const auto& child : children.Values()) child->Resume();
+  if (downloadState != from) return;
+  SetDownloadState(to);
+  const bool pausing = to == DownloadState::Paused;
+  for (const auto& proxy : downloadingMap.Values()) pausing ? proxy->Pause() : proxy->Resume();
+  for (const auto& child : children.Values()) pausing ? child->Pause() : child->Resume();
 }
 
 void PackageGroup::Stop() {
