@@ -59,8 +59,9 @@ bool HasRaycaster(const Canvas& canvas) {
   return raycaster && raycaster->IsActiveAndEnabled();
 }
 
-/// A node below `node` that would take a click at `hit` in place of the node that takes the
-/// clicks of `node` itself, as an OstrelText that is a raycast target does for its links.
+/// A node below `node` that handles the clicks at `hit`, as an OstrelText that is a raycast target
+/// does for its links, where `node` hands its clicks to another: a click there would go to that
+/// node, or to none when the press went to the other.
 Weak<StageNode> TakesClickInstead(const Weak<StageNode>& node, const Weak<StageNode>& hit) {
   const Weak<StageNode> taker = Events::FindHandler<IPointerClickHandler>(hit);
   if (!taker || taker == node || !taker->GetTransform()->IsChildOf(*node->GetTransform())) {
@@ -98,8 +99,8 @@ std::optional<Vector2> ReachableCentre(std::string_view path, bool clicks, std::
   }
   if (const Weak<StageNode> taker = clicks ? TakesClickInstead(node, hits.front().node) : nullptr) {
     why = fmt::format(
-        "{}, below it, handles clicks itself and would take this one in its place; click that "
-        "path if it is meant",
+        "{}, below it, handles clicks itself, so this one would not reach it; turn off its "
+        "raycastTarget, or click that path if it is meant",
         taker->GetTransform()->GetPath());
     return std::nullopt;
   }

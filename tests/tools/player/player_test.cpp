@@ -354,7 +354,7 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
                                            input + ":2: wait 1000\n"));
 }
 
-TEST_F(PlayerTest, AClickThatANodeInsideWouldTakeInItsPlaceWaitsAndNamesThatNode) {
+TEST_F(PlayerTest, AClickThatANodeInsideWouldKeepFromItsNodeWaitsAndNamesThatNode) {
   // A text that is a raycast target takes the clicks on its links, and so every click on it.
   const auto scene = [](bool isTarget) {
     return fmt::format(R"({{"nodes": [{{
@@ -373,8 +373,8 @@ TEST_F(PlayerTest, AClickThatANodeInsideWouldTakeInItsPlaceWaitsAndNamesThatNode
   EXPECT_THAT(taken.Errors(),
               HasSubstr("ostrel-player: the input replay failed: " + input +
                         ":2: waited in vain for this node: Canvas/Ok/Label, below it, handles "
-                        "clicks itself and would take this one in its place; click that path if "
-                        "it is meant\n"));
+                        "clicks itself, so this one would not reach it; turn off its "
+                        "raycastTarget, or click that path if it is meant\n"));
 
   game.Write("Launch.scene", scene(false));
   kit::ChildProcess passed(Command({"--input", input}));
