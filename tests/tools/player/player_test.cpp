@@ -414,6 +414,16 @@ TEST_F(PlayerTest, ASignalBeforeTheReplaysEndFailsTheRunAndAnyOtherIsAnOrderlyQu
     EXPECT_THAT(player.Errors(), HasSubstr(c.said));
     if (c.status == 0) EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("did not reach")));
   }
+
+  // A cancelled run quits as the game's own quit does: the quit list runs, and the game's
+  // GameQuit says goodbye.
+  UseScript("");
+  kit::ChildProcess cancelled(
+      Command({"--stand-in", "--input", data.Write("input", "wait 100000000\n")}));
+  ASSERT_TRUE(cancelled.WaitForText("Hello from Hello")) << cancelled.Errors();
+  cancelled.Signal(SIGINT);
+  EXPECT_EQ(cancelled.Wait(), 128 + SIGINT) << cancelled.Errors();
+  EXPECT_THAT(cancelled.Output(), HasSubstr("Goodbye after "));
 }
 
 }  // namespace
