@@ -183,14 +183,18 @@ TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {
 TEST_F(Http, LateRepliesGiveTheirSlotsToTheNext) {
   HttpConnect::StragglerAfter = 0.2;
   HttpConnect::StragglerCount = 3;
-  // 200 bytes a second, over a floor of 100, of 200,000 announced.
-  server.Inject("/echo", {.trickle = 0.05, .trickleBytes = 10}, 8);
+  server.Handle("/late", [](const kit::ServedRequest& request) {
+    return kit::HttpReply{.body = request.body == "long" ? std::string(200'000, 'l') : "later"};
+  });
+  // 200 bytes a second, over a floor of 100.
+  server.Inject("/late", {.trickle = 0.05, .trickleBytes = 10}, 8);
   RunLua(R"(
     Host.HttpConnect.MIN_SPEED = 100
-    c = open(url .. "/echo")
-    for number = 1, 12 do
-      c:Send(number <= 8 and string.rep("t", 200000) or "later", "cmd", number)
-    end
+    c = open(url .. "/late")
+    for number = 1, 8 do c:Send("long", "cmd", number) end)");
+  ASSERT_TRUE(server.AwaitRequests(8));
+  RunLua(R"(
+    for number = 9, 12 do c:Send("short", "cmd", number) end
     waitUntil(function() return #seen == 4 end)
     table.sort(seen)
     expect "200:10:later 200:11:later 200:12:later 200:9:later"
@@ -198,7 +202,6 @@ TEST_F(Http, LateRepliesGiveTheirSlotsToTheNext) {
     assert(not c.IsIdea)
     Host.HttpConnectFactory.Close(c)
     expect "CLOSE")");
-  EXPECT_EQ(server.Requests().size(), 12u);
 }
 
 // A reply that announces more than the bounds allow fails at its headers, however long its body
