@@ -198,7 +198,7 @@ TEST_F(Http, LateRepliesGiveTheirSlotsToTheNext) {
     waitUntil(function() return #seen == 4 end)
     table.sort(seen)
     expect "200:10:later 200:11:later 200:12:later 200:9:later"
-    assert(tostring(c):find("waiting=0, runing=5/8$"))
+    assert(tostring(c):find("waiting=0, runing=5/8$"), tostring(c))
     assert(not c.IsIdea)
     Host.HttpConnectFactory.Close(c)
     expect "CLOSE")");

@@ -358,17 +358,25 @@ void HttpConnect::Abort(Entry& entry) {
   entry.AddState(Entry::ABORT);
 }
 
-// The rule of the remote pictures' straggler lane.
+// The rule of the remote pictures' straggler lane. The longest held go first: they are the
+// likeliest to be slow.
 void HttpConnect::MoveStragglers() {
   Slots& slots = *slots_;
   const double now = MonotonicSeconds();
+  std::vector<std::shared_ptr<Entry>*> late;
   for (std::shared_ptr<Entry>& slot : slots.mPool) {
+    const bool finished = slot->state & (Entry::DONE | Entry::ABORT);
+    if (slot->IsNoIdea() && !finished && now - slot->slotTakenAt >= StragglerAfter) {
+      late.push_back(&slot);
+    }
+  }
+  std::ranges::sort(late, {},
+                    [](const std::shared_ptr<Entry>* slot) { return (*slot)->slotTakenAt; });
+  for (std::shared_ptr<Entry>* slot : late) {
     const bool othersWait = slots.mWaitingQueue.size() > slots.mIdlePool.size();
     if (!othersWait || std::ssize(slots.stragglers) >= StragglerCount) return;
-    const bool finished = slot->state & (Entry::DONE | Entry::ABORT);
-    if (slot->IsIdea() || finished || now - slot->slotTakenAt < StragglerAfter) continue;
-    slots.stragglers.push_back(std::exchange(slot, NewEntry(slot->uuid)));
-    slots.mIdlePool.push_back(slot);
+    slots.stragglers.push_back(std::exchange(*slot, NewEntry((*slot)->uuid)));
+    slots.mIdlePool.push_back(*slot);
   }
 }
 
