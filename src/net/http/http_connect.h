@@ -34,6 +34,8 @@ class HttpConnect : public BaseEvent, public IConnect {
   static constexpr int DEFAULT_PARALLEL_SIZE = 8;
   static constexpr int DEFAULT_TIMEOUT = 5000;
   static inline std::atomic<bool> DEBUG_LOG = true;
+  // The settings below are read on the main thread as each request starts.
+
   /// The floor of every reply: one that brings fewer than `MIN_SPEED` bytes a second (Lua sees it)
   /// over any `MinSpeedSpan` seconds of waiting for it fails. 0 is no floor. The span is the one
   /// that every client shares and not `ConnectTimeOut`: a rate needs a window long enough to ride
@@ -120,8 +122,8 @@ class HttpConnect : public BaseEvent, public IConnect {
   /// Whether no request is waiting or in flight.
   bool GetIsIdea() const;
   /// The seconds that a server has to start answering, that a response may pause, and that the
-  /// whole exchange may last, unless its reply announces a length: that may take as long as it
-  /// takes at MIN_SPEED after the wait for the answer. They read back as whole seconds.
+  /// whole exchange may last, unless its reply announces a length: then it has as long as the
+  /// length takes at MIN_SPEED after the wait for the answer. They read back as whole seconds.
   int GetConnectTimeOut() const;
   void SetConnectTimeOut(float seconds);
 
