@@ -123,7 +123,9 @@ TEST_F(Http, TimesOutEachWaitAndTheWholeUnlessTheLengthIsAnnounced) {
   server.Inject("/echo", {.stall = never});
   RunLua("c = open(url .. '/echo', 1); c:Send('lost', 'cmd', 1)");
   ASSERT_TRUE(never.AwaitArrivals());
-  // 100 bytes a second, over a floor of 10, for 1.5 s: without a length it is cut at 1 s.
+  // 100 bytes a second, over a floor of 10, for 1.5 s: without a length it is cut at the 1 s
+  // deadline, with one it has the time that the length takes at the floor.
+  HttpConnect::Deadline = 1;
   server.Inject("/echo", {.trickle = 0.01});
   server.Inject("/echo", {.omitLength = true, .trickle = 0.01});
   RunLua(R"(

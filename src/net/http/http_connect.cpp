@@ -208,7 +208,9 @@ void HttpConnect::Start(WaitEntry waiting) {
 HttpBounds HttpConnect::RequestBounds() const {
   const HttpBounds floor{
       .floor = static_cast<double>(MIN_SPEED), .span = MinSpeedSpan, .followsAnnouncedSize = true};
-  return floor.WithTimeout(mConnectTimeOut / 1000.0);
+  HttpBounds bounds = floor.WithTimeout(mConnectTimeOut / 1000.0);
+  bounds.deadline = Deadline;
+  return bounds;
 }
 
 void HttpConnect::RunRequest(Entry& entry) const {

@@ -42,6 +42,10 @@ class HttpConnect : public BaseEvent, public IConnect {
   /// out a phone network's gusts, and the floor holds even where a script lifts the time-out.
   static inline int MIN_SPEED = static_cast<int>(HttpBounds::kFloor);
   static inline double MinSpeedSpan = HttpBounds::kSpan;
+  /// The whole exchange of one request, in seconds, apart from `ConnectTimeOut`'s waits: a reply
+  /// that announces its length may take as long as the length takes at `MIN_SPEED` after the wait
+  /// for the answer, if that is longer. 0 is no deadline.
+  static inline double Deadline = 30;
   /// The most bytes that the replies of one connection hold together, in its slots and among its
   /// stragglers, until they are handed over: the reply that would pass it fails, as does one that
   /// announces more, or more than `WebRequest::defaultBodyLimit`, at its headers.
