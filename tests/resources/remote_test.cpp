@@ -30,10 +30,11 @@ class RemoteImagesTest : public kit::EngineTest {
   }
   /// An attempt of `timeout` seconds, one retry, and a floor of 1000 bytes a second over 0.2 s.
   static void ShortenBounds(double timeout) {
-    Pictures::SetTimeout(timeout);
+    HttpBounds bounds = Pictures::Bounds.Get().WithTimeout(timeout);
+    bounds.floor = 1000;
+    bounds.span = 0.2;
+    Pictures::Bounds.Set(bounds);
     Pictures::RetryTimes = 1;
-    Pictures::Bounds.floor = 1000;
-    Pictures::Bounds.span = 0.2;
   }
   void AwaitAnswers(size_t count) {
     ASSERT_TRUE(StepUntil([&] { return got.size() >= count; }));
@@ -58,6 +59,7 @@ TEST_F(RemoteImagesTest, APictureIsFetchedOnceAtItsFirstSizeAndThenComesFromItsF
   Pictures::UnLoadRemoteTexture(name, receiver);
   EXPECT_FALSE(got[0]);
 
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(Pictures::ShortNameToLocalFullPath(name)); }));
   Load("/a");
   EXPECT_EQ(got.at(2)->GetWidth(), 50);
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -157,12 +159,32 @@ TEST_F(RemoteImagesTest, LateHostsGiveTheirSlotsToTheNextPicture) {
   EXPECT_EQ(server.Requests("/slow*").size(), 10u);
 }
 
+// However many pictures a slow host has, they take only its own slots and stragglers: a picture
+// from a host that answers at once is asked for at once, and comes first.
+TEST_F(RemoteImagesTest, ASlowHostHoldsUpOnlyItsOwnPictures) {
+  kit::HttpTestServer slow;
+  slow.Serve("/*", std::string(100'000, 'x'));
+  slow.Inject("/*", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  ShortenBounds(5);
+  std::vector<std::string> answers;
+  const auto load = [&](const kit::HttpTestServer& host, const std::string& path) {
+    Pictures::LoadRemoteTexture(host.Url(path), 0, 0, false, [&, path](const auto& texture) {
+      answers.push_back(path + (texture ? " came" : " failed"));
+    });
+  };
+  for (int i = 0; i < 20; ++i) load(slow, "/slow" + std::to_string(i));
+  load(server, "/a");
+  ASSERT_TRUE(StepUntil([&] { return !answers.empty(); }));
+  EXPECT_THAT(answers, ElementsAre("/a came"));
+  EXPECT_EQ(slow.Requests().size(), 5u);
+}
+
 // With no room among the stragglers, a late picture keeps its slot until there is.
 TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
   server.Serve("/slow", std::string(100'000, 'x'));
   server.Inject("/slow", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
-  Pictures::Bounds = {.response = 0.5, .stall = 0.5, .floor = 1000, .span = 0.2, .deadline = 2};
+  Pictures::Bounds.Set({.response = 0.5, .stall = 0.5, .floor = 1000, .span = 0.2, .deadline = 2});
   Pictures::RetryTimes = 0;
   Pictures::ConcurrentCount = 1;
   Pictures::StragglerCount = 1;
@@ -204,8 +226,9 @@ TEST_F(RemoteImagesTest, APictureIsDecodedAndResampledOnAWorker) {
   TakeErrors();
 }
 
-// The served pictures have 200 x 100 pixels: at the bound one loads, one past it fails as bytes
-// that are no picture do, after its retries; a cache file past it is fetched again.
+// The served pictures have 200 x 100 pixels: at the bound one loads; one past it is refused from
+// its header as too large, without another try, since none could change that; so is a cache file
+// past it, which is then fetched again.
 TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   Pictures::RetryTimes = 1;
   Pictures::MaxPixels = 200 * 100;
@@ -214,21 +237,53 @@ TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   ASSERT_TRUE(got[0]);
   EXPECT_EQ(got[0]->GetWidth(), 200);
   Pictures::UnLoadRemoteTexture(name, receiver);
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(Pictures::ShortNameToLocalFullPath(name)); }));
 
   Pictures::MaxPixels = 200 * 100 - 1;
+  const std::string tooLarge =
+      "the picture is too large: 200 x 100 pixels, more than MaxPixels (19999)";
   Load("/past");
   AwaitAnswers(2);
   EXPECT_FALSE(got[1]);
-  EXPECT_EQ(server.Requests("/past").size(), 2u);
+  EXPECT_EQ(server.Requests("/past").size(), 1u);
   EXPECT_THAT(TakeConsole(Console::Level::Warning),
-              ElementsAre("remote picture " + server.Url("/past") +
-                          " did not load: the bytes are no picture"));
+              ElementsAre("remote picture " + server.Url("/past") + " did not load: " + tooLarge));
   Load("/at");
   AwaitAnswers(3);
   EXPECT_FALSE(got[2]);
-  EXPECT_EQ(server.Requests("/at").size(), 3u);
-  ExpectError("cannot have 200 x 100 pixels");
+  EXPECT_EQ(server.Requests("/at").size(), 2u);
+  ExpectError(".cache: InvalidDataError: " + tooLarge);
   TakeConsole(Console::Level::Warning);
+}
+
+// The picture is handed over as soon as it is decoded and resampled: its cache file is written
+// after, on a worker, and the next run reads it, as it reads the PNG files of older runs.
+TEST_F(RemoteImagesTest, APictureIsShownBeforeItsCacheFileIsWritten) {
+  bool hadFile = true;
+  const std::string name = Pictures::LoadRemoteTexture(
+      server.Url("/a"), 40, 30, false, [&](const Ref<Texture2D>& texture) {
+        got.push_back(texture);
+        hadFile = files::Exists(
+            Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url("/a"))));
+      });
+  AwaitAnswers(1);
+  EXPECT_FALSE(hadFile);
+  const std::string file = Pictures::ShortNameToLocalFullPath(name);
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(file); }));
+  EXPECT_EQ(files::Size(file), 16 + 40 * 30 * 4);
+  EXPECT_EQ(files::List(path::Folder(file)), std::vector{file});
+
+  const Ref<Texture2D> older = New<Texture2D>(3, 2);
+  older->SetPixel(2, 1, {1, 0, 0});
+  const std::string olderName = Pictures::URLToShortName(server.Url("/older"));
+  files::Write(Pictures::ShortNameToLocalFullPath(olderName), older->EncodeToPNG());
+  for (const std::string& path : {"/a", "/older"}) {
+    Pictures::LoadRemoteTexture(server.Url(path), 0, 0, false, receiver);
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1]->GetWidth(), 40);
+  EXPECT_EQ(got[2]->GetPixel(2, 1), (Color{1, 0, 0}));
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
@@ -248,7 +303,8 @@ TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   EXPECT_THAT(
       TakeConsole(Console::Level::Warning),
       UnorderedElementsAre(
-          "remote picture " + server.Url("/text") + " did not load: the bytes are no picture",
+          "remote picture " + server.Url("/text") +
+              " did not load: the bytes are no picture (not a PNG or a JPEG picture)",
           HasSubstr("remote picture file://" + local + " did not load: "),
           "remote picture " + server.Url("/gone") + " did not load: HTTP/1.1 404 Not Found"));
   got.pop_back();

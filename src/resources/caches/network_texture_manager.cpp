@@ -3,11 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
+#include "base/binary.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/ordered_map.h"
+#include "base/url.h"
 #include "engine/device/application.h"
+#include "engine/device/partial_file.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "engine/scene/frame.h"
@@ -29,6 +34,7 @@ struct TextureCache final : Object {
   int Width = 0;
   int Height = 0;
   bool MatchWidthOrHeight = false;
+  std::string Host;        ///< whose slots it takes
   double SlotTakenAt = 0;  ///< on the steady clock
   HandlerList<void(const Ref<Texture2D>&)> Callbacks;
 
@@ -44,13 +50,59 @@ bool IsNetResultError(const WebRequest& request) {
   return request.IsDone() && !request.Succeeded();
 }
 
+/// What a cache file of this runtime starts with: then the width and the height, 32 bits each,
+/// and the pixels as PixelImage holds them. Older runs wrote PNG, which is read too.
+constexpr std::string_view kCacheMagic = "OstrelPx";
+
+/// Refuses a picture of more than MaxPixels; another try cannot change that.
+void CheckPixels(int width, int height, int64_t mostPixels) {
+  if (int64_t{width} * height <= mostPixels) return;
+  Throw(ErrorKind::InvalidData,
+        fmt::format("the picture is too large: {} x {} pixels, more than MaxPixels ({})", width,
+                    height, mostPixels));
+}
+
+/// Reads a cache file of any run.
+PixelImage FromCacheFile(std::string_view bytes, int64_t mostPixels) {
+  if (!bytes.starts_with(kCacheMagic)) {
+    const auto [width, height] = PixelImage::SizeOf(bytes);
+    CheckPixels(width, height, mostPixels);
+    return PixelImage::Decode(bytes, mostPixels);
+  }
+  BinaryReader reader(bytes.substr(kCacheMagic.size()));
+  const auto width = reader.Read<uint32_t>();
+  const auto height = reader.Read<uint32_t>();
+  const uint64_t size = uint64_t{width} * height * sizeof(Color32);
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      reader.Remaining() != size) {
+    Throw(ErrorKind::InvalidData, "a cache file that is not whole");
+  }
+  CheckPixels(static_cast<int>(width), static_cast<int>(height), mostPixels);
+  PixelImage picture = PixelImage::Blank(static_cast<int>(width), static_cast<int>(height));
+  std::memcpy(picture.pixels.data(), reader.ReadBytes(size).data(), size);
+  return picture;
+}
+
+std::string CacheFileHead(const PixelImage& picture) {
+  BinaryWriter head;
+  head.WriteBytes(kCacheMagic);
+  head.Write(static_cast<uint32_t>(picture.width));
+  head.Write(static_cast<uint32_t>(picture.height));
+  return head.Bytes();
+}
+
+std::string_view PixelBytes(const PixelImage& picture) {
+  return {reinterpret_cast<const char*>(picture.pixels.data()),
+          picture.pixels.size() * sizeof(Color32)};
+}
+
 bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) {
   const std::string file = Manager::ShortNameToLocalFullPath(shortName);
   try {
     OptionalText bytes = Manager::CustomLoadFileImpl(file);
     if (!Manager::CustomLoadFileImpl && files::Exists(file)) bytes = files::ReadBytes(file);
     if (!bytes || bytes->empty()) return false;
-    texture = New<Texture2D>(PixelImage::Decode(*bytes, Manager::MaxPixels));
+    texture = New<Texture2D>(FromCacheFile(*bytes, Manager::MaxPixels));
     texture->SetName("url:" + shortName);
     return true;
   } catch (const std::exception& error) {
@@ -59,11 +111,32 @@ bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) 
   }
 }
 
-void SaveTextureToFile(const std::string& shortName, const std::string& png) {
-  Guarded([&] {
-    const std::string file = Manager::ShortNameToLocalFullPath(shortName);
-    Manager::CustomSaveFileImpl ? Manager::CustomSaveFileImpl(file, png)
-                                : files::ReplaceAtomically(file, png);
+/// Writes the cache file on a worker, after the picture has been shown. It is not synced: a file
+/// lost to a power cut costs a download, and one cut short is not whole and is fetched again.
+/// A replacement of the file's writing gets the bytes on the main thread.
+void SaveTextureToFile(const std::string& shortName, PixelImage picture) {
+  const std::string file = Manager::ShortNameToLocalFullPath(shortName);
+  const auto copy = std::make_shared<PixelImage>(std::move(picture));
+  const auto bytes = std::make_shared<std::string>();
+  const bool custom = static_cast<bool>(Manager::CustomSaveFileImpl);
+  const Ref<WorkerJob> job = WorkerJob::Start([file, copy, bytes, custom] {
+    if (custom) {
+      *bytes = CacheFileHead(*copy) + std::string(PixelBytes(*copy));
+      return;
+    }
+    const PartialFile draft(file);
+    {
+      File out(draft.Path(), File::Mode::Create);
+      out.Write(CacheFileHead(*copy));
+      out.Write(PixelBytes(*copy));
+    }
+    files::Move(draft.Path(), file);
+  });
+  job->WhenDone([job, file, bytes, custom] {
+    Guarded([&] {
+      job->RethrowError();
+      if (custom) Manager::CustomSaveFileImpl(file, *bytes);
+    });
   });
 }
 
@@ -99,17 +172,17 @@ struct Downloaded {
   std::string url;
   /// Why there is no picture.
   std::string failure = {};
-  /// Resampled, with its cache file's bytes.
+  /// Another attempt cannot change the failure.
+  bool isFinal = false;
+  /// The failure has been logged already.
+  bool isLogged = false;
+  /// Resampled; the second for the cache file.
   std::optional<PixelImage> picture = {};
-  std::string png = {};
-  /// The resampling failed: it has been logged, and the picture is none, but the attempt is not
-  /// repeated.
-  bool resampleFailed = false;
+  std::optional<PixelImage> cacheCopy = {};
 };
 
-/// Decodes the bytes, resamples them to the entry's size and encodes the result, on a worker that
-/// owns them, and then hands the outcome to `then` on the main thread. One past MaxPixels is
-/// refused from the header, as bytes that are no picture are.
+/// Decodes the bytes and resamples them to the entry's size on a worker that owns them, and then
+/// hands the outcome to `then` on the main thread. One past MaxPixels is refused from the header.
 void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache& entry,
                     std::function<void(Downloaded)> then) {
   const auto outcome = std::make_shared<Downloaded>(std::move(downloaded));
@@ -118,23 +191,39 @@ void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache
        match = entry.MatchWidthOrHeight, mostPixels = Manager::MaxPixels]() mutable {
         std::optional<PixelImage> source;
         try {
+          const auto [columns, rows] = PixelImage::SizeOf(bytes);
+          try {
+            CheckPixels(columns, rows, mostPixels);
+          } catch (const std::exception& error) {
+            outcome->failure = error.what();
+            outcome->isFinal = true;
+            return;
+          }
           source = PixelImage::Decode(bytes, mostPixels);
-        } catch (const std::exception&) {
-          outcome->failure = "the bytes are no picture";
+        } catch (const std::bad_alloc&) {
+          outcome->failure =
+              fmt::format("there was no memory to decode its {} bytes", bytes.size());
+          return;
+        } catch (const std::exception& error) {
+          outcome->failure = fmt::format("the bytes are no picture ({})", error.what());
+          return;
         }
         bytes = {};
-        if (!source) return;
         try {
           outcome->picture = Resampled(
               source->width, source->height, static_cast<float>(width), static_cast<float>(height),
               match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
-          source.reset();
-          outcome->png = outcome->picture->EncodeToPNG();
+        } catch (const std::bad_alloc&) {
+          outcome->failure = "there was no memory to resample it";
+          return;
         } catch (const std::exception& error) {
-          outcome->picture.reset();
-          outcome->resampleFailed = true;
+          outcome->isFinal = outcome->isLogged = true;
           Console::LogError(FullText(error));
+          return;
         }
+        source.reset();
+        // Without memory for the copy, the picture is shown all the same, and has no file.
+        Guarded([&] { outcome->cacheCopy = outcome->picture; });
       });
   job->WhenDone([outcome, then = std::move(then)] { then(std::move(*outcome)); });
 }
@@ -152,9 +241,16 @@ void PictureOf(const WebRequest& request, const TextureCache& entry,
 
 /// The last attempt at a picture failed: every waiting image gets none.
 void LogFailure(const Downloaded& downloaded) {
-  if (downloaded.resampleFailed) return;
+  if (downloaded.isLogged) return;
   Console::LogWarning(
       fmt::format("remote picture {} did not load: {}", downloaded.url, downloaded.failure));
+}
+
+/// The pictures of one host share its slots and its stragglers' lane.
+std::string HostOf(const std::string& url) {
+  const std::optional<Url> parsed = Url::Parse(url);
+  return parsed ? fmt::format("{}://{}:{}", parsed->scheme, ToLower(parsed->host), parsed->port)
+                : std::string();
 }
 
 class Loader;
@@ -192,6 +288,7 @@ class Loader {
     if (isNew) {
       entry = waiting.Set(shortName, Spwan(shortName));
       entry->Url = url;
+      entry->Host = HostOf(url);
       entry->Width = width;
       entry->Height = height;
       entry->MatchWidthOrHeight = match;
@@ -233,19 +330,38 @@ class Loader {
   void Recycle(const Entry& entry) {
     entry->ShortName.clear();
     entry->Url.clear();
+    entry->Host.clear();
     entry->Texture.Reset();
     entry->Callbacks.Clear();
     entry->RefCount = 0;
     textureCachePool.push_back(entry);
   }
 
+  /// Starts what waits, in order, as far as each host has free slots.
   void DispatchTask() {
-    while (!waiting.empty() && std::ssize(loading) < Manager::ConcurrentCount) {
-      const Entry entry = waiting.begin()->second;
+    std::vector<Entry> starting;
+    std::unordered_map<std::string, int> busy;
+    for (const auto& [shortName, entry] : loading) ++busy[entry->Host];
+    for (const auto& [shortName, entry] : waiting) {
+      if (busy[entry->Host] < Manager::ConcurrentCount) {
+        ++busy[entry->Host];
+        starting.push_back(entry);
+      }
+    }
+    // What answers from a file calls back, and may ask for more, or let go, meanwhile.
+    for (const Entry& entry : starting) {
+      const Entry* still = waiting.Find(entry->ShortName);
+      if (!still || *still != entry || SlotsTaken(entry->Host) >= Manager::ConcurrentCount)
+        continue;
       waiting.Remove(entry->ShortName);
       TakeSlot(entry);
       LoadTextureCache(entry);
     }
+  }
+
+  int SlotsTaken(const std::string& host) const {
+    return static_cast<int>(std::ranges::count_if(
+        loading, [&](const auto& slot) { return slot.second->Host == host; }));
   }
 
   void TakeSlot(const Entry& entry) {
@@ -253,14 +369,18 @@ class Loader {
     loading.Set(entry->ShortName, entry);
   }
 
-  /// Gives the slots of the pictures that are late to the next, as far as there is room for them
-  /// among the stragglers.
+  /// Gives the slots of the pictures that are late to the next of their hosts, as far as there is
+  /// room for them among their hosts' stragglers.
   void MoveStragglers() {
     std::vector<Entry> late;
+    std::unordered_map<std::string, int> lanes;
+    for (const auto& [shortName, entry] : straggling) ++lanes[entry->Host];
     const double now = MonotonicSeconds();
     for (const auto& [shortName, entry] : loading) {
-      if (std::ssize(straggling) + std::ssize(late) >= Manager::StragglerCount) break;
-      if (now - entry->SlotTakenAt >= Manager::StragglerAfter) late.push_back(entry);
+      if (now - entry->SlotTakenAt < Manager::StragglerAfter) continue;
+      if (lanes[entry->Host] >= Manager::StragglerCount) continue;
+      ++lanes[entry->Host];
+      late.push_back(entry);
     }
     for (const Entry& entry : late) {
       loading.Remove(entry->ShortName);
@@ -279,21 +399,20 @@ class Loader {
 
   void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
     const Ref<WebRequest> sent = New<WebRequest>(entry->Url);
-    const HttpBounds& own = Manager::Bounds;
-    const HttpBounds& every = WebRequest::defaultBounds.Get();
-    sent->bounds = {.response = own.response > 0 ? own.response : every.response,
-                    .stall = own.stall > 0 ? own.stall : every.stall,
-                    .floor = own.floor,
-                    .span = own.span,
-                    .deadline = own.deadline > 0 ? own.deadline : every.deadline};
+    sent->bounds = Manager::Bounds.Get();
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
       PictureOf(*request, *entry, [this, retryTimes, entry](Downloaded downloaded) {
-        const bool failed = !downloaded.picture && !downloaded.resampleFailed;
-        if (failed && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
+        const bool canTryAgain = !downloaded.picture && !downloaded.isFinal;
+        if (canTryAgain && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
         if (!downloaded.picture) LogFailure(downloaded);
-        if (Arrive(entry)) InvokeLoadCompletedCallback(entry, SaveAndShow(*entry, downloaded));
+        if (Arrive(entry)) {
+          const std::string shortName = entry->ShortName;
+          InvokeLoadCompletedCallback(entry, Show(*entry, downloaded));
+          // Only now, so that no picture waits for its file.
+          if (downloaded.cacheCopy) SaveTextureToFile(shortName, std::move(*downloaded.cacheCopy));
+        }
         DispatchTask();
       });
     });
@@ -307,13 +426,12 @@ class Loader {
     return entry->RefCount > 0;
   }
 
-  static Ref<Texture2D> SaveAndShow(const TextureCache& entry, Downloaded& downloaded) {
+  static Ref<Texture2D> Show(const TextureCache& entry, Downloaded& downloaded) {
     if (!downloaded.picture) return nullptr;
     const Ref<Texture2D> result = New<Texture2D>(std::move(*downloaded.picture));
     result->useMipMap = true;
     result->SetName("url:" + entry.ShortName);
     result->Apply();
-    SaveTextureToFile(entry.ShortName, downloaded.png);
     return result;
   }
 
