@@ -66,6 +66,36 @@ TEST_F(RemoteImagesTest, APictureIsFetchedOnceAtItsFirstSizeAndThenComesFromItsF
   EXPECT_EQ(Pictures::CompressTexture(*New<Texture2D>(200, 1), 50, 0, true)->GetHeight(), 1);
 }
 
+// The resampling gives what the engine's bilinear sample gives at i / size of each pixel i, to
+// within a step of rounding, for each wrap mode, larger and smaller.
+TEST_F(RemoteImagesTest, AResampledPictureFollowsTheBilinearSample) {
+  for (const auto wrap : {TextureWrapMode::Clamp, TextureWrapMode::Repeat}) {
+    for (const auto& [width, height] : {std::pair(7, 3), std::pair(2, 9), std::pair(13, 5)}) {
+      const Ref<Texture2D> source = New<Texture2D>(5, 4);
+      const Ref<Texture2D> sampled = New<Texture2D>(5, 4);
+      for (size_t i = 0; i < source->Pixels().size(); ++i) {
+        const auto value = static_cast<uint8_t>(i * 97 % 256);
+        source->EditPixels()[i] = sampled->EditPixels()[i] = {
+            value, static_cast<uint8_t>(255 - value), static_cast<uint8_t>(i * 13), 255};
+      }
+      source->wrapMode = sampled->wrapMode = wrap;
+      const Ref<Texture2D> result = Pictures::CompressTexture(*source, static_cast<float>(width),
+                                                              static_cast<float>(height), false);
+      ASSERT_EQ(result->GetWidth(), width);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const Color32 got = Color32::Of(result->GetPixel(x, y));
+          const Color32 want =
+              Color32::Of(sampled->GetPixelBilinear(1.0f * x / width, 1.0f * y / height));
+          for (const auto channel : {&Color32::r, &Color32::g, &Color32::b, &Color32::a}) {
+            EXPECT_NEAR(got.*channel, want.*channel, 1) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A receiver that asks for its picture again as it gets it has it once a frame.
 TEST_F(RemoteImagesTest, AReceiverThatAsksAgainHasItsPictureOnceAFrame) {
   std::vector<int> frames;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -151,17 +152,59 @@ std::pair<int, int> TargetSize(int sourceColumns, int sourceRows, float width, f
           std::max(1, Truncate<int>(height > 0 ? height : sourceHeight))};
 }
 
-/// `sample` gives the source's colour at (u, v); it may run on any thread.
-template <class Sample>
-PixelImage Resampled(int sourceColumns, int sourceRows, float width, float height,
-                     bool matchWidthOrHeight, const Sample& sample) {
+/// Where one side of the resampled picture samples the source: between two of its pixels.
+struct Tap {
+  size_t low;
+  size_t high;
+  uint32_t weight;  ///< of the high one, in 256ths
+};
+
+/// The taps of a bilinear sample at i / target of each pixel i, as GetPixelBilinear places and
+/// wraps them (pixel centres at the halves).
+std::vector<Tap> TapsOf(int target, int source, TextureWrapMode wrap) {
+  std::vector<Tap> taps(static_cast<size_t>(target));
+  const auto wrapped = [&](double index) {
+    const double size = source;
+    return static_cast<size_t>(wrap == TextureWrapMode::Repeat
+                                   ? index - std::floor(index / size) * size
+                                   : std::clamp(index, 0.0, size - 1));
+  };
+  for (int i = 0; i < target; ++i) {
+    const double at = double{1.0f * i / target} * source - 0.5;
+    const double low = std::floor(at);
+    taps[static_cast<size_t>(i)] = {wrapped(low), wrapped(low + 1),
+                                    static_cast<uint32_t>(std::lround((at - low) * 256))};
+  }
+  return taps;
+}
+
+/// The source sampled bilinearly at each pixel of the size asked for, in whole numbers, with the
+/// weights of a row and of a column found once: as fast as a decoder, on any thread.
+PixelImage Resampled(std::span<const Color32> source, int sourceColumns, int sourceRows,
+                     float width, float height, bool matchWidthOrHeight,
+                     TextureWrapMode wrap = TextureWrapMode::Clamp) {
   const auto [columns, rows] =
       TargetSize(sourceColumns, sourceRows, width, height, matchWidthOrHeight);
   PixelImage result = PixelImage::Blank(columns, rows);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      result.pixels[static_cast<size_t>(y) * columns + x] =
-          Color32::Of(sample(1.0f * x / columns, 1.0f * y / rows));
+  const std::vector<Tap> across = TapsOf(columns, sourceColumns, wrap);
+  const std::vector<Tap> up = TapsOf(rows, sourceRows, wrap);
+  const auto stride = static_cast<size_t>(sourceColumns);
+  const auto mix = [](uint32_t low, uint32_t high, uint32_t weight) {
+    return low * (256 - weight) + high * weight;
+  };
+  static_assert(sizeof(Color32) == 4);
+  auto* out = reinterpret_cast<uint8_t*>(result.pixels.data());
+  for (const Tap& row : up) {
+    const auto* below = reinterpret_cast<const uint8_t*>(source.data() + row.low * stride);
+    const auto* above = reinterpret_cast<const uint8_t*>(source.data() + row.high * stride);
+    for (const Tap& column : across) {
+      const size_t left = column.low * 4;
+      const size_t right = column.high * 4;
+      for (size_t channel = 0; channel < 4; ++channel) {
+        const uint32_t low = mix(below[left + channel], below[right + channel], column.weight);
+        const uint32_t high = mix(above[left + channel], above[right + channel], column.weight);
+        *out++ = static_cast<uint8_t>((mix(low, high, row.weight) + 32768) >> 16);
+      }
     }
   }
   return result;
@@ -181,62 +224,72 @@ struct Downloaded {
   std::optional<PixelImage> cacheCopy = {};
 };
 
-/// Decodes the bytes and resamples them to the entry's size on a worker that owns them, and then
-/// hands the outcome to `then` on the main thread. One past MaxPixels is refused from the header.
-void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache& entry,
-                    std::function<void(Downloaded)> then) {
+/// Decodes the body and resamples it to the entry's size on a worker, and then hands the outcome
+/// to `then` on the main thread. One past MaxPixels is refused from the header. The body is read
+/// where the request keeps it, which lasts until then, since a copy of a large one would cost the
+/// main thread a frame.
+void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request,
+                    const TextureCache& entry, std::function<void(Downloaded)> then) {
   const auto outcome = std::make_shared<Downloaded>(std::move(downloaded));
-  const Ref<WorkerJob> job = WorkerJob::Start(
-      [outcome, bytes = std::move(bytes), width = entry.Width, height = entry.Height,
-       match = entry.MatchWidthOrHeight, mostPixels = Manager::MaxPixels]() mutable {
-        std::optional<PixelImage> source;
-        try {
-          const auto [columns, rows] = PixelImage::SizeOf(bytes);
-          try {
-            CheckPixels(columns, rows, mostPixels);
-          } catch (const std::exception& error) {
-            outcome->failure = error.what();
-            outcome->isFinal = true;
-            return;
-          }
-          source = PixelImage::Decode(bytes, mostPixels);
-        } catch (const std::bad_alloc&) {
-          outcome->failure =
-              fmt::format("there was no memory to decode its {} bytes", bytes.size());
-          return;
-        } catch (const std::exception& error) {
-          outcome->failure = fmt::format("the bytes are no picture ({})", error.what());
-          return;
-        }
-        bytes = {};
-        try {
-          outcome->picture = Resampled(
-              source->width, source->height, static_cast<float>(width), static_cast<float>(height),
-              match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
-        } catch (const std::bad_alloc&) {
-          outcome->failure = "there was no memory to resample it";
-          return;
-        } catch (const std::exception& error) {
-          outcome->isFinal = outcome->isLogged = true;
-          Console::LogError(FullText(error));
-          return;
-        }
-        source.reset();
-        // Without memory for the copy, the picture is shown all the same, and has no file.
-        Guarded([&] { outcome->cacheCopy = outcome->picture; });
-      });
-  job->WhenDone([outcome, then = std::move(then)] { then(std::move(*outcome)); });
+  const Ref<WorkerJob> job = WorkerJob::Start([outcome, body = &request->GetData(),
+                                               width = entry.Width, height = entry.Height,
+                                               match = entry.MatchWidthOrHeight,
+                                               mostPixels = Manager::MaxPixels] {
+    const std::string_view bytes = *body;
+    std::optional<PixelImage> source;
+    try {
+      const auto [columns, rows] = PixelImage::SizeOf(bytes);
+      try {
+        CheckPixels(columns, rows, mostPixels);
+      } catch (const std::exception& error) {
+        outcome->failure = error.what();
+        outcome->isFinal = true;
+        return;
+      }
+      source = PixelImage::Decode(bytes, mostPixels);
+    } catch (const std::bad_alloc&) {
+      outcome->failure = fmt::format("there was no memory to decode its {} bytes", bytes.size());
+      return;
+    } catch (const std::exception& error) {
+      outcome->failure = fmt::format("the bytes are no picture ({})", error.what());
+      return;
+    }
+    try {
+      outcome->picture = Resampled(source->pixels, source->width, source->height,
+                                   static_cast<float>(width), static_cast<float>(height), match);
+    } catch (const std::bad_alloc&) {
+      outcome->failure = "there was no memory to resample it";
+      return;
+    } catch (const std::exception& error) {
+      outcome->isFinal = outcome->isLogged = true;
+      Console::LogError(FullText(error));
+      return;
+    }
+    // The copy for the file reuses the source's memory where that is large enough, since
+    // fresh memory of that size costs as much as the copy. Without memory for it, the
+    // picture is shown all the same, and has no file.
+    Guarded([&] {
+      const PixelImage& picture = *outcome->picture;
+      if (source->pixels.capacity() > 2 * picture.pixels.size()) source.reset();
+      PixelImage copy = source ? std::move(*source) : PixelImage{};
+      copy.width = picture.width;
+      copy.height = picture.height;
+      copy.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+      outcome->cacheCopy = std::move(copy);
+    });
+  });
+  job->WhenDone([outcome, request, then = std::move(then)] { then(std::move(*outcome)); });
 }
 
 /// Hands what the request brought to `then`: at once when it failed, else after a worker's decode.
-void PictureOf(const WebRequest& request, const TextureCache& entry,
+void PictureOf(const Ref<WebRequest>& request, const TextureCache& entry,
                std::function<void(Downloaded)> then) {
-  Downloaded downloaded{.url = request.url};
-  if (IsNetResultError(request)) {
-    downloaded.failure = request.GetError();
+  Downloaded downloaded{.url = request->url};
+  if (IsNetResultError(*request)) {
+    downloaded.failure = request->GetError();
     return then(std::move(downloaded));
   }
-  DecodeOnWorker(std::move(downloaded), request.GetData(), entry, std::move(then));
+  DecodeOnWorker(std::move(downloaded), request, entry, std::move(then));
 }
 
 /// The last attempt at a picture failed: every waiting image gets none.
@@ -403,7 +456,7 @@ class Loader {
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
-      PictureOf(*request, *entry, [this, retryTimes, entry](Downloaded downloaded) {
+      PictureOf(request.Lock(), *entry, [this, retryTimes, entry](Downloaded downloaded) {
         const bool canTryAgain = !downloaded.picture && !downloaded.isFinal;
         if (canTryAgain && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
         if (!downloaded.picture) LogFailure(downloaded);
@@ -502,9 +555,9 @@ std::string NetworkTextureManager::ShortNameToLocalFullPath(const std::string& s
 
 Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float width, float height,
                                                       bool matchWidthOrHeight) {
-  const Ref<Texture2D> result = New<Texture2D>(
-      Resampled(source.GetWidth(), source.GetHeight(), width, height, matchWidthOrHeight,
-                [&](float u, float v) { return source.GetPixelBilinear(u, v); }));
+  const Ref<Texture2D> result =
+      New<Texture2D>(Resampled(source.Pixels(), source.GetWidth(), source.GetHeight(), width,
+                               height, matchWidthOrHeight, source.wrapMode));
   result->useMipMap = true;
   result->SetName(source.GetName());
   result->Apply();
