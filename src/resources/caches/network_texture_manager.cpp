@@ -125,6 +125,7 @@ void SaveTextureToFile(const std::string& shortName, PixelImage picture) {
       *bytes = CacheFileHead(*copy) + std::string(PixelBytes(*copy));
       return;
     }
+    files::CreateFolderOf(file);
     const PartialFile draft(file);
     {
       File out(draft.Path(), File::Mode::Create);
