@@ -134,9 +134,9 @@ void SaveTextureToFile(const std::string& shortName, PixelImage picture) {
     }
     files::Move(draft.Path(), file);
   });
-  job->WhenDone([job, file, bytes, custom] {
+  job->WhenDone([done = Weak(job.Get()), file, bytes, custom] {
     Guarded([&] {
-      job->RethrowError();
+      done->RethrowError();
       if (custom) Manager::CustomSaveFileImpl(file, *bytes);
     });
   });
