@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "base/clock.h"
@@ -314,6 +315,30 @@ TEST_F(RemoteImagesTest, APictureIsShownBeforeItsCacheFileIsWritten) {
   EXPECT_EQ(got[1]->GetWidth(), 40);
   EXPECT_EQ(got[2]->GetPixel(2, 1), (Color{1, 0, 0}));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A replacement of the files' writing gets the bytes on the main thread, after the picture has
+// been shown, and a replacement of their reading serves them to the next request.
+TEST_F(RemoteImagesTest, TheCacheFilesCanBeKeptElsewhere) {
+  std::map<std::string, std::string> kept;
+  Pictures::CustomSaveFileImpl = [&](const std::string& path, const std::string& bytes) {
+    EXPECT_TRUE(MainThread::IsCurrent());
+    EXPECT_EQ(got.size(), 1u);
+    kept[path] = bytes;
+  };
+  Pictures::CustomLoadFileImpl = [&](const std::string& path) -> OptionalText {
+    const auto found = kept.find(path);
+    return found == kept.end() ? OptionalText() : OptionalText(found->second);
+  };
+  const std::string name = Load("/a", 20);
+  AwaitAnswers(1);
+  ASSERT_TRUE(StepUntil([&] { return !kept.empty(); }));
+  Pictures::UnLoadRemoteTexture(name, receiver);
+  Load("/a", 20);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1]->GetWidth(), 20);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_FALSE(files::Exists(Pictures::ShortNameToLocalFullPath(name)));
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
