@@ -207,15 +207,16 @@ class RemotePictureBench : public kit::EngineTest {
   int loads = 0;
 };
 
-// A picture shows about as soon as its bytes are in and decoded: it waits for no cache file.
+// A picture shows about as soon as its bytes are in and decoded: it waits for no cache file. A
+// small one pays for a few more frames between the request, the worker and the showing.
 TEST_F(RemotePictureBench, ShowsAsSoonAsItIsDecoded) {
-  for (const int side : {4096, 256}) {
+  for (const auto& [side, bar] : {std::pair(4096, 2.0), std::pair(256, 3.0)}) {
     const std::string path = Serve(side);
     Compare(
         fmt::format("a remote picture of {0} x {0} from its request to its showing / its "
                     "download and decoding",
                     side),
-        2, [&] { Load(path); }, [&] { FetchAndDecode(path); }, bench::Clock::Wall);
+        bar, [&] { Load(path); }, [&] { FetchAndDecode(path); }, bench::Clock::Wall);
   }
 }
 
