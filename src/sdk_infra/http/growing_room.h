@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ostrel::sdk_infra {
+
+/// Checks the room on a file's disk as a body of unknown length is written into it: before each
+/// step of `kStep` bytes, that the disk has room for that step, so that the body fails with an Io
+/// error before the disk is full. It needs only base.
+class GrowingRoom {
+ public:
+  static constexpr int64_t kStep = int64_t{1} << 20;
+
+  explicit GrowingRoom(std::string file) : file_(std::move(file)) {}
+
+  /// Before the file grows to `length` bytes.
+  void Check(int64_t length);
+
+ private:
+  std::string file_;
+  int64_t checked_ = 0;
+};
+
+}  // namespace ostrel::sdk_infra
