@@ -192,7 +192,13 @@ void GamePatchSDK2::StartSurvey(std::shared_ptr<Survey> survey) {
         return survey;
       },
       [this](const std::shared_ptr<Survey>& done) { Adopt(done); },
-      [this](const std::string& error) { RefuseList("listsetting refused: " + error); });
+      [this, folder = survey->folder](const std::string& error) {
+        // A refused list leaves nothing of itself, neither the list nor its archive.
+        for (const char* name : {"listsetting", "listsetting.zip"}) {
+          Guarded([&] { files::Delete(folder + name); });
+        }
+        RefuseList("listsetting refused: " + error);
+      });
 }
 
 void GamePatchSDK2::Adopt(const std::shared_ptr<Survey>& survey) {

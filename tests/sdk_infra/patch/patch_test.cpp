@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +19,8 @@
 #include "kit/memory.h"
 #include "sdk_infra/hooks.h"
 #include "sdk_infra/http/download_manager.h"
+#include "sdk_infra/http/network.h"
+#include "sdk_infra/http/resumable_fetch.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/patch/patch_list.h"
@@ -324,8 +328,67 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
     EXPECT_EQ(flow.query(four), flow.refused);
     EXPECT_THAT(ConsoleText(), HasSubstr("the list has 4 lines, more than the 3 allowed"));
     // The first flow's query then wipes the folder, as under any app version that it has not seen.
-    if (&flow == &flows[0]) EXPECT_TRUE(Holds({{"kept", "k"}}));
+    if (&flow != &flows[0]) continue;
+    EXPECT_TRUE(Holds({{"kept", "k"}}));
+    // A refused list leaves nothing of itself.
+    int64_t left = 0;
+    for (const char* name : {"listsetting", "listsetting.zip"}) {
+      const std::string path = PatchFolder::Path() + name;
+      if (files::Exists(path)) left += files::Size(path);
+    }
+    std::cout << "a list refused for its lines left " << left << " bytes\n";
+    EXPECT_EQ(left, 0);
   }
+}
+
+// 3 kB a second pass a floor of 2 kB: a list of an announced 6 kB takes the two seconds that it
+// needs, far past the deadline of a call.
+TEST_F(Patch, AListOverTheFloorTakesTheTimeThatItsSizeTakes) {
+  engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 2000, .span = 0.2});
+  TovinNetwork::deadline = 0.5;
+  Files listed;
+  for (int file = 0; file < 300; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  ASSERT_GT(files::Size(cdn.Path(list.substr(5))), 6000);
+  server.Inject(list, {.trickle = 0.01, .trickleBytes = 30});
+  const double start = MonotonicSeconds();
+  EXPECT_EQ(Query(), Needs(300));
+  std::cout << "a list of " << files::Size(cdn.Path(list.substr(5)))
+            << " bytes at 3000 B/s came in " << MonotonicSeconds() - start << " s\n";
+}
+
+// A list whose connection is lost goes on from where it stopped, within the query and at the next
+// launch, from a partial file with a name of its own; one that another holds is left alone.
+TEST_F(Patch, AListResumesWhereItStopped) {
+  TovinNetwork::listRetryPause = 0.01;
+  Files listed;
+  for (int file = 0; file < 200; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  const std::string zip = files::ReadBytes(cdn.Path(list.substr(5)));
+  server.Inject(list, {.resetAfter = 3000});
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_EQ(server.Requests(list).back().Header("Range"), "bytes=3000-");
+
+  // What a killed launch left.
+  const std::string target = PatchFolder::Path() + "listsetting.zip";
+  const std::string partial = ResumableFetch::PartialPath(target, server.Url(list));
+  files::Write(partial, zip.substr(0, 1234));
+  const std::string other = ResumableFetch::PartialPath(target, server.Url("/cdn/listsetting/6/x"));
+  files::Write(other, "of another version");
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_EQ(server.Requests(list).back().Header("Range"), "bytes=1234-");
+  EXPECT_FALSE(files::Exists(partial) || files::Exists(other));
+
+  // A second copy of the game downloads the same list.
+  files::Write(partial, "held");
+  const int held = ::open(partial.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_FALSE(server.Requests(list).back().Header("Range"));
+  EXPECT_EQ(files::ReadBytes(partial), "held");
+  ::close(held);
 }
 
 // Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
