@@ -12,14 +12,16 @@ class GrowingRoom {
  public:
   static constexpr int64_t kStep = int64_t{1} << 20;
 
-  explicit GrowingRoom(std::string file) : file_(std::move(file)) {}
+  /// For a file that holds `length` bytes already.
+  explicit GrowingRoom(std::string file, int64_t length = 0)
+      : file_(std::move(file)), checked_(length) {}
 
   /// Before the file grows to `length` bytes.
   void Check(int64_t length);
 
  private:
   std::string file_;
-  int64_t checked_ = 0;
+  int64_t checked_;
 };
 
 }  // namespace ostrel::sdk_infra

@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -35,6 +37,47 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Files = std::vector<std::pair<std::string, std::string>>;
+
+/// The disk of the files in this folder has this many bytes free, less what the folder holds.
+struct FakeDisk {
+  std::string folder;
+  int64_t bytes = 0;
+} fakeDisk;
+
+template <class Status>
+int FakeRoom(const char* path, Status* into, int (*real)(const char*, Status*)) {
+  const int result = real(path, into);
+  if (result != 0 || fakeDisk.folder.empty() ||
+      !std::string_view(path).starts_with(
+          std::string_view(fakeDisk.folder).substr(0, fakeDisk.folder.size() - 1))) {
+    return result;
+  }
+  int64_t used = 0;
+  for (const std::string& file : files::List(fakeDisk.folder, files::Depth::TopOnly, "*")) {
+    used += files::Size(file);
+  }
+  into->f_bavail = static_cast<uint64_t>(std::max<int64_t>(fakeDisk.bytes - used, 0)) /
+                   std::max<uint64_t>(into->f_frsize, 1);
+  return result;
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
+
+extern "C" int statvfs(const char* path, struct statvfs* into) {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, struct statvfs*)>(dlsym(RTLD_NEXT, "statvfs"));
+  return ostrel::sdk_infra::FakeRoom(path, into, real);
+}
+
+extern "C" int statvfs64(const char* path, struct statvfs64* into) {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, struct statvfs64*)>(dlsym(RTLD_NEXT, "statvfs64"));
+  return ostrel::sdk_infra::FakeRoom(path, into, real);
+}
+
+namespace ostrel::sdk_infra {
+namespace {
 
 std::string ZipOf(const Files& entries) {
   ZipWriter zip;
@@ -214,6 +257,79 @@ TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
   EXPECT_TRUE(Holds({{"cut", big}}));
   EXPECT_EQ(server.Requests("/cdn/cut").size(), 40u);
   EXPECT_GE(MonotonicSeconds() - start, 39 * kPause);
+}
+
+// The pause after a network error is the worker's, not the file's: the file is queued again at
+// once, and the worker that is free takes it while the one that failed still waits.
+TEST_F(Patch, AFileThatFailedIsTakenByAFreeWorkerWhileItsOwnPauses) {
+  tovin_space::DownloadManager::retryPause = 1000;
+  const kit::Gate gate = server.NewGate();
+  Publish("7", {{"a", "1"}, {"b", "22"}});
+  std::atomic<int> asked = 0;
+  std::atomic<bool> isOpen = false, isRetakenAfterOpen = false;
+  server.Handle("/cdn/a", [&](const kit::ServedRequest&) {
+    if (asked++ == 0) return kit::HttpReply{.status = 500};
+    isRetakenAfterOpen = isOpen.load();
+    return kit::HttpReply{.body = "1"};
+  });
+  server.Inject("/cdn/b", {.stall = gate});
+  Query();
+  updates->StartHotUpdate2();
+  ASSERT_TRUE(
+      StepUntil([&] { return ConsoleText().find("a is queued again") != std::string::npos; }));
+  isOpen = true;
+  gate.Open();
+  EXPECT_EQ(Next(), kDone);
+  EXPECT_TRUE(Holds({{"a", "1"}, {"b", "22"}}));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(isRetakenAfterOpen);
+}
+
+// A file has the time that its listed size takes at the floor, whatever the deadline of a try.
+TEST_F(Patch, AFileHasTheTimeThatItsSizeTakes) {
+  tovin_space::DownloadManager::bounds.Set(
+      {.response = 5, .stall = 5, .floor = 1000, .span = 0.2, .deadline = 0.5});
+  const std::string bytes = RandomBytes(3000);
+  Publish("7", {{"slow", bytes}});
+  server.Inject("/cdn/slow", {.trickle = 0.02, .trickleBytes = 30});
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds({{"slow", bytes}}));
+  EXPECT_EQ(server.Requests("/cdn/slow").size(), 1u);
+}
+
+// A file that its disk has no room for fails before it is written, and so does one of unknown
+// length once what came of it nears the free space.
+TEST_F(Patch, AFileThatTheDiskCannotTakeFailsBeforeTheDiskIsFull) {
+  cdn.Write("huge", "1");
+  cdn.Write("listsetting/7/listsetting.zip",
+            ZipOf({{"listsetting", "m|huge|1152921504606846976\n"}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
+  Query();
+  EXPECT_EQ(Start(), "1103 Phuge 文件下载异常1");
+  EXPECT_THAT(ConsoleText(), HasSubstr("free"));
+
+  const std::string body = RandomBytes(8 << 20);
+  cdn.Write("unsized", body);
+  cdn.Write("listsetting/8/listsetting.zip",
+            ZipOf({{"listsetting", fmt::format("{}|unsized|0\n", Md5Hex(body))}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "8"));
+  server.Inject("/cdn/unsized", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  Query();
+  fakeDisk = {PatchFolder::Path(), int64_t{7} << 19};
+  EXPECT_EQ(Start(), "1103 Punsized 文件下载异常1");
+  const std::string left = PatchFolder::Path() + "unsized";
+  EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
+
+  // A list too, and it leaves nothing.
+  cdn.Write("listsetting/9/listsetting.zip", ZipOf({{"listsetting", RandomBytes(5 << 20)}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "9"));
+  server.Inject("/cdn/listsetting/9/listsetting.zip", {.omitLength = true});
+  files::Delete(left);
+  EXPECT_THAT(Query(), ::testing::AllOf(::testing::StartsWith("1003 "), HasSubstr("free")));
+  EXPECT_THAT(files::List(PatchFolder::Path(), files::Depth::TopOnly, ".listsetting.zip.*"),
+              IsEmpty());
+  TakeErrors();
 }
 
 TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
