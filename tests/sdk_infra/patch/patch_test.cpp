@@ -807,8 +807,68 @@ class PatchKill : public Patch {
     }
   }
 
+  /// Patches once, and says when half of the files have come.
+  void PatchOnce(int files) {
+    SdkLog::EnableLog(false);
+    updates->GetHotUpdateInfo2(std::string(serverUrl) + "/update");
+    Console::Log(Next());
+    results->then = [&, half = false](int code) mutable {
+      const auto& [last, data] = results->all.back();
+      if (code == 1102 && !half && Json::Parse(data).At("downloadSize").AsInteger() >= files / 2) {
+        half = true;
+        Console::Log("half");
+      }
+    };
+    updates->StartHotUpdate2();
+    ASSERT_TRUE(StepUntil([] { return false; }, 600));
+  }
+
   const char* const serverUrl = std::getenv("PATCH_SERVER");
 };
+
+// Files come a little slower than frames, so that each is reported in the frame after it has come;
+// a kill halfway loses the marks of the last quarter second or so, and those files are needed
+// again (and checked by their digest), but no others.
+TEST_F(PatchKill, AKilledPatchLosesTheMarksOfItsLastFilesAtMost) {
+  constexpr int kFiles = 300;
+  if (serverUrl) return PatchOnce(kFiles);
+  Files listed;
+  for (int file = 0; file < kFiles; ++file) listed.emplace_back(fmt::format("f{}", file), "x");
+  Publish("7", listed);
+  server.Handle("/cdn/f*", [](const kit::ServedRequest&) {
+    usleep(150'000);
+    return kit::HttpReply{.body = "x"};
+  });
+  const std::string data = cdn.Path("data");
+  const auto launch = [&] {
+    return std::make_unique<kit::ChildProcess>(
+        std::vector<std::string>{
+            kit::ThisProgram(),
+            "--gtest_filter=PatchKill.AKilledPatchLosesTheMarksOfItsLastFilesAtMost"},
+        std::vector<std::string>{"PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + data,
+                                 "TMPDIR=" + cdn.Path()});
+  };
+  const auto game = launch();
+  ASSERT_TRUE(game->WaitForText("half")) << game->Output();
+  game->Signal(SIGKILL);
+  ASSERT_EQ(game->Wait(), 128 + SIGKILL);
+
+  int whole = 0;
+  for (const auto& [name, bytes] : listed) {
+    const std::string file = data + "/TovinGamePatch/" + name;
+    whole += files::Exists(file) && files::ReadBytes(file) == bytes ? 1 : 0;
+  }
+  const auto next = launch();
+  ASSERT_TRUE(next->WaitForText("\"totalSize\":")) << next->Output();
+  const std::string output = next->Output() + next->Errors();
+  const int needed = std::stoi(output.substr(output.find("\"totalSize\":") + 12));
+  next->Signal(SIGKILL);
+  const int lost = whole - (kFiles - needed);
+  std::cout << whole << " files were whole at the kill, and " << lost
+            << " of them had lost their marks\n";
+  EXPECT_GE(whole, kFiles / 2);
+  EXPECT_LE(lost, 30);
+}
 
 TEST_F(PatchKill, EveryLaunchFindsAWholeVersion) {
   if (serverUrl) return PatchUntilKilled();
