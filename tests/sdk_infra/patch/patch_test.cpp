@@ -826,6 +826,42 @@ class PatchKill : public Patch {
   const char* const serverUrl = std::getenv("PATCH_SERVER");
 };
 
+// A game stopped in the background while its list comes, whose server drops the connection
+// meanwhile, goes on with the list where it stopped once it runs again.
+TEST_F(PatchKill, AListGoesOnAfterTheGameWasStopped) {
+  if (serverUrl) {
+    engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 2000, .span = 0.2});
+    TovinNetwork::deadline = 0.5;
+    TovinNetwork::listRetryPause = 0.01;
+    updates->GetHotUpdateInfo2(std::string(serverUrl) + "/update");
+    return Console::Log("outcome " + Next());
+  }
+  Files listed;
+  for (int file = 0; file < 300; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  server.Inject(list, {.resetAfter = 3000, .trickle = 0.01, .trickleBytes = 30});
+  server.Inject(list, {.trickle = 0.01, .trickleBytes = 30});
+  kit::ChildProcess game(
+      {kit::ThisProgram(), "--gtest_filter=PatchKill.AListGoesOnAfterTheGameWasStopped"},
+      {"PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"), "TMPDIR=" + cdn.Path()});
+  // Once the game has the headers, and so the time that the announced list takes.
+  ASSERT_TRUE(server.AwaitRequests(1, list));
+  usleep(500'000);
+  game.Signal(SIGSTOP);
+  // The server sends its 3000 bytes within a second, and drops the connection.
+  usleep(3'000'000);
+  game.Signal(SIGCONT);
+  const double continued = MonotonicSeconds();
+  ASSERT_TRUE(game.WaitForText("outcome ")) << game.Output() << game.Errors();
+  std::cout << "the list was in " << MonotonicSeconds() - continued << " s after the stop\n";
+  EXPECT_THAT(game.Output() + game.Errors(), HasSubstr("outcome " + Needs(300)));
+  ASSERT_EQ(server.Requests(list).size(), 2u);
+  EXPECT_THAT(server.Requests(list)[1].Header("Range").value_or(""),
+              ::testing::StartsWith("bytes="));
+  EXPECT_EQ(game.Wait(), 0);
+}
+
 // Files come a little slower than frames, so that each is reported in the frame after it has come;
 // a kill halfway loses the marks of the last quarter second or so, and those files are needed
 // again (and checked by their digest), but no others.
