@@ -260,19 +260,24 @@ TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
 }
 
 // The pause after a network error is the worker's, not the file's: the file is queued again at
-// once, and the worker that is free takes it while the one that failed still waits.
+// once, and the first worker that is free takes it while the one that failed still waits. Each of
+// the five workers has a file, and the other four wait for the gate.
 TEST_F(Patch, AFileThatFailedIsTakenByAFreeWorkerWhileItsOwnPauses) {
   tovin_space::DownloadManager::retryPause = 1000;
   const kit::Gate gate = server.NewGate();
-  Publish("7", {{"a", "1"}, {"b", "22"}});
+  const Files listed{{"a", "1"}, {"b1", "22"}, {"b2", "22"}, {"b3", "22"}, {"b4", "22"}};
+  Publish("7", listed);
   std::atomic<int> asked = 0;
   std::atomic<bool> isOpen = false, isRetakenAfterOpen = false;
   server.Handle("/cdn/a", [&](const kit::ServedRequest&) {
-    if (asked++ == 0) return kit::HttpReply{.status = 500};
+    if (asked++ == 0) {
+      EXPECT_TRUE(server.AwaitRequests(4, "/cdn/b*"));
+      return kit::HttpReply{.status = 500};
+    }
     isRetakenAfterOpen = isOpen.load();
     return kit::HttpReply{.body = "1"};
   });
-  server.Inject("/cdn/b", {.stall = gate});
+  server.Inject("/cdn/b*", {.stall = gate}, kit::HttpTestServer::kAlways);
   Query();
   updates->StartHotUpdate2();
   ASSERT_TRUE(
@@ -280,7 +285,7 @@ TEST_F(Patch, AFileThatFailedIsTakenByAFreeWorkerWhileItsOwnPauses) {
   isOpen = true;
   gate.Open();
   EXPECT_EQ(Next(), kDone);
-  EXPECT_TRUE(Holds({{"a", "1"}, {"b", "22"}}));
+  EXPECT_TRUE(Holds(listed));
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(isRetakenAfterOpen);
 }
