@@ -197,7 +197,7 @@ ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
       engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, total_);
       base::files::CheckRoomFor(partial.Path(), *announced);
     }
-    GrowingRoom room(partial.Path());
+    GrowingRoom room(partial.Path(), offset);
     std::string buffer(64 * 1024, '\0');
     while (const size_t count = response.Read(buffer)) {
       const int64_t length = offset + static_cast<int64_t>(count);
