@@ -314,8 +314,8 @@ std::string LuaReference() {
       "fails when it is out of date. [lua.md](lua.md) says how the values cross. Each type is\n"
       "`Host.<namespace>.<Type>`, unless it is only met as a value; a `?` marks a value that may\n"
       "be nil, and an object may always be: `StageNode.Find`, say, gives nil for a node that is\n"
-      "not active. Brackets mark a parameter that may be left out, or parameters that are left out\n"
-      "together.\n\n";
+      "not active. Brackets mark a parameter that may be left out, or parameters that are left\n"
+      "out together.\n\n";
   for (auto& [space, types] : byNamespace) {
     std::ranges::sort(types, {}, &Type::FullName);
     text += fmt::format("## {}\n\n", space.empty() ? "Host" : "Host." + space);
