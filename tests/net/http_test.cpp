@@ -137,6 +137,19 @@ TEST_F(Http, TimesOutEachWaitAndTheWholeUnlessTheLengthIsAnnounced) {
     expect('200:2:' .. string.rep('s', 150) .. ' 408:3:'))");
 }
 
+// A script that gives a slow server longer to answer than the deadline keeps that time.
+TEST_F(Http, ALongerTimeOutStretchesTheDeadline) {
+  HttpConnect::Deadline = 0.5;
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/echo", {.stall = gate});
+  RunLua("c = open(url .. '/echo', 1); c.ConnectTimeOut = 60; c:Send('slow', 'cmd', 1)");
+  ASSERT_TRUE(gate.AwaitArrivals());
+  const double arrived = MonotonicSeconds();
+  ASSERT_TRUE(StepUntil([&] { return MonotonicSeconds() > arrived + 1.5; }));
+  gate.Open();
+  RunLua("expect '200:1:slow'");
+}
+
 // A reply that stops or trickles once it has started fails after ConnectTimeOut, and frees its
 // slot for the requests that wait.
 TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {

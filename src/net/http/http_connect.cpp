@@ -208,8 +208,10 @@ void HttpConnect::Start(WaitEntry waiting) {
 HttpBounds HttpConnect::RequestBounds() const {
   const HttpBounds floor{
       .floor = static_cast<double>(MIN_SPEED), .span = MinSpeedSpan, .followsAnnouncedSize = true};
-  HttpBounds bounds = floor.WithTimeout(mConnectTimeOut / 1000.0);
-  bounds.deadline = Deadline;
+  const double timeout = mConnectTimeOut / 1000.0;
+  HttpBounds bounds = floor.WithTimeout(timeout);
+  // A script that gives a slow server longer to answer keeps that time.
+  bounds.deadline = Deadline > 0 ? std::max(Deadline, timeout) : 0;
   return bounds;
 }
 
