@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/workers.h"
+#include "core/log/log.h"
 #include "kit/http_test_server.h"
 #include "net/http/http_connect.h"
 #include "net_test.h"
@@ -108,6 +109,30 @@ TEST_F(Http, EveryFailureIs408) {
       c:Send("x", "cmd", 5)
       expect "408:5:"
     end)");
+}
+
+/// A sink that fails every line that a worker logs.
+class ThrowingLogger final : public Object, public core::ILogger {
+ public:
+  void Debug(const std::string& line) override { Fail(line); }
+  void Info(const std::string& line) override { Fail(line); }
+  void Warning(const std::string& line) override { Fail(line); }
+  void Error(const std::string& line) override { Fail(line); }
+
+ private:
+  static void Fail(const std::string& line) {
+    if (!MainThread::IsCurrent()) throw std::runtime_error("could not log " + line);
+  }
+};
+
+// A failure whose report fails too still ends its request, and frees its slot for the next.
+TEST_F(Http, AnswersWhenTheReportOfAFailureThrows) {
+  core::Log::Init(New<ThrowingLogger>());
+  RunLua(R"(
+    local c = open(url .. "/missing", 1)
+    c:Send("x", "cmd", 1)
+    c:Send("y", "cmd", 2)
+    expect "408:1: 408:2:")");
 }
 
 TEST_F(Http, RefusesAnUnknownCertificate) {

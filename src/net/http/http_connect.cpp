@@ -216,8 +216,15 @@ HttpBounds HttpConnect::RequestBounds() const {
 }
 
 void HttpConnect::RunRequest(Entry& entry) const {
-  if (std::optional<HttpRequest> request = SendStep(entry))
-    ResponseStep(entry, *std::move(request));
+  try {
+    if (std::optional<HttpRequest> request = SendStep(entry))
+      ResponseStep(entry, *std::move(request));
+  } catch (...) {
+    // Even a failure to report a failure (a log that throws) ends the request, or its slot would
+    // be held for good and its caller never answered.
+    entry.LetGoOfReply();
+    entry.AddState(Entry::ABORT);
+  }
 }
 
 std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
