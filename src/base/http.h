@@ -31,11 +31,13 @@ struct HttpBounds {
   /// slow reader or a stopped process is never taken for a slow server.
   double floor = 0;
   double span = 0;
-  /// For the whole exchange, whatever the server sends; see `followsAnnouncedSize`.
+  /// For the whole exchange, whatever the server sends; see `followsAnnouncedSize`. It counts the
+  /// time in which the process ran (RunningSeconds), so a stopped game never times out for it.
   double deadline = 0;
   /// Whether the deadline gives way to the time that an announced body takes at the floor: once
-  /// the headers announce a length, the exchange may last ForSize of it from its start, if that is
-  /// longer. An honest server over the floor then always has the time that its answer needs.
+  /// the headers announce a length, the exchange may last until `span` and the length at the
+  /// floor have passed after them, if that is later. An honest server over the floor then always
+  /// has the time that its answer needs, and a small answer keeps the deadline.
   bool followsAnnouncedSize = false;
 
   /// The floor and span that the runtime's clients share.
