@@ -113,12 +113,14 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
     if (auto refused = CheckResponse(response, startRange)) return *refused;
     const int64_t contentLength = response.ContentLength().value_or(-1);
     TotalLength = downloadedLength.load() + contentLength;
+    std::optional<base::files::RoomForGrowth> room;
     if (const auto* disk = dynamic_cast<const DiskFileSaver*>(GetSaver().Get())) {
       const int64_t rest =
           ExpectTotalLength ? *ExpectTotalLength - downloadedLength : contentLength;
       base::files::CheckRoomFor(disk->TempFilePath, rest);
+      room.emplace(disk->TempFilePath);
     }
-    return ReadBody(response, startRange, contentLength, cancellation);
+    return ReadBody(response, startRange, contentLength, cancellation, room);
   } catch (const Error& error) {
     if (error.Kind() == ErrorKind::Cancelled) {
       if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
@@ -133,8 +135,8 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
 }
 
 DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t startRange,
-                                            int64_t contentLength,
-                                            const Cancellation& cancellation) {
+                                            int64_t contentLength, const Cancellation& cancellation,
+                                            std::optional<base::files::RoomForGrowth>& room) {
   const int64_t start = downloadedLength.load();
   for (;;) {
     cancellation.ThrowIfCancelled();
@@ -161,6 +163,7 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
         reached - start > engine::WebRequest::defaultBodyLimit) {
       return mismatch(reached, TotalLength.load());
     }
+    if (room) room->Take(static_cast<int64_t>(count));
     if (!WriteDataWithSpeedLimit(*Buffer, 0, static_cast<int64_t>(count))) {
       return DownloadResult::Canceled;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/cancellation.h"
+#include "base/files.h"
 #include "base/http.h"
 #include "packages/download/download_handler.h"
 
@@ -54,8 +55,10 @@ class HttpFileDownloader : public DownloadHandler {
 
  private:
   static void SetSpeedFloor(HttpRequest& request, double timeLimit);
+  /// A body to the disk takes its room there as it grows.
   DownloadResult ReadBody(HttpResponse& response, int64_t startRange, int64_t contentLength,
-                          const Cancellation& cancellation);
+                          const Cancellation& cancellation,
+                          std::optional<base::files::RoomForGrowth>& room);
 
   std::mutex cancelLock_;
   std::optional<Cancellation> cancellationTokenSource;

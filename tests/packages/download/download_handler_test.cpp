@@ -16,6 +16,7 @@
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "kit/small_disk.h"
 #include "packages/download/async_operation_awaiter.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
@@ -369,6 +370,33 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
   EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
   EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
   EXPECT_TRUE(files::List(folder.Path("out")).empty());
+}
+
+// On a disk of 1 MiB, a body of 3 MiB is refused before it is written when it is announced, and as
+// it grows when it is not; either way the attempt fails and nothing stays. A smaller one lands.
+TEST_F(Transfers, ABodyPastTheFreeSpaceFailsBeforeTheDiskIsFull) {
+  server.Serve("/large", std::string(3 << 20, 'l'));
+  server.Serve("/small", std::string(600'000, 's'));
+  const kit::SmallDisk disk(folder.Path("out"), 1 << 20);
+  for (const bool announced : {true, false}) {
+    server.ClearFaults();
+    if (!announced) server.Inject("/*", {.omitLength = true}, kit::HttpTestServer::kAlways);
+    const auto handler = Download("/large");
+    handler->RetryTimes = 0;
+    handler->Start();
+    Finish(handler);
+    EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::InnerError) << announced;
+    if (announced) EXPECT_EQ(handler->GetDownloadedLength(), 0);
+    EXPECT_LE(handler->GetDownloadedLength(), 1 << 20);
+    EXPECT_TRUE(files::List(folder.Path("out")).empty());
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("free")));
+  }
+  server.ClearFaults();
+  const auto small = Download("/small");
+  small->Start();
+  Finish(small);
+  EXPECT_TRUE(small->IsSuccessed);
+  EXPECT_EQ(disk.Free(), (1 << 20) - 600'000);
 }
 
 // The engine's request transport takes the bounds of every web request: silence and a trickle fail
