@@ -6,6 +6,7 @@
 #include "core/core_test.h"
 #include "engine/device/web_request.h"
 #include "kit/http_test_server.h"
+#include "kit/small_disk.h"
 
 namespace ostrel::core {
 namespace {
@@ -95,6 +96,24 @@ TEST_F(Downloads, AnEndlessBodyFailsAtTheBodyBoundAndLeavesNothing) {
   EXPECT_EQ(server.Requests("/endless").size(), 3u);
   EXPECT_THAT(Files(), UnorderedElementsAre("/files/short", "/files/large"));
   EXPECT_EQ(files::Size(saved.Path("files/large")), 300000);
+}
+
+// On a disk of 1 MiB, a file of 3 MiB fails before a byte is written when it is announced, and as
+// it grows when it is not, and neither leaves anything; a smaller one lands.
+TEST_F(Downloads, AFileThatTheDiskCannotTakeFailsAndLeavesNothing) {
+  server.Serve("/*", std::string(3 << 20, 'l'));
+  server.Serve("/small", std::string(600'000, 's'));
+  server.Inject("/chunked", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  const kit::SmallDisk disk(saved.Path("files"), 1 << 20);
+  Downloader::Instance().SetRetryCount(1);
+  Downloader::Instance().SetMaxThreadSize(1);  // so that none takes another's room
+  Start("t", {"announced", "chunked", "small"});
+  Finish();
+  EXPECT_THAT(failed, UnorderedElementsAre(0, 1));
+  EXPECT_THAT(Files(), ElementsAre("/files/small"));
+  EXPECT_EQ(disk.Free(), (1 << 20) - 600'000);
+  EXPECT_THAT(ConsoleText(), HasSubstr("needs 3145728 bytes, and its disk has 1048576 free"));
+  EXPECT_THAT(ConsoleText(), HasSubstr("bytes more, and its disk has"));
 }
 
 // Silence runs into the timeout, and a trickle into the speed floor.
