@@ -89,7 +89,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   try {
     HttpRequest request{.url = Url};
     request.cancellation = cancellation;
-    SetSpeedFloor(request, timeout);
+    SetBounds(request, timeout);
     if (timeout > 0) SetTimeLimits(request, timeout);
     if (startRange >= 1)
       request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
@@ -170,12 +170,11 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
   }
 }
 
-void HttpFileDownloader::SetSpeedFloor(HttpRequest& request, double timeLimit) {
-  const HttpBounds shared = Bounds.Get();
-  request.bounds.floor = shared.floor;
-  request.bounds.span = shared.span;
+void HttpFileDownloader::SetBounds(HttpRequest& request, double timeLimit) {
+  request.bounds = Bounds.Get();
   // Nothing else bounds the wait for a silent server then.
-  if (timeLimit <= 0 && shared.floor > 0) request.bounds.response = shared.span;
+  HttpBounds& bounds = request.bounds;
+  if (timeLimit <= 0 && bounds.floor > 0 && bounds.response <= 0) bounds.response = bounds.span;
 }
 
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,

@@ -280,10 +280,11 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
 }
 
 // A trickle fails an attempt at the floor of speed, long before its time limit, and so does a
-// silent server when there is no time limit.
+// silent server when there is no time limit. The shared pause of the body counts too.
 TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
   HttpBounds bounds = HttpFileDownloader::Bounds.Get();
   bounds.span = 0.3;
+  bounds.stall = 0.1;
   HttpFileDownloader::Bounds.Set(bounds);
   server.Serve("/f", RandomBytes(5000));
   const kit::Gate never = server.NewGate();
@@ -293,6 +294,7 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
     float timeLimit;
     bool alternative;
     int code;
+    const char* message = "";
   };
   const int held = DownloadErrorCode::DownloadingError, net = DownloadErrorCode::NetError;
   // A byte every 10 ms is 100 bytes a second, under the floor of 1024.
@@ -300,7 +302,9 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
       {"trickling", {.stallAfter = 1000, .trickle = 0.01}, 30, false, held},
       {"silent", {.stall = never}, 0, false, held},
       {"silent mid-body", {.stall = never, .stallAfter = 1000}, 0, false, held},
-      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net},
+      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net, "under the floor"},
+      {"pausing to the alternative", {.stall = never, .stallAfter = 1000}, 0, true, net,
+       "stopped sending"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,9 +320,9 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
     Finish(handler);
     std::cout << c.name << ": two attempts failed in " << MonotonicSeconds() - start << " s\n";
     EXPECT_EQ(handler->ErrorCode, c.code);
-    if (c.alternative) EXPECT_THAT(handler->ErrorMessage, HasSubstr("under the floor"));
+    EXPECT_THAT(handler->ErrorMessage, HasSubstr(c.message));
   }
-  EXPECT_EQ(server.Requests("/f").size(), 8u);
+  EXPECT_EQ(server.Requests("/f").size(), 10u);
 }
 
 // A limiter that nothing steps holds a download until its time limit, which fails the attempt.
