@@ -1,7 +1,6 @@
 #include "base/clock.h"
 
 #include <fmt/core.h>
-
 #include <signal.h>
 
 #include <algorithm>

@@ -303,7 +303,11 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
       {"silent", {.stall = never}, 0, false, held},
       {"silent mid-body", {.stall = never, .stallAfter = 1000}, 0, false, held},
       {"trickling to the alternative", {.trickle = 0.01}, 30, true, net, "under the floor"},
-      {"pausing to the alternative", {.stall = never, .stallAfter = 1000}, 0, true, net,
+      {"pausing to the alternative",
+       {.stall = never, .stallAfter = 1000},
+       0,
+       true,
+       net,
        "stopped sending"},
   };
   for (const Case& c : cases) {

@@ -125,7 +125,8 @@ TEST_F(InitializeTest, ACatalogueOrManifestJustOverTheFloorEndsAtTheDeadlineUnle
         [&](const std::string& error) { failed = error; }, false);
     ASSERT_TRUE(StepUntil([&] { return failed.has_value(); }));
     EXPECT_LT(MonotonicSeconds() - start, 3);
-    EXPECT_THAT(*failed, HasSubstr(name == std::string_view("sized") ? "not a bundle" : "timed out"));
+    EXPECT_THAT(*failed,
+                HasSubstr(name == std::string_view("sized") ? "not a bundle" : "timed out"));
     TakeErrors();
   }
   std::optional<std::string> sized;
