@@ -21,8 +21,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name);
 
 /// The bounds of a client's requests: every client names its own value of this, and one table
-/// in the docs lists them. Seconds on the steady clock, bytes a second for the floor; 0 is no
-/// bound.
+/// in the docs lists them. Seconds in which the process ran (never while it is stopped), bytes a
+/// second for the floor; 0 is no bound.
 struct HttpBounds {
   double response = 0;  ///< until the status and the headers are in
   double stall = 0;     ///< for each read of the body

@@ -23,6 +23,7 @@ Disk& TheDisk() {
 int64_t FreeOn(Disk& disk) {
   const std::lock_guard lock(disk.lock);
   int64_t used = 0;
+  if (!files::FolderExists(disk.folder)) return disk.capacity;
   for (const std::string& file : files::List(disk.folder, files::Depth::Recursive)) {
     used += files::Size(file);
   }
