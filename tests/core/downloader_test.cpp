@@ -134,6 +134,22 @@ TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
   EXPECT_THAT(Files(), ElementsAre("/files/whole"));
 }
 
+// The time-out bounds the whole request: 1200 bytes at 1500 a second outlast it, and come whole only
+// when announced, since they then have the 1.4 s that they take at the floor.
+TEST_F(Downloads, TheTimeOutEndsARequestUnlessItsAnnouncedLengthNeedsLonger) {
+  server.Serve("/*", std::string(1200, 'x'));
+  server.Inject("/sized", {.trickle = 0.02, .trickleBytes = 30});
+  server.Inject("/unsized", {.omitLength = true, .trickle = 0.02, .trickleBytes = 30});
+  Downloader::Instance().mTimeout = 300;
+  Downloader::Instance().SetMinSpeed(1000, 200);
+  Downloader::Instance().SetRetryCount(1);
+  Start("t", {"sized", "unsized"});
+  Finish();
+  EXPECT_THAT(failed, ElementsAre(1));
+  EXPECT_THAT(Files(), ElementsAre("/files/sized"));
+  EXPECT_THAT(ConsoleText(), HasSubstr("timed out"));
+}
+
 TEST_F(Downloads, AListCannotLeaveTheFolderOrChooseTheScheme) {
   const std::string secret = "file://" + dataFolder.Write("secret", "s");
   server.Serve("/*", "body");
