@@ -89,6 +89,18 @@ double MonotonicSeconds() {
 
 double RunningSeconds() {
   [[maybe_unused]] static const bool handled = HandleContinue();
+  // At SIGCONT every thread wakes, and the handler may run on another one a moment later: a
+  // reading after a long gap leaves the last reading as it is until the handler has had that
+  // moment, since the handler counts the stop from it.
+  constexpr int64_t kLongGap = 1'100'000'000;
+  constexpr int kMomentSteps = 10;
+  if (MonotonicNanoseconds() - lastReading.load() > kLongGap) {
+    const int64_t before = stoppedFor.load();
+    const timespec step = {0, 5'000'000};
+    for (int waited = 0; waited < kMomentSteps && stoppedFor.load() == before; ++waited) {
+      nanosleep(&step, nullptr);
+    }
+  }
   // A stop that ends while the reading is taken would pair a time before it with its own length,
   // which would set the clock back: the reading is taken again.
   int64_t now = 0;

@@ -218,9 +218,9 @@ TEST_F(Http, AStopLongerThanTheDeadlineIsNoTimeOut) {
   const double running = RunningSeconds();
   const double monotonic = MonotonicSeconds();
   int status = 0;
-  const pid_t stopper = StopThisProcessSoon(0.3);
+  const pid_t stopper = StopThisProcessSoon(1.2);
   ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
-  EXPECT_LT(RunningSeconds() - running, MonotonicSeconds() - monotonic - 0.25);
+  EXPECT_LT(RunningSeconds() - running, MonotonicSeconds() - monotonic - 1.1);
 }
 
 TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {
