@@ -134,8 +134,8 @@ TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
   EXPECT_THAT(Files(), ElementsAre("/files/whole"));
 }
 
-// The time-out bounds the whole request: 1200 bytes at 1500 a second outlast it, and come whole only
-// when announced, since they then have the 1.4 s that they take at the floor.
+// The time-out bounds the whole request: 1200 bytes at 1500 a second outlast it, and come whole
+// only when announced, since they then have the 1.4 s that they take at the floor.
 TEST_F(Downloads, TheTimeOutEndsARequestUnlessItsAnnouncedLengthNeedsLonger) {
   server.Serve("/*", std::string(1200, 'x'));
   server.Inject("/sized", {.trickle = 0.02, .trickleBytes = 30});
