@@ -39,12 +39,13 @@ enum class Outcome {
   Busy,
   /// A sweep deleted the file, or a new file took its name, between its opening and the hold.
   Gone,
+  /// The system cannot lock the file: errno says why.
+  Failed,
 };
 
 Outcome Lock(int descriptor, const std::string& path, bool wait) {
   if (TEMP_FAILURE_RETRY(::flock(descriptor, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0) {
-    if (errno == EWOULDBLOCK) return Outcome::Busy;
-    Fail("hold", path);
+    return errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
   }
   return IsNamedBy(descriptor, path) ? Outcome::Held : Outcome::Gone;
 }
@@ -82,6 +83,8 @@ std::optional<HeldFile> HeldFile::Take(std::string_view path, bool wait) {
         return std::nullopt;
       case Outcome::Gone:
         continue;  // the next opening makes the file again
+      case Outcome::Failed:
+        Fail("hold", name);
     }
   }
 }
@@ -97,7 +100,13 @@ HeldFile HeldFile::HoldNew(std::string_view pattern) {
     if (descriptor < 0) Fail("create", pattern);
     HeldFile made(std::move(name), descriptor);
     // A sweep that lists the folder meanwhile may take the new file for a leftover.
-    if (Lock(descriptor, made.path_, true) == Outcome::Held) return made;
+    const Outcome outcome = Lock(descriptor, made.path_, true);
+    if (outcome == Outcome::Held) return made;
+    if (outcome == Outcome::Failed) {
+      const int error = errno;
+      ::unlink(made.path_.c_str());
+      Fail("hold", made.path_, error);
+    }
   }
 }
 
@@ -109,10 +118,11 @@ bool HeldFile::DeleteUnlessHeld(std::string_view path) {
   switch (Lock(descriptor, name, false)) {
     case Outcome::Held:
       return ::unlink(name.c_str()) == 0 || errno == ENOENT;
-    case Outcome::Busy:
-      return false;
     case Outcome::Gone:
       return !files::Exists(name);  // a file that took the name meanwhile is another's
+    case Outcome::Busy:
+    case Outcome::Failed:
+      return false;
   }
   return false;
 }
