@@ -268,6 +268,13 @@ bool Link(std::string_view from, std::string_view to) {
   Fail(fmt::format("link '{}' to", from), to);
 }
 
+void SyncFolder(std::string_view folder) {
+  const int descriptor = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) Fail("sync", folder);
+  const ScopeExit close([&] { ::close(descriptor); });
+  if (::fsync(descriptor) != 0) Fail("sync", folder);
+}
+
 int64_t FreeSpace(std::string_view folder) {
   const std::optional<DiskRoom> room = RoomOn(folder);
   if (!room) Fail("ask the free space of", folder);

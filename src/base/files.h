@@ -78,6 +78,10 @@ std::optional<DiskRoom> RoomOn(std::string_view folder);
 /// cannot take. Free space that cannot be learnt refuses nothing.
 void CheckRoomFor(std::string_view file, int64_t bytes);
 
+/// Makes the changes to the folder's entries, such as a file renamed into it, last through a power
+/// cut.
+void SyncFolder(std::string_view folder);
+
 /// With the folders above it.
 void CreateFolder(std::string_view folder);
 void CreateFolderOf(std::string_view file);
