@@ -1,7 +1,5 @@
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -9,56 +7,34 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/zip.h"
+#include "engine/device/application.h"
 #include "kit/child_process.h"
 #include "kit/figure.h"
 #include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
-// Every rename and link of this program goes through here, so that a child can die at an exact
-// one: the moves of an unpack are renames and links and nothing else.
-namespace {
-
-std::atomic<int> callsUntilKill = 0;
-
-void Count() {
-  if (callsUntilKill > 0 && --callsUntilKill == 0) raise(SIGKILL);
-}
-
-}  // namespace
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-  Count();
-  static const auto real =
-      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
-  return real(from, to);
-}
-
-extern "C" int link(const char* from, const char* to) noexcept {
-  Count();
-  static const auto real =
-      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
-  return real(from, to);
-}
-
 namespace ostrel::sdk_infra {
 namespace {
 
 constexpr char kFolderVariable[] = "OSTREL_PUT_BACK_FOLDER";
-constexpr char kKillVariable[] = "OSTREL_PUT_BACK_KILL_AT";
 constexpr int kFiles = 20000;
+constexpr int kMoved = 19000;
 
 std::string NameOf(int file) { return fmt::format("d{}/f{}", file % 20, file); }
 
 class PutBack : public SdkFixture {
  protected:
-  /// Unpacks the archive of the folder over its files, and dies at the given rename or link.
+  /// Unpacks the archive of the folder over its files, a thousand entries a frame, and dies once
+  /// the first 19,000 have moved into place.
   void UnpackAndDie(const std::string& folder) {
-    TovinZipHelper::ENTRIES_PER_FRAME = kFiles * 2;
-    callsUntilKill = std::atoi(std::getenv(kKillVariable));
+    TovinZipHelper::ENTRIES_PER_FRAME = 1000;
     bool ended = false;
     const auto end = [&](const std::string&) { ended = true; };
     TovinZipHelper::Instance()->UnZipFiles({folder + "/pack.zip"}, false, {}, end, end);
-    ASSERT_TRUE(StepUntil([&] { return ended; }));
+    const std::string last = folder + "/" + NameOf(kMoved - 1);
+    ASSERT_TRUE(StepUntil([&] { return ended || files::ReadBytes(last) == "version 2"; }));
+    ASSERT_FALSE(ended);
+    raise(SIGKILL);
   }
 
   /// Version 1 in the folder, and an archive of version 2 of every file beside it.
@@ -79,23 +55,23 @@ class PutBack : public SdkFixture {
 TEST_F(PutBack, CostsLittleMoreThanARenameAFile) {
   if (const char* unpacked = std::getenv(kFolderVariable)) return UnpackAndDie(unpacked);
   Prepare();
-  // The first call writes the record of the moves; each file then takes a link and a rename.
   kit::ChildProcess unpack(
       {kit::ThisProgram(), "--gtest_filter=PutBack.CostsLittleMoreThanARenameAFile"},
-      {std::string(kFolderVariable) + "=" + folder.Path(),
-       std::string(kKillVariable) + "=" + std::to_string(1 + 2 * 19000 + 1)});
-  ASSERT_EQ(unpack.Wait(), 128 + SIGKILL) << unpack.Errors();
-  ASSERT_EQ(files::ReadBytes(folder.Path(NameOf(18999))), "version 2");
+      {std::string(kFolderVariable) + "=" + folder.Path()});
+  ASSERT_EQ(unpack.Wait(), 128 + SIGKILL) << unpack.Errors() << unpack.Output();
+  ASSERT_EQ(files::ReadBytes(folder.Path(NameOf(kMoved))), "version 1");
   // A launch finds the files of a run before it on the disk, not in the cache of writes.
   ::sync();
 
   double start = MonotonicSeconds();
   TovinZipHelper::PutBackUnfinished(folder.Path());
   const double putBack = MonotonicSeconds() - start;
-  ASSERT_EQ(files::ReadBytes(folder.Path(NameOf(18999))), "version 1");
+  ASSERT_EQ(files::ReadBytes(folder.Path(NameOf(kMoved - 1))), "version 1");
   ASSERT_TRUE(files::ListFolders(folder.Path(), files::Depth::TopOnly, ".*.unpacking").empty());
   // The staging folder goes on a worker, which would slow the renames down.
-  while (!files::ListFolders(folder.Path(), files::Depth::TopOnly, ".unpacked-*").empty()) {
+  while (!files::ListFolders(Application::GetTemporaryCachePath(), files::Depth::TopOnly,
+                             ".unpacked-*")
+              .empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "base/files.h"
 
@@ -46,13 +47,16 @@ base::HeldFile HoldNewPartialOf(std::string_view target) {
   const std::string_view folder = path::Folder(absolute);
   Partials().Sweep(folder, [&](std::string_view name) { return IsPartialOf(name, targetName); });
   files::CreateFolder(folder);
-  base::HeldFile held =
-      base::HeldFile::Hold(fmt::format("{}.{}-{}{}", absolute, getpid(), ++made, kSuffix));
-  // What a killed process of the same pid left under this name is no part of this download.
-  if (::ftruncate(held.Descriptor(), 0) != 0) {
-    Throw(ErrorKind::Io, fmt::format("cannot empty '{}'", held.Path()));
+  // A live process of the same pid, in another pid namespace, may hold a name: the next is free.
+  std::optional<base::HeldFile> held;
+  while (!held) {
+    held = base::HeldFile::TryHold(fmt::format("{}.{}-{}{}", absolute, getpid(), ++made, kSuffix));
   }
-  return held;
+  // What a killed process of the same pid left under this name is no part of this download.
+  if (::ftruncate(held->Descriptor(), 0) != 0) {
+    Throw(ErrorKind::Io, fmt::format("cannot empty '{}'", held->Path()));
+  }
+  return std::move(*held);
 }
 
 }  // namespace

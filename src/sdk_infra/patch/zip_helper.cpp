@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "base/workers.h"
 #include "base/zip.h"
+#include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
 #include "engine/scene/worker_job.h"
@@ -39,7 +40,7 @@ void RecordAsUnpacked(std::string_view archive) {
 
 constexpr size_t kShard = 1000;
 constexpr char kJournal[] = "moves";
-/// Staging folders that are done with, beside them, while a worker deletes them.
+/// Staging folders that are done with, while a worker deletes them.
 constexpr char kDiscarded[] = ".unpacked-";
 
 /// The unfinished unpacks of this process, by staging folder, which no other run may take for
@@ -208,16 +209,22 @@ void DeleteOnAWorker(std::string folder) {
   });
 }
 
-/// A staging folder whose moves are all made or taken back goes: one of up to a shard of entries
+/// Where staging folders that are done with wait while a worker deletes them: out of every folder
+/// that a game or a flow lists, on the disk of the data folder.
+std::string DiscardedFolder() {
+  return path::Combine(Application::GetTemporaryCachePath(), kDiscarded) + "XXXXXX";
+}
+
+/// A staging folder that a put-back has emptied of its moves goes: one of up to a shard of entries
 /// at once, a larger one under another name on a worker, since each file that it frees costs the
 /// disk much more than a rename. What a killed process left of that goes with the next put-back.
 void Discard(const std::string& staging, size_t entries) {
-  if (entries <= kShard) return files::DeleteFolder(staging);
-  const std::string extractPath(
-      path::Folder(std::string_view(staging).substr(0, staging.size() - 1)));
-  std::string discarded = extractPath + "/" + kDiscarded + "XXXXXX";
-  if (!::mkdtemp(discarded.data())) return files::DeleteFolder(staging);
-  files::Move(staging.substr(0, staging.size() - 1), discarded);
+  std::string discarded = DiscardedFolder();
+  if (entries <= kShard || !::mkdtemp(discarded.data())) return files::DeleteFolder(staging);
+  if (::rename(staging.c_str(), discarded.c_str()) != 0) {
+    files::DeleteFolder(discarded);
+    return files::DeleteFolder(staging);
+  }
   DeleteOnAWorker(discarded);
 }
 
@@ -294,7 +301,7 @@ class Staging {
     if (finished_ || !journal_ || Guarded([&] { RollBack(folder_, extractPath_, *journal_); })) {
       Guarded([&] {
         files::Delete(folder_ + kJournal);
-        Discard(folder_, staged_);
+        files::DeleteFolder(folder_);
       });
     }
     LiveStagings().erase(folder_);
@@ -303,7 +310,6 @@ class Staging {
   /// Where an entry is written, by its place in the archive. Entries come in archive order.
   std::string Stage(size_t index) {
     if (index % kShard == 0) files::CreateFolder(ShardOf(folder_, index));
-    staged_ = std::max(staged_, index + 1);
     return PlaceOf(folder_, index);
   }
 
@@ -402,8 +408,6 @@ class Staging {
   /// Shards whose files kept aside must stay until the end; the others go once their moves are
   /// made, which spreads the cost of deleting them over the frames.
   std::set<size_t> keepingShards_;
-  /// Entries written into the folder so far.
-  size_t staged_ = 0;
   bool isJournalWritten_ = false;
   bool finished_ = false;
 };
@@ -568,7 +572,8 @@ void TovinZipHelper::PutBackUnfinished(const std::string& folder) {
     Guarded([&] { PutBack(name); });
   }
   for (const std::string& discarded :
-       files::ListFolders(extractPath, files::Depth::TopOnly, std::string(kDiscarded) + "*")) {
+       files::ListFolders(Application::GetTemporaryCachePath(), files::Depth::TopOnly,
+                          std::string(kDiscarded) + "*")) {
     DeleteOnAWorker(discarded);
   }
 }
