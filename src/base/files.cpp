@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <utility>
 
+#include "base/held_file.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 
@@ -46,6 +48,29 @@ void WriteAll(int descriptor, std::string_view bytes, std::string_view path) {
     if (count < 0) Fail("write", path);
     bytes.remove_prefix(count);
   }
+}
+
+/// A draft of ReplaceAtomically is ".<target name>.draft-XXXXXX" beside its target: it is held
+/// while it is written, and what a killed writer left goes at the next replace of the target in
+/// the folder. Builds before named every draft ".draft-XXXXXX"; those go with any target's.
+constexpr std::string_view kDraft = ".draft-";
+constexpr size_t kDraftTail = 6;
+
+/// The part of the target's name that names its drafts, so that they keep within a name's bound.
+std::string_view DraftStem(std::string_view targetName) {
+  return targetName.substr(0, NAME_MAX - 1 - kDraft.size() - kDraftTail);
+}
+
+bool IsDraftOf(std::string_view name, std::string_view stem) {
+  const size_t at = name.rfind(kDraft);
+  if (at == name.npos || name.size() != at + kDraft.size() + kDraftTail) return false;
+  const std::string_view of = name.substr(0, at);
+  return of.empty() || (of.size() == stem.size() + 1 && of.starts_with('.') && of.ends_with(stem));
+}
+
+Leftovers& Drafts() {
+  static auto& drafts = *new Leftovers(fmt::format("*{}*", kDraft));
+  return drafts;
 }
 
 int OpenFlags(File::Mode mode) {
@@ -194,17 +219,18 @@ void Append(std::string_view file, std::string_view bytes) {
 
 void ReplaceAtomically(std::string_view file, std::string_view bytes, int mode) {
   const std::string target = SystemPath(file);
-  std::string draft = target.substr(0, target.rfind('/') + 1) + ".draft-XXXXXX";
-  const int descriptor = ::mkostemp(draft.data(), O_CLOEXEC);
-  if (descriptor < 0) Fail("write", file);
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
+  const std::string_view stem = DraftStem(path::FileName(target));
+  Drafts().Sweep(folder.empty() ? "." : folder,
+                 [&](std::string_view name) { return IsDraftOf(name, stem); });
+  HeldFile draft = HeldFile::HoldNew(fmt::format("{}.{}{}XXXXXX", folder, stem, kDraft));
   bool replaced = false;
   const ScopeExit cleanUp([&] {
-    ::close(descriptor);
-    if (!replaced) ::unlink(draft.c_str());
+    if (!replaced) draft.DeleteAndRelease();
   });
-  WriteAll(descriptor, bytes, file);
-  replaced = ::fchmod(descriptor, mode) == 0 && ::fdatasync(descriptor) == 0 &&
-             ::rename(draft.c_str(), target.c_str()) == 0;
+  WriteAll(draft.Descriptor(), bytes, file);
+  replaced = ::fchmod(draft.Descriptor(), mode) == 0 && ::fdatasync(draft.Descriptor()) == 0 &&
+             ::rename(draft.Path().c_str(), target.c_str()) == 0;
   if (!replaced) Fail("replace", file);
 }
 
@@ -241,6 +267,13 @@ bool Link(std::string_view from, std::string_view to) {
   if (::link(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0) return true;
   if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP) return false;
   Fail(fmt::format("link '{}' to", from), to);
+}
+
+void SyncFolder(std::string_view folder) {
+  const int descriptor = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) Fail("sync", folder);
+  const ScopeExit close([&] { ::close(descriptor); });
+  if (::fsync(descriptor) != 0) Fail("sync", folder);
 }
 
 int64_t FreeSpace(std::string_view folder) {

@@ -106,6 +106,10 @@ class RoomForGrowth {
 using RoomQuery = std::optional<DiskRoom> (*)(std::string_view folder);
 void SetRoomQueryForTests(RoomQuery query);
 
+/// Makes the changes to the folder's entries, such as a file renamed into it, last through a power
+/// cut.
+void SyncFolder(std::string_view folder);
+
 /// With the folders above it.
 void CreateFolder(std::string_view folder);
 void CreateFolderOf(std::string_view file);
