@@ -164,7 +164,9 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
       {everyFrame, {}, "LuaError: Main:"},
       {"GameLateUpdate = nil",
        {},
-       "reached the host; the first:\nLuaError: no such function GameLateUpdate\n"},
+       "reached the host; the first:\nLuaError: no such function GameLateUpdate: the entry script "
+       "LuaScripts/Main.lua defines no global GameLateUpdate; define it, empty if need be: "
+       "function GameLateUpdate() end\n"},
       {timer, {}, ": late\n"},
       {handler, {}, "1 script error reached the host; the first:\nLuaError: Main:"},
       {"require 'Nowhere'", {}, "module 'Nowhere' not found"},
