@@ -130,6 +130,12 @@ HttpBounds HttpBounds::ForSize(int64_t bytes) const {
   return sized;
 }
 
+HttpBounds HttpBounds::WithTimeout(double seconds) const {
+  HttpBounds bounds = *this;
+  bounds.response = bounds.stall = bounds.deadline = std::max(seconds, 0.0);
+  return bounds;
+}
+
 HttpBounds SharedHttpBounds::Get() const {
   const std::lock_guard lock(mutex_);
   return value_;
@@ -151,6 +157,7 @@ std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_vi
 struct HttpResponse::Transfer {
   explicit Transfer(HttpRequest original)
       : request(std::move(original)),
+        started(MonotonicSeconds()),
         totalDeadline(DeadlineIn(request.bounds.deadline)),
         session(SessionPool::Get().Take(OriginOf(request.url)).release()) {
     SetPolicy();
@@ -243,6 +250,15 @@ struct HttpResponse::Transfer {
     const bool redirects =
         status / 100 == 3 && !FindHeader(headers, "Location").value_or("").empty();
     headersDone = status >= 200 && !redirects;
+    if (headersDone) FollowAnnouncedSize();
+  }
+
+  void FollowAnnouncedSize() {
+    if (!request.bounds.followsAnnouncedSize || request.bounds.deadline <= 0) return;
+    const auto length = TryParse<int64_t>(FindHeader(headers, "Content-Length").value_or(""));
+    if (!length || *length <= 0) return;
+    const HttpBounds sized = request.bounds.ForSize(*length);
+    totalDeadline = std::max(totalDeadline, started + sized.deadline);
   }
 
   static size_t ReceiveBody(char* bytes, size_t, size_t count, void* self) noexcept {
@@ -353,6 +369,7 @@ struct HttpResponse::Transfer {
   }
 
   HttpRequest request;
+  double started;
   double totalDeadline;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerLines{nullptr,
                                                                           curl_slist_free_all};

@@ -31,16 +31,26 @@ struct HttpBounds {
   /// slow reader or a stopped process is never taken for a slow server.
   double floor = 0;
   double span = 0;
-  double deadline = 0;  ///< for the whole exchange, whatever the server sends
+  /// For the whole exchange, whatever the server sends; see `followsAnnouncedSize`.
+  double deadline = 0;
+  /// Whether the deadline gives way to the time that an announced body takes at the floor: once
+  /// the headers announce a length, the exchange may last ForSize of it from its start, if that is
+  /// longer. An honest server over the floor then always has the time that its answer needs.
+  bool followsAnnouncedSize = false;
 
   /// The floor and span that the runtime's clients share.
   static constexpr double kFloor = 1024;
   static constexpr double kSpan = 10;
 
   /// These bounds with a deadline that follows from a body of `bytes`: the time that it takes at
-  /// the floor, after the wait for the answer. The deadline stays as it is without a floor or a
-  /// size.
+  /// the floor, after the wait for the answer. That replaces the deadline, shorter or longer; it
+  /// stays as it is without a floor or a size.
   HttpBounds ForSize(int64_t bytes) const;
+
+  /// These bounds with one time for the wait for the answer, for each pause of the body and for
+  /// the whole exchange, as a client that takes a single time-out sets them; 0 or less lifts the
+  /// three. The floor stays.
+  HttpBounds WithTimeout(double seconds) const;
 
   auto operator<=>(const HttpBounds&) const = default;
 };

@@ -127,6 +127,28 @@ TEST_F(Http, JustOverTheFloorEndsAtTheDeadline) {
   EXPECT_EQ(HttpBounds{}.ForSize(1000).deadline, 0);
   const HttpBounds sized = HttpBounds{.response = 5, .floor = 1000, .span = 2}.ForSize(60'000);
   EXPECT_EQ(sized.deadline, 5 + 2 + 60);
+  const HttpBounds one = sized.WithTimeout(3);
+  EXPECT_EQ(std::tie(one.response, one.stall, one.deadline, one.floor),
+            std::make_tuple(3.0, 3.0, 3.0, 1000.0));
+  EXPECT_EQ(one.WithTimeout(-1).deadline, 0);
+}
+
+// 150 bytes a second of an announced 120 bytes pass a floor of 100 in 0.8 s: longer than the
+// deadline, shorter than the 1.3 s that they may take at the floor. A body that announces nothing
+// keeps the deadline.
+TEST_F(Http, ADeadlineMayFollowTheAnnouncedSize) {
+  server.Serve("/short", std::string(120, 'x'));
+  const HttpRequest followed = {
+      .url = "",
+      .bounds = {.floor = 100, .span = 0.1, .deadline = 0.4, .followsAnnouncedSize = true}};
+  server.Inject("/short", {.trickle = 0.02, .trickleBytes = 3});
+  EXPECT_EQ(Send("/short", followed).ReadToEnd().size(), 120);
+  server.Inject("/short", {.omitLength = true, .trickle = 0.02, .trickleBytes = 3});
+  EXPECT_ERROR(Send("/short", followed).ReadToEnd(), Timeout, "timed out");
+  HttpRequest fixed = followed;
+  fixed.bounds.followsAnnouncedSize = false;
+  server.Inject("/short", {.trickle = 0.02, .trickleBytes = 3});
+  EXPECT_ERROR(Send("/short", fixed).ReadToEnd(), Timeout, "timed out");
 }
 
 // The reader is away longer than a span after each block, and only a little comes in its absence:
