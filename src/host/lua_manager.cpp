@@ -16,12 +16,24 @@
 namespace ostrel::host {
 namespace {
 
+struct Scripts {
+  Ref<lua::Interpreter> interpreter;
+  Ref<ILuaEnv> iLuaEnv;
+  std::string entryScript = "Main";
+};
+
+/// Never destroyed: closing an interpreter runs finalisers, which is no job for the exit.
+Scripts& Current() {
+  static Scripts& scripts = *new Scripts;
+  return scripts;
+}
+
+std::string EntryScriptFile() { return fmt::format("LuaScripts/{}.lua", Current().entryScript); }
+
 /// What the host calls of the game; it never calls GameReStart.
 constexpr std::array<std::string_view, 8> kGameFunctions{
     "GameInit",       "GameStart", "GameUpdate", "GameFixedUpdate",
     "GameLateUpdate", "GameFocus", "GamePause",  "GameQuit"};
-
-std::string EntryScriptFile();
 
 std::string MissingGameFunction(std::string_view name) {
   return fmt::format(
@@ -64,20 +76,6 @@ struct ScriptedEnvConst final : lua::TableAdapter, LuaEnvConst {
 
   OptionalText Text(const char* key) const { return table->Get<OptionalText>(key); }
 };
-
-struct Scripts {
-  Ref<lua::Interpreter> interpreter;
-  Ref<ILuaEnv> iLuaEnv;
-  std::string entryScript = "Main";
-};
-
-/// Never destroyed: closing an interpreter runs finalisers, which is no job for the exit.
-Scripts& Current() {
-  static Scripts& scripts = *new Scripts;
-  return scripts;
-}
-
-std::string EntryScriptFile() { return fmt::format("LuaScripts/{}.lua", Current().entryScript); }
 
 /// A run on a desktop never loses focus, so that a game without GameFocus would pass every run and
 /// fail on a phone.
