@@ -97,6 +97,9 @@ TEST_F(Net, PackingAndUnpacking) {
   inflateEnd(&inflater);
 }
 
+// The connection hands frames over one at a time, each under the lock that its receiving thread
+// takes for every frame it adds, since a handler may close and connect again between two. This
+// loop updates at every turn, so the figure also shows how the two threads share that lock.
 TEST_F(Net, SmallFramesToLua) {
   constexpr int kFrames = 20000;
   const std::string frames = SmallFrames(kFrames);

@@ -1,5 +1,6 @@
 #include "base/clock.h"
 #include "engine/assets/instantiate.h"
+#include "engine/device/web_request.h"
 #include "kit/engine_test.h"
 #include "kit/figure.h"
 #include "kit/http_test_server.h"
@@ -149,34 +150,82 @@ TEST_F(LoaderBench, ManyWaitForOneColdAsset) {
 
 class RemotePictureBench : public kit::EngineTest {
  protected:
-  /// Of a load of a remote picture of that many pixels a side, the frame of the call included.
-  double LongestFrame(int side);
+  /// A photograph's worth of detail: a gradient under noise, which PNG packs poorly.
+  std::string Serve(int side) {
+    const auto texture = New<Texture2D>(side, side);
+    uint32_t noise = 12345;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        noise = noise * 1664525 + 1013904223;
+        const auto grain = static_cast<uint8_t>(noise >> 28);
+        texture->EditPixels()[static_cast<size_t>(y) * side + x] = {
+            static_cast<uint8_t>(x * 255 / side + grain), static_cast<uint8_t>(y * 255 / side),
+            static_cast<uint8_t>(128 + grain), 255};
+      }
+    }
+    const std::string path = "/" + std::to_string(side);
+    server.Serve(path, texture->EncodeToPNG());
+    return path;
+  }
+
+  /// Loads the picture as a new address each time, so that it never comes from its file, and
+  /// gives the longest frame, the frame of the call included.
+  double Load(const std::string& path) {
+    bool answered = false;
+    const NetworkTextureManager::Receiver receiver = [&](const Ref<Texture2D>&) {
+      answered = true;
+    };
+    double start = MonotonicSeconds();
+    const std::string name = NetworkTextureManager::LoadRemoteTexture(
+        server.Url(path + "?" + std::to_string(++loads)), 0, 0, false, receiver);
+    double longest = MonotonicSeconds() - start;
+    while (!answered) {
+      start = MonotonicSeconds();
+      Step();
+      longest = std::max(longest, MonotonicSeconds() - start);
+    }
+    NetworkTextureManager::UnLoadRemoteTexture(name, receiver);
+    return longest;
+  }
+
+  /// What a picture needs before it can show: its bytes, and their decoding.
+  void FetchAndDecode(const std::string& path) {
+    const Ref<WebRequest> request = WebRequest::Get(server.Url(path));
+    while (!request->IsDone()) Step();
+    DoNotOptimize(PixelImage::Decode(request->GetData()));
+  }
+
+  /// The longest frame while a picture of that side arrives and is shown, the cache files of
+  /// those before it written meanwhile.
+  double LongestFrame(const std::string& path) {
+    double longest = 0;
+    for (int i = 0; i < 3; ++i) longest = std::max(longest, Load(path));
+    return longest;
+  }
 
   kit::HttpTestServer server;
+  int loads = 0;
 };
 
-double RemotePictureBench::LongestFrame(int side) {
-  const std::string path = "/" + std::to_string(side);
-  server.Serve(path, New<Texture2D>(side, side)->EncodeToPNG());
-  bool answered = false;
-  const NetworkTextureManager::Receiver receiver = [&](const Ref<Texture2D>&) { answered = true; };
-  double start = MonotonicSeconds();
-  const std::string name =
-      NetworkTextureManager::LoadRemoteTexture(server.Url(path), 0, 0, false, receiver);
-  double longest = MonotonicSeconds() - start;
-  while (!answered) {
-    start = MonotonicSeconds();
-    Step();
-    longest = std::max(longest, MonotonicSeconds() - start);
+// A picture shows about as soon as its bytes are in and decoded: it waits for no cache file. A
+// small one pays for a few more frames between the request, the worker and the showing.
+TEST_F(RemotePictureBench, ShowsAsSoonAsItIsDecoded) {
+  for (const auto& [side, bar] : {std::pair(4096, 2.0), std::pair(256, 3.0)}) {
+    const std::string path = Serve(side);
+    Compare(
+        fmt::format("a remote picture of {0} x {0} from its request to its showing / its "
+                    "download and decoding",
+                    side),
+        bar, [&] { Load(path); }, [&] { FetchAndDecode(path); }, bench::Clock::Wall);
   }
-  NetworkTextureManager::UnLoadRemoteTexture(name, receiver);
-  return longest;
 }
 
+// No frame waits for the disk or for a copy of the picture.
 TEST_F(RemotePictureBench, KeepsItsFramesShortWhateverThePicture) {
-  const double small = LongestFrame(64);
-  bench::Report("longest frame of a 4096 x 4096 remote picture over that of 64 x 64",
-                LongestFrame(4096) / small, 20);
+  const std::string path = Serve(4096);
+  const double decoding = bench::Measure([&] { FetchAndDecode(path); }, bench::Clock::Wall);
+  bench::Report("longest frame while a 4096 x 4096 remote picture is shown / its decoding",
+                LongestFrame(path) / decoding, 0.1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/workers.h"
 #include "kit/http_test_server.h"
+#include "net/http/http_connect.h"
 #include "net_test.h"
 
 namespace ostrel::net {
@@ -115,19 +116,25 @@ TEST_F(Http, RefusesAnUnknownCertificate) {
   AwaitWarning("certificate");
 }
 
-// The time-out bounds each wait, not the whole exchange: a reply that keeps coming is answered.
-TEST_F(Http, TimesOutEachWaitAndNotTheWhole) {
+// The time-out bounds each wait and the whole exchange, which a reply that announces its length
+// may stretch to the time that the length takes at the floor.
+TEST_F(Http, TimesOutEachWaitAndTheWholeUnlessTheLengthIsAnnounced) {
   const kit::Gate never = server.NewGate();
   server.Inject("/echo", {.stall = never});
   RunLua("c = open(url .. '/echo', 1); c:Send('lost', 'cmd', 1)");
   ASSERT_TRUE(never.AwaitArrivals());
-  // 100 bytes a second, over a floor of 10, for 1.5 s.
+  // 100 bytes a second, over a floor of 10, for 1.5 s: without a length it is cut at the 1 s
+  // deadline, with one it has the time that the length takes at the floor.
+  HttpConnect::Deadline = 1;
   server.Inject("/echo", {.trickle = 0.01});
+  server.Inject("/echo", {.omitLength = true, .trickle = 0.01});
   RunLua(R"(
     c.ConnectTimeOut = 0; expect '408:1:'
     Host.HttpConnect.MIN_SPEED = 10
-    c.ConnectTimeOut = 1; c:Send(string.rep('s', 150), 'cmd', 2)
-    expect('200:2:' .. string.rep('s', 150)))");
+    c.ConnectTimeOut = 1
+    c:Send(string.rep('s', 150), 'cmd', 2)
+    c:Send(string.rep('u', 150), 'cmd', 3)
+    expect('200:2:' .. string.rep('s', 150) .. ' 408:3:'))");
 }
 
 // A reply that stops or trickles once it has started fails after ConnectTimeOut, and frees its
@@ -143,6 +150,7 @@ TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {
       // 20 bytes a second, under the floor of 1024.
       {"trickling", {.trickle = 0.05}},
   };
+  HttpConnect::MinSpeedSpan = 1;
   for (const auto& [name, fault] : cases) {
     SCOPED_TRACE(name);
     server.Inject("/echo", fault, 8);
@@ -169,6 +177,97 @@ TEST_F(Http, StalledAndTricklingRepliesFreeTheirSlots) {
     EXPECT_LT(seconds, 10) << name;
     std::cout << name << ": every reply in " << seconds << " s\n";
   }
+}
+
+// Eight replies that come just over the floor and would last for a quarter of an hour hold every
+// slot; the requests behind them go ahead once those are late, through the slots of the three
+// that find room among the stragglers.
+TEST_F(Http, LateRepliesGiveTheirSlotsToTheNext) {
+  HttpConnect::StragglerAfter = 0.2;
+  HttpConnect::StragglerCount = 3;
+  server.Handle("/late", [](const kit::ServedRequest& request) {
+    return kit::HttpReply{.body = request.body == "long" ? std::string(200'000, 'l') : "later"};
+  });
+  // 200 bytes a second, over a floor of 100.
+  server.Inject("/late", {.trickle = 0.05, .trickleBytes = 10}, 8);
+  RunLua(R"(
+    Host.HttpConnect.MIN_SPEED = 100
+    c = open(url .. "/late")
+    for number = 1, 8 do c:Send("long", "cmd", number) end)");
+  ASSERT_TRUE(server.AwaitRequests(8));
+  RunLua(R"(
+    for number = 9, 12 do c:Send("short", "cmd", number) end
+    waitUntil(function() return #seen == 4 end)
+    table.sort(seen)
+    expect "200:10:later 200:11:later 200:12:later 200:9:later"
+    assert(tostring(c):find("waiting=0, runing=5/8$"), tostring(c))
+    assert(not c.IsIdea)
+    Host.HttpConnectFactory.Close(c)
+    expect "CLOSE")");
+}
+
+// A reply that announces more than the bounds allow fails at its headers, however long its body
+// would take (here for good: no floor, and a time-out longer than the test); one at the bound is
+// taken.
+TEST_F(Http, RefusesAnAnnouncedLengthPastTheBoundsAtTheHeaders) {
+  const kit::Gate never = server.NewGate();
+  const struct {
+    const char* name;
+    std::string announced;
+    const char* outcome;
+  } cases[] = {
+      {"at the body bound", "1000", "200"},
+      {"past the body bound", "1001", "408"},
+      {"past what the connection holds", "901", "408"},
+      {"2^62", "4611686018427387904", "408"},
+  };
+  for (const auto& [name, announced, outcome] : cases) {
+    SCOPED_TRACE(name);
+    HttpConnect::MaxHeldBytes = std::string_view(name).starts_with("past what") ? 900 : 1000;
+    server.Reply("/announced",
+                 {.body = std::string(1000, 'a'), .headers = {{"Content-Length", announced}}});
+    // Only a reply that is taken gets its body.
+    if (std::string_view(outcome) == "408") {
+      server.Inject("/announced", {.stall = never, .stallAfter = 0});
+    }
+    SetGlobal("outcome", outcome);
+    RunLua(R"(
+      Host.Stagehost.WebRequest.defaultBodyLimit = 1000
+      Host.HttpConnect.MIN_SPEED = 0
+      local c = open(url .. "/announced")
+      c.ConnectTimeOut = 120
+      c:Send("x", "cmd", 1)
+      waitUntil(function() return #seen == 1 end)
+      assertEqual(seen[1]:sub(1, 6), outcome .. ":1:")
+      seen = {}
+      Host.HttpConnectFactory.Close(c)
+      expect "CLOSE")");
+  }
+}
+
+// Eight replies of 90,000 bytes each are held back just before their last byte: two of them fit
+// into 250,000 bytes, and each of the others fails as it would pass the bound.
+TEST_F(Http, BoundsWhatTheRepliesHoldTogether) {
+  HttpConnect::MaxHeldBytes = 250'000;
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/echo", {.stall = gate, .stallAfter = 89'999}, 8);
+  RunLua(R"(
+    c = open(url .. "/echo")
+    for number = 1, 8 do c:Send(string.rep("h", 90000), "cmd", number) end
+    waitUntil(function() return #seen == 6 end)
+    for _, reply in ipairs(seen) do assert(reply:match("^408:%d:$"), reply) end
+    seen = {})");
+  gate.Open();
+  RunLua(R"(
+    waitUntil(function() return #seen == 2 end)
+    for _, reply in ipairs(seen) do
+      assert(reply:match("^200:%d:" .. string.rep("h", 90000) .. "$"), reply:sub(1, 20))
+    end
+    -- What they held is free again once they are handed over.
+    seen = {}
+    c:Send(string.rep("h", 200000), "cmd", 9)
+    waitUntil(function() return #seen == 1 end)
+    assert(seen[1] == "200:9:" .. string.rep("h", 200000), seen[1]:sub(1, 20)))");
 }
 
 TEST_F(Http, CloseIsFinalAndEndsStalledRequestsSilently) {

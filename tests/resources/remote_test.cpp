@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "base/clock.h"
@@ -30,10 +31,11 @@ class RemoteImagesTest : public kit::EngineTest {
   }
   /// An attempt of `timeout` seconds, one retry, and a floor of 1000 bytes a second over 0.2 s.
   static void ShortenBounds(double timeout) {
-    Pictures::SetTimeout(timeout);
+    HttpBounds bounds = Pictures::Bounds.Get().WithTimeout(timeout);
+    bounds.floor = 1000;
+    bounds.span = 0.2;
+    Pictures::Bounds.Set(bounds);
     Pictures::RetryTimes = 1;
-    Pictures::Bounds.floor = 1000;
-    Pictures::Bounds.span = 0.2;
   }
   void AwaitAnswers(size_t count) {
     ASSERT_TRUE(StepUntil([&] { return got.size() >= count; }));
@@ -58,10 +60,41 @@ TEST_F(RemoteImagesTest, APictureIsFetchedOnceAtItsFirstSizeAndThenComesFromItsF
   Pictures::UnLoadRemoteTexture(name, receiver);
   EXPECT_FALSE(got[0]);
 
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(Pictures::ShortNameToLocalFullPath(name)); }));
   Load("/a");
   EXPECT_EQ(got.at(2)->GetWidth(), 50);
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(Pictures::CompressTexture(*New<Texture2D>(200, 1), 50, 0, true)->GetHeight(), 1);
+}
+
+// The resampling gives what the engine's bilinear sample gives at i / size of each pixel i, to
+// within a step of rounding, for each wrap mode, larger and smaller.
+TEST_F(RemoteImagesTest, AResampledPictureFollowsTheBilinearSample) {
+  for (const auto wrap : {TextureWrapMode::Clamp, TextureWrapMode::Repeat}) {
+    for (const auto& [width, height] : {std::pair(7, 3), std::pair(2, 9), std::pair(13, 5)}) {
+      const Ref<Texture2D> source = New<Texture2D>(5, 4);
+      const Ref<Texture2D> sampled = New<Texture2D>(5, 4);
+      for (size_t i = 0; i < source->Pixels().size(); ++i) {
+        const auto value = static_cast<uint8_t>(i * 97 % 256);
+        source->EditPixels()[i] = sampled->EditPixels()[i] = {
+            value, static_cast<uint8_t>(255 - value), static_cast<uint8_t>(i * 13), 255};
+      }
+      source->wrapMode = sampled->wrapMode = wrap;
+      const Ref<Texture2D> result = Pictures::CompressTexture(*source, static_cast<float>(width),
+                                                              static_cast<float>(height), false);
+      ASSERT_EQ(result->GetWidth(), width);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const Color32 got = Color32::Of(result->GetPixel(x, y));
+          const Color32 want =
+              Color32::Of(sampled->GetPixelBilinear(1.0f * x / width, 1.0f * y / height));
+          for (const auto channel : {&Color32::r, &Color32::g, &Color32::b, &Color32::a}) {
+            EXPECT_NEAR(got.*channel, want.*channel, 1) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
 }
 
 // A receiver that asks for its picture again as it gets it has it once a frame.
@@ -157,12 +190,32 @@ TEST_F(RemoteImagesTest, LateHostsGiveTheirSlotsToTheNextPicture) {
   EXPECT_EQ(server.Requests("/slow*").size(), 10u);
 }
 
+// However many pictures a slow host has, they take only its own slots and stragglers: a picture
+// from a host that answers at once is asked for at once, and comes first.
+TEST_F(RemoteImagesTest, ASlowHostHoldsUpOnlyItsOwnPictures) {
+  kit::HttpTestServer slow;
+  slow.Serve("/*", std::string(100'000, 'x'));
+  slow.Inject("/*", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  ShortenBounds(5);
+  std::vector<std::string> answers;
+  const auto load = [&](const kit::HttpTestServer& host, const std::string& path) {
+    Pictures::LoadRemoteTexture(host.Url(path), 0, 0, false, [&, path](const auto& texture) {
+      answers.push_back(path + (texture ? " came" : " failed"));
+    });
+  };
+  for (int i = 0; i < 20; ++i) load(slow, "/slow" + std::to_string(i));
+  load(server, "/a");
+  ASSERT_TRUE(StepUntil([&] { return !answers.empty(); }));
+  EXPECT_THAT(answers, ElementsAre("/a came"));
+  EXPECT_EQ(slow.Requests().size(), 5u);
+}
+
 // With no room among the stragglers, a late picture keeps its slot until there is.
 TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
   server.Serve("/slow", std::string(100'000, 'x'));
   server.Inject("/slow", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
-  Pictures::Bounds = {.response = 0.5, .stall = 0.5, .floor = 1000, .span = 0.2, .deadline = 2};
+  Pictures::Bounds.Set({.response = 0.5, .stall = 0.5, .floor = 1000, .span = 0.2, .deadline = 2});
   Pictures::RetryTimes = 0;
   Pictures::ConcurrentCount = 1;
   Pictures::StragglerCount = 1;
@@ -204,8 +257,9 @@ TEST_F(RemoteImagesTest, APictureIsDecodedAndResampledOnAWorker) {
   TakeErrors();
 }
 
-// The served pictures have 200 x 100 pixels: at the bound one loads, one past it fails as bytes
-// that are no picture do, after its retries; a cache file past it is fetched again.
+// The served pictures have 200 x 100 pixels: at the bound one loads; one past it is refused from
+// its header as too large, without another try, since none could change that; so is a cache file
+// past it, which is then fetched again.
 TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   Pictures::RetryTimes = 1;
   Pictures::MaxPixels = 200 * 100;
@@ -214,21 +268,77 @@ TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   ASSERT_TRUE(got[0]);
   EXPECT_EQ(got[0]->GetWidth(), 200);
   Pictures::UnLoadRemoteTexture(name, receiver);
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(Pictures::ShortNameToLocalFullPath(name)); }));
 
   Pictures::MaxPixels = 200 * 100 - 1;
+  const std::string tooLarge =
+      "the picture is too large: 200 x 100 pixels, more than MaxPixels (19999)";
   Load("/past");
   AwaitAnswers(2);
   EXPECT_FALSE(got[1]);
-  EXPECT_EQ(server.Requests("/past").size(), 2u);
+  EXPECT_EQ(server.Requests("/past").size(), 1u);
   EXPECT_THAT(TakeConsole(Console::Level::Warning),
-              ElementsAre("remote picture " + server.Url("/past") +
-                          " did not load: the bytes are no picture"));
+              ElementsAre("remote picture " + server.Url("/past") + " did not load: " + tooLarge));
   Load("/at");
   AwaitAnswers(3);
   EXPECT_FALSE(got[2]);
-  EXPECT_EQ(server.Requests("/at").size(), 3u);
-  ExpectError("cannot have 200 x 100 pixels");
+  EXPECT_EQ(server.Requests("/at").size(), 2u);
+  ExpectError(".cache: InvalidDataError: " + tooLarge);
   TakeConsole(Console::Level::Warning);
+}
+
+// The picture is handed over as soon as it is decoded and resampled: its cache file is written
+// after, on a worker, and the next run reads it, as it reads the PNG files of older runs.
+TEST_F(RemoteImagesTest, APictureIsShownBeforeItsCacheFileIsWritten) {
+  bool hadFile = true;
+  const std::string name = Pictures::LoadRemoteTexture(
+      server.Url("/a"), 40, 30, false, [&](const Ref<Texture2D>& texture) {
+        got.push_back(texture);
+        hadFile = files::Exists(
+            Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url("/a"))));
+      });
+  AwaitAnswers(1);
+  EXPECT_FALSE(hadFile);
+  const std::string file = Pictures::ShortNameToLocalFullPath(name);
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(file); }));
+  EXPECT_EQ(files::Size(file), 16 + 40 * 30 * 4);
+  EXPECT_EQ(files::List(path::Folder(file)), std::vector{file});
+
+  const Ref<Texture2D> older = New<Texture2D>(3, 2);
+  older->SetPixel(2, 1, {1, 0, 0});
+  const std::string olderName = Pictures::URLToShortName(server.Url("/older"));
+  files::Write(Pictures::ShortNameToLocalFullPath(olderName), older->EncodeToPNG());
+  for (const std::string& path : {"/a", "/older"}) {
+    Pictures::LoadRemoteTexture(server.Url(path), 0, 0, false, receiver);
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1]->GetWidth(), 40);
+  EXPECT_EQ(got[2]->GetPixel(2, 1), (Color{1, 0, 0}));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A replacement of the files' writing gets the bytes on the main thread, after the picture has
+// been shown, and a replacement of their reading serves them to the next request.
+TEST_F(RemoteImagesTest, TheCacheFilesCanBeKeptElsewhere) {
+  std::map<std::string, std::string> kept;
+  Pictures::CustomSaveFileImpl = [&](const std::string& path, const std::string& bytes) {
+    EXPECT_TRUE(MainThread::IsCurrent());
+    EXPECT_EQ(got.size(), 1u);
+    kept[path] = bytes;
+  };
+  Pictures::CustomLoadFileImpl = [&](const std::string& path) -> OptionalText {
+    const auto found = kept.find(path);
+    return found == kept.end() ? OptionalText() : OptionalText(found->second);
+  };
+  const std::string name = Load("/a", 20);
+  AwaitAnswers(1);
+  ASSERT_TRUE(StepUntil([&] { return !kept.empty(); }));
+  Pictures::UnLoadRemoteTexture(name, receiver);
+  Load("/a", 20);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1]->GetWidth(), 20);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_FALSE(files::Exists(Pictures::ShortNameToLocalFullPath(name)));
 }
 
 TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
@@ -248,7 +358,8 @@ TEST_F(RemoteImagesTest, FailuresAreRetriedAndABrokenCacheFileIsFetchedAgain) {
   EXPECT_THAT(
       TakeConsole(Console::Level::Warning),
       UnorderedElementsAre(
-          "remote picture " + server.Url("/text") + " did not load: the bytes are no picture",
+          "remote picture " + server.Url("/text") +
+              " did not load: the bytes are no picture (not a PNG or a JPEG picture)",
           HasSubstr("remote picture file://" + local + " did not load: "),
           "remote picture " + server.Url("/gone") + " did not load: HTTP/1.1 404 Not Found"));
   got.pop_back();

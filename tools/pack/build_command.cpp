@@ -1,7 +1,10 @@
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <memory>
 
+#include "base/files.h"
 #include "base/number.h"
+#include "base/text.h"
 #include "engine/engine.h"
 #include "pack/bundle_build.h"
 #include "pack/commands.h"
@@ -9,7 +12,39 @@
 namespace ostrel::pack {
 namespace {
 
+/// Whether `path` is `folder` or lies below it, links resolved.
+bool LiesIn(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path relative =
+      fs::weakly_canonical(fs::absolute(path)).lexically_relative(fs::weakly_canonical(folder));
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+/// The mistakes of a first build, which would otherwise pass: a game folder for its Resources, and
+/// an output that the next build would pack again.
+void CheckPlaces(const BuildOptions& options) {
+  const auto isGame = [](std::string_view folder) {
+    return files::Exists(path::Combine(folder, "game.json"));
+  };
+  if (isGame(options.source)) {
+    Throw(ErrorKind::Argument,
+          fmt::format("SOURCE {} holds game.json, so it is a game folder, not its assets: build "
+                      "its Resources, as in ostrel-pack build {} {}",
+                      options.source, path::Combine(options.source, "Resources"), options.output));
+  }
+  if (LiesIn(options.output, options.source)) {
+    const std::string_view game = path::Folder(TrimEnd(options.source, "/"));
+    Throw(ErrorKind::Argument,
+          fmt::format("OUTPUT {} lies in SOURCE {}, so the next build would pack these bundles "
+                      "again: write them outside it, such as to {}",
+                      options.output, options.source,
+                      isGame(game) ? path::Combine(game, "Packed/StreamingResources")
+                                   : "GAME/Packed/StreamingResources"));
+  }
+}
+
 void RunBuild(const BuildOptions& options) {
+  CheckPlaces(options);
   const BuildResult result = BuildBundles(options);
   for (const std::string& warning : result.warnings) fmt::print(stderr, "warning: {}\n", warning);
   fmt::print("{} assets in {} bundles, written to {}\n", result.manifest->assets.size(),

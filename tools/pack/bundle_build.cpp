@@ -38,9 +38,15 @@ class Build {
 
   BuildResult Run() {
     for (const std::string& file : files::List(options_.source, files::Depth::Recursive)) {
-      if (IsAssetFile(file)) AddFile(file);
+      if (!IsAssetFile(file)) continue;
+      try {
+        AddFile(file);
+      } catch (const Error& error) {
+        faults_.emplace_back(error.what());
+      }
     }
     CheckGroups();
+    CheckAssets();
     for (auto& [name, bundle] : bundles_) Describe(bundle);
     result_.manifest->OptimizeDada("", options_.hashKeys);
     result_.manifest->Initialize();
@@ -74,12 +80,47 @@ class Build {
       Throw(ErrorKind::InvalidData,
             fmt::format("{}: its bundle would be named as the manifest's", asset));
     }
-    const auto texts = [this](std::string_view other) { return BytesOf(other); };
-    Bundle& bundle = bundles_.try_emplace(name, name, texts).first->second;
-    AssetFile read = AssetFile::Read(file, asset);
-    bundle.writer.Add(std::move(read.path), std::move(read.bytes), std::move(read.settings));
+    Bundle& bundle = bundles_.try_emplace(name, name, Texts()).first->second;
+    AddTo(bundle.writer, file, asset);
     bundle.record->Assets.push_back(asset);
     sources_[key] = {file, name};
+  }
+
+  BundleWriter::TextSource Texts() const {
+    return [this](std::string_view other) { return BytesOf(other); };
+  }
+
+  static void AddTo(BundleWriter& writer, const std::string& file, const std::string& asset) {
+    AssetFile read = AssetFile::Read(file, asset);
+    writer.Add(std::move(read.path), std::move(read.bytes), std::move(read.settings));
+  }
+
+  /// A bundle reads its assets to find their references, and stops at the first fault; so the
+  /// assets of one that has a fault are read again one by one, and every fault is told at once.
+  void CheckAssets() {
+    for (const auto& [name, bundle] : bundles_) {
+      try {
+        bundle.writer.References();
+      } catch (const Error&) {
+        FindFaults(bundle);
+      }
+    }
+    if (faults_.empty()) return;
+    Throw(ErrorKind::InvalidData,
+          fmt::format("{}\n{} asset{} cannot be packed, so nothing was written",
+                      Join(faults_, "\n"), faults_.size(), faults_.size() == 1 ? "" : "s"));
+  }
+
+  void FindFaults(const Bundle& bundle) {
+    for (const std::string& asset : bundle.record->Assets) {
+      BundleWriter alone(bundle.record->Name, Texts());
+      AddTo(alone, sources_.at(ToLower(asset)).file, asset);
+      try {
+        alone.References();
+      } catch (const Error& error) {
+        faults_.emplace_back(error.what());
+      }
+    }
   }
 
   /// The innermost group that the asset lies in, or else its folder.
@@ -148,6 +189,7 @@ class Build {
   std::map<std::string, Bundle> bundles_;
   std::map<std::string, Source> sources_;  // by lower-case asset path
   BuildResult result_{New<CustomMainManifest>(), {}};
+  std::vector<std::string> faults_;
 };
 
 }  // namespace

@@ -21,8 +21,11 @@ namespace ostrel::player {
 namespace {
 
 std::optional<InputReplay> replay;
-/// Set by SIGINT and SIGTERM, which quit the run as the game's own quit does.
+/// The number of the SIGINT or SIGTERM that quit the run as the game's own quit does; 0 for none.
 volatile std::sig_atomic_t signalled = 0;
+/// A signal cut the replay short: the run fails with 128 and the signal's number, as a shell
+/// reports a program that the signal ended, so that a cancelled CI job never passes.
+bool isCancelled = false;
 /// A failed replay has said where it stopped.
 bool replayFailed = false;
 /// What made the run fail, apart from the launch and the scripts.
@@ -72,11 +75,13 @@ void CheckDataFolder(const Options& options, const std::string& folder) {
   }
 }
 
-void CheckScreenshotFolder(const std::string& file) {
+/// A relative --screenshot lies in the data folder, as the pictures of a replay do.
+std::string ScreenshotFile(const Options& options, const std::string& dataFolder) {
+  const std::string file = path::Combine(dataFolder, options.screenshotFile);
   const std::string_view folder = path::Folder(file);
-  if (folder.empty() || files::FolderExists(folder)) return;
-  Throw(ErrorKind::Argument,
-        fmt::format("--screenshot {}: there is no folder {}", file, std::string(folder)));
+  if (folder.empty() || files::FolderExists(folder)) return file;
+  Throw(ErrorKind::Argument, fmt::format("--screenshot {}: there is no folder {}",
+                                         options.screenshotFile, std::string(folder)));
 }
 
 /// Frames that a headless run goes on for after its replay has played its last line, for the game
@@ -116,26 +121,19 @@ void StartReplay(const std::string& file) {
   });
 }
 
-/// A replay that did not reach its end is a failed run, whether --frames cut it short or the game
-/// quit by itself before it, unless the replay asked for the quit. A signal ends the run as its
-/// sender wanted; what the replay then did not play is said, since a picture that it would have
-/// taken is missing.
+std::string WhatEnded(const Options& options) {
+  if (signalled) return fmt::format("{} ended the run", signalled == SIGINT ? "SIGINT" : "SIGTERM");
+  if (Application::IsQuitRequested()) return "the game quit by itself";
+  return fmt::format("--frames {} ended the run", options.frames.value_or(0));
+}
+
+/// A replay that did not reach its end is a failed run, whether --frames, a signal or the game's
+/// own quit cut it short, unless the replay asked for the quit.
 void CheckReplayEnded(const Options& options) {
   if (!replay || replay->IsDone() || replay->HasQuit() || replayFailed) return;
-  const std::string position = replay->Position();
-  if (signalled) {
-    std::fprintf(stderr,
-                 "ostrel-player: the input replay did not reach its end: a signal ended the run "
-                 "at %s\n",
-                 position.c_str());
-    return;
-  }
-  failures.push_back(
-      fmt::format("the input replay did not reach its end: {} at {}",
-                  Application::IsQuitRequested()
-                      ? "the game quit by itself"
-                      : fmt::format("--frames {} ended the run", options.frames.value_or(0)),
-                  position));
+  isCancelled = signalled != 0;
+  failures.push_back(fmt::format("the input replay did not reach its end: {} at {}",
+                                 WhatEnded(options), replay->Position()));
 }
 
 /// Gives whether the scene has a launcher; the stand-in servers need one that they can point at.
@@ -160,8 +158,8 @@ void PointAt(const standin::Servers& servers, const SceneTemplate& scene) {
 
 void Play(const Options& options) {
   for (const int number : {SIGINT, SIGTERM}) {
-    std::signal(number, [](int) {
-      signalled = 1;
+    std::signal(number, [](int number) {
+      signalled = number;
       Application::Quit();
     });
   }
@@ -170,7 +168,8 @@ void Play(const Options& options) {
   std::optional<standin::Servers> servers;
   EngineSettings settings = SettingsFor(options);
   CheckDataFolder(options, settings.dataFolder);
-  if (!options.screenshotFile.empty()) CheckScreenshotFolder(options.screenshotFile);
+  const std::string screenshot =
+      options.screenshotFile.empty() ? "" : ScreenshotFile(options, settings.dataFolder);
   Engine::Start(std::move(settings));
   const ScopeExit shutdown(&Engine::Shutdown);
 
@@ -196,9 +195,9 @@ void Play(const Options& options) {
   Engine::Run(options.frames);
   CheckReplayEnded(options);
 
-  if (options.screenshotFile.empty()) return;
+  if (screenshot.empty()) return;
   try {
-    files::Write(options.screenshotFile, Graphics::ReadScreen()->EncodeToPNG());
+    files::Write(screenshot, Graphics::ReadScreen()->EncodeToPNG());
   } catch (const std::exception& error) {
     Console::LogException(error);
     failures.push_back("the last frame could not be written: " + std::string(error.what()));
@@ -217,6 +216,7 @@ int Verdict() {
   for (const std::string& failure : failures) {
     std::fprintf(stderr, "ostrel-player: %s\n", failure.c_str());
   }
+  if (isCancelled) return kRunSignalled + static_cast<int>(signalled);
   return failures.empty() ? kRunPassed : kRunFailed;
 }
 

@@ -35,11 +35,13 @@ CLI::Validator Seconds() {
 }
 
 constexpr const char* kExitStatus = R"(Exit status:
-  0  the game quit (after --frames, a quit of its own, SIGINT or SIGTERM) and nothing failed
-  1  the run failed: a script error reached the host, the launch failed, the input replay failed
-     or --frames cut it short, or the last picture failed; the last lines of standard error say
-     which, and give the first error
-  2  bad usage or a game folder that cannot be used, said in one line before the game starts
+  0    the game quit (after --frames, a quit of its own, or SIGINT or SIGTERM with no input replay
+       or after its end) and nothing failed
+  1    the run failed: a script error reached the host, the launch failed, the input replay failed
+       or --frames or the game's own quit cut it short, or the last picture failed; the last
+       lines of standard error say which, and give the first error
+  2    bad usage or a game folder that cannot be used, said in one line before the game starts
+  130  SIGINT came before the input replay's end (143 for SIGTERM): a cancelled replay fails
 )";
 
 }  // namespace
@@ -66,7 +68,9 @@ std::optional<Options> ParseOptions(int count, char** arguments) {
   parser.add_flag("--stand-in", options.standIn,
                   "Serve the publisher, account, content and game servers in-process on loopback");
   parser.add_option("--input", options.inputFile, "Replay input from a file")->option_text("FILE");
-  parser.add_option("--screenshot", options.screenshotFile, "Write the last frame as a PNG")
+  parser
+      .add_option("--screenshot", options.screenshotFile,
+                  "Write the last frame as a PNG; a relative FILE lies in the data folder")
       ->option_text("FILE");
 
   try {

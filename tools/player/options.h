@@ -13,6 +13,8 @@ constexpr int kRunPassed = 0;
 constexpr int kRunFailed = 1;
 /// Bad usage or a game folder that cannot be used, said in one line before anything runs.
 constexpr int kBadUsage = 2;
+/// Plus the signal's number: SIGINT or SIGTERM came before the replay's end.
+constexpr int kRunSignalled = 128;
 
 struct Options {
   std::string gameFolder;

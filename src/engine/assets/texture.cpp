@@ -50,6 +50,28 @@ PixelImage DecodePng(std::string_view file, int64_t mostPixels) {
   Throw(ErrorKind::InvalidData, fmt::format("bad PNG picture: {}", image.message));
 }
 
+std::pair<int, int> PngSize(std::string_view file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  const ScopeExit close([&] { png_image_free(&image); });
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    // PNG allows sides up to 2^31 - 1.
+    return {static_cast<int>(image.width), static_cast<int>(image.height)};
+  }
+  Throw(ErrorKind::InvalidData, fmt::format("bad PNG picture: {}", image.message));
+}
+
+std::pair<int, int> JpegSize(std::string_view file) {
+  const tjhandle decoder = tjInitDecompress();
+  const ScopeExit close([decoder] { tjDestroy(decoder); });
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  int width = 0, height = 0, sampling = 0, space = 0;
+  if (tjDecompressHeader3(decoder, bytes, file.size(), &width, &height, &sampling, &space) == 0) {
+    return {width, height};
+  }
+  Throw(ErrorKind::InvalidData, fmt::format("bad JPEG picture: {}", tjGetErrorStr2(decoder)));
+}
+
 PixelImage DecodeJpeg(std::string_view file, int64_t mostPixels) {
   const tjhandle decoder = tjInitDecompress();
   const ScopeExit close([decoder] { tjDestroy(decoder); });
@@ -145,6 +167,12 @@ Ref<Texture2D> Texture2D::Decode(std::string_view file) {
 PixelImage PixelImage::Decode(std::string_view file, int64_t mostPixels) {
   if (file.starts_with("\x89PNG")) return DecodePng(file, mostPixels);
   if (file.starts_with("\xFF\xD8")) return DecodeJpeg(file, mostPixels);
+  Throw(ErrorKind::InvalidData, "not a PNG or a JPEG picture");
+}
+
+std::pair<int, int> PixelImage::SizeOf(std::string_view file) {
+  if (file.starts_with("\x89PNG")) return PngSize(file);
+  if (file.starts_with("\xFF\xD8")) return JpegSize(file);
   Throw(ErrorKind::InvalidData, "not a PNG or a JPEG picture");
 }
 

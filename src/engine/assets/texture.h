@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -31,6 +32,9 @@ struct PixelImage {
   /// than `mostPixels` pixels, or with a side over 16384, which its header shows before anything
   /// is allocated for it.
   static PixelImage Decode(std::string_view file, int64_t mostPixels = kMostPixels);
+  /// The width and the height that a PNG or a JPEG file's header gives, read without decoding
+  /// it; Decode's InvalidData errors for anything else.
+  static std::pair<int, int> SizeOf(std::string_view file);
 
   /// Transparent black. A side outside 1..16384, or more than 2^26 pixels, is an Argument error.
   static PixelImage Blank(int width, int height);

@@ -59,8 +59,21 @@ bool HasRaycaster(const Canvas& canvas) {
   return raycaster && raycaster->IsActiveAndEnabled();
 }
 
-/// The centre of the node, once a pointer there would reach it or something inside it.
-std::optional<Vector2> ReachableCentre(std::string_view path, std::string& why) {
+/// A node below `node` that handles the clicks at `hit`, as an OstrelText that is a raycast target
+/// does for its links, where `node` hands its clicks to another: a click there would go to that
+/// node, or to none when the press went to the other.
+Weak<StageNode> TakesClickInstead(const Weak<StageNode>& node, const Weak<StageNode>& hit) {
+  const Weak<StageNode> taker = Events::FindHandler<IPointerClickHandler>(hit);
+  if (!taker || taker == node || !taker->GetTransform()->IsChildOf(*node->GetTransform())) {
+    return nullptr;
+  }
+  // A node that takes no click, itself or through a node above it, leaves it to what it holds.
+  return Events::FindHandler<IPointerClickHandler>(node) ? taker : nullptr;
+}
+
+/// The centre of the node, once a pointer there would reach it or something inside it; for a
+/// click, once nothing inside it would take the click in its place.
+std::optional<Vector2> ReachableCentre(std::string_view path, bool clicks, std::string& why) {
   const Weak<StageNode> node = StageNode::Find(path);
   if (!node) return why = Missing(path), std::nullopt;
   const Weak<Canvas> canvas = node->GetComponentInParent<Canvas>();
@@ -80,9 +93,18 @@ std::optional<Vector2> ReachableCentre(std::string_view path, std::string& why) 
     return std::nullopt;
   }
   const Transform& top = *hits.front().node->GetTransform();
-  if (top.IsChildOf(*rect) || rect->IsChildOf(top)) return centre;
-  why = "it is covered by " + top.GetPath();
-  return std::nullopt;
+  if (!top.IsChildOf(*rect) && !rect->IsChildOf(top)) {
+    why = "it is covered by " + top.GetPath();
+    return std::nullopt;
+  }
+  if (const Weak<StageNode> taker = clicks ? TakesClickInstead(node, hits.front().node) : nullptr) {
+    why = fmt::format(
+        "{}, below it, handles clicks itself, so this one would not reach it; turn off its "
+        "raycastTarget, or click that path if it is meant",
+        taker->GetTransform()->GetPath());
+    return std::nullopt;
+  }
+  return centre;
 }
 
 }  // namespace
@@ -107,7 +129,7 @@ class InputReplay::Parser {
     if (command == "move") {
       Move(ReadPlace());
     } else if (command == "press" || command == "click") {
-      Move(ReadPlace());
+      Move(ReadPlace(command == "click"));
       const int button = ReadButton();
       PressButton(button, true);
       if (command == "click") PressButton(button, false);
@@ -160,8 +182,8 @@ class InputReplay::Parser {
     } else if (command == "pause") {
       Do([on = Choice({"off", "on"})] { Application::SetPaused(on); });
     } else if (command == "screenshot") {
-      Do([file = path::Combine(Application::GetPersistentDataPath(), Word()),
-          &pictures = replay_.pictures_] { pictures.push_back(file); });
+      Do([file = path::Combine(Application::GetPersistentDataPath(), Word()), line = line_,
+          &pictures = replay_.pictures_] { pictures.push_back({file, line}); });
     } else if (command == "quit") {
       Do([&quitted = replay_.hasQuit_] {
         quitted = true;
@@ -219,9 +241,9 @@ class InputReplay::Parser {
     return y ? std::optional(Vector2{*x, *y}) : std::nullopt;
   }
 
-  Place ReadPlace() {
-    return [word = Word()](std::string& why) {
-      return PointOf(word) ? PointOf(word) : ReachableCentre(word, why);
+  Place ReadPlace(bool clicks = false) {
+    return [word = Word(), clicks](std::string& why) {
+      return PointOf(word) ? PointOf(word) : ReachableCentre(word, clicks, why);
     };
   }
 
@@ -268,15 +290,22 @@ InputReplay::~InputReplay() { std::erase(LiveReplays(), this); }
 
 void InputReplay::TakePictures() {
   for (InputReplay* replay : LiveReplays()) {
-    for (const std::string& file : std::exchange(replay->pictures_, {})) {
+    for (const Picture& picture : std::exchange(replay->pictures_, {})) {
       try {
-        files::CreateFolderOf(file);
-        files::Write(file, Graphics::ReadScreen()->EncodeToPNG());
-      } catch (const std::exception&) {
-        if (!replay->failure_) replay->failure_ = std::current_exception();
+        files::CreateFolderOf(picture.file);
+        files::Write(picture.file, Graphics::ReadScreen()->EncodeToPNG());
+      } catch (const std::exception& error) {
+        if (replay->failure_) continue;
+        replay->failure_ = std::make_exception_ptr(
+            Error(ErrorKind::Io, fmt::format("{}: {}", replay->Where(picture.line), error.what()),
+                  std::current_exception()));
       }
     }
   }
+}
+
+std::string InputReplay::Where(int line) const {
+  return fmt::format("{}:{}: {}", name_, line, Trim(lines_.at(line - 1)));
 }
 
 std::string InputReplay::Position() const {
@@ -284,8 +313,7 @@ std::string InputReplay::Position() const {
     return pictures_.empty() ? name_ + ": at its end"
                              : name_ + ": a picture waits for the end of its frame";
   }
-  const Action& next = steps_.front();
-  std::string position = fmt::format("{}:{}: {}", name_, next.line, Trim(lines_.at(next.line - 1)));
+  std::string position = Where(steps_.front().line);
   if (framesWaited_ > 0 && !why_.empty()) position += ", which waits since " + why_;
   return position;
 }
@@ -298,6 +326,8 @@ void InputReplay::Step() {
   if (steps_.empty()) return;
   Action action = std::move(steps_.front());
   steps_.pop_front();
+  // A reason is the step's own, given anew each frame, never one that an earlier step left.
+  why_.clear();
   if (action.run()) {
     framesWaited_ = 0;
   } else if (++framesWaited_ < kLongestWait) {

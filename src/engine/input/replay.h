@@ -42,6 +42,8 @@ class InputReplay {
 
   /// A picture shows the frame as it is shown, so it waits until the frame has been drawn.
   static void TakePictures();
+  /// "NAME:LINE: COMMAND".
+  std::string Where(int line) const;
 
   std::string name_;
   std::vector<std::string> lines_;
@@ -49,7 +51,11 @@ class InputReplay {
   int framesWaited_ = 0;
   /// Why the step that waits has not been done yet.
   std::string why_;
-  std::vector<std::string> pictures_;
+  struct Picture {
+    std::string file;
+    int line;
+  };
+  std::vector<Picture> pictures_;
   std::exception_ptr failure_;
   bool hasQuit_ = false;
 };

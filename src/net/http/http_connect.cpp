@@ -50,15 +50,40 @@ void Entry::Init(std::string command, int requestNumber, std::string bytes) {
 }
 
 void Entry::Read(HttpResponse& stream) {
+  // An endless answer fails like a broken one, before it can fill the memory, and one that
+  // announces too much fails before any of it is read.
+  engine::WebRequest::RefuseBodyPast(std::min(bodyLimit, heldLimit),
+                                     stream.ContentLength().value_or(0));
   std::array<char, 256> mRead;
-  // An endless answer fails like a broken one, before it can fill the memory.
-  const int64_t limit = engine::WebRequest::defaultBodyLimit;
   for (int64_t total = 0; const size_t count = stream.Read(mRead);) {
     total += static_cast<int64_t>(count);
-    engine::WebRequest::RefuseBodyPast(limit, total);
+    engine::WebRequest::RefuseBodyPast(bodyLimit, total);
+    Hold(static_cast<int64_t>(count));
     rBuffer.WriteBytes({mRead.data(), count});
   }
   AddState(RECIVEBODY);
+}
+
+void Entry::Hold(int64_t bytes) {
+  if (held->fetch_add(bytes) + bytes > heldLimit) {
+    held->fetch_sub(bytes);
+    Throw(ErrorKind::InvalidData,
+          fmt::format("the replies of the connection would hold more than {} bytes", heldLimit));
+  }
+  heldHere += bytes;
+}
+
+void Entry::DropBuffer() {
+  // A small buffer is kept for the next reply, a large one not for good.
+  constexpr int kKeptCapacity = 64 * 1024;
+  if (rBuffer.Capacity() > kKeptCapacity) rBuffer = ByteBuffer();
+  rBuffer.Clear();
+}
+
+void Entry::LetGoOfReply() {
+  DropBuffer();
+  std::string().swap(rBytes);
+  if (held) held->fetch_sub(std::exchange(heldHere, 0));
 }
 
 void Entry::Clear() {
@@ -68,15 +93,14 @@ void Entry::Clear() {
   sBytes.clear();
   request = Cancellation();
   starttime = 0;
-  rBuffer.Clear();
-  std::string().swap(rBytes);
+  LetGoOfReply();
 }
 
 HttpConnect::HttpConnect(std::string address) : Address(std::move(address)) {}
 
 bool HttpConnect::GetIsIdea() const {
-  return !slots_ ||
-         (slots_->mWaitingQueue.empty() && std::ranges::none_of(slots_->mPool, &Entry::IsNoIdea));
+  return !slots_ || (slots_->mWaitingQueue.empty() && slots_->stragglers.empty() &&
+                     std::ranges::none_of(slots_->mPool, &Entry::IsNoIdea));
 }
 
 int HttpConnect::GetConnectTimeOut() const { return mConnectTimeOut / 1000; }
@@ -165,13 +189,28 @@ void HttpConnect::Start(WaitEntry waiting) {
   entry->AddState(Entry::GETED);
   entry->Init(std::move(waiting.cmd), waiting.number, std::move(waiting.bytes));
   entry->connectionText = ToString();
-  entry->timeout = mConnectTimeOut / 1000.0;
+  entry->bounds = RequestBounds();
+  entry->bodyLimit = engine::WebRequest::defaultBodyLimit;
+  entry->heldLimit = MaxHeldBytes;
+  entry->held = heldBytes_;
+  entry->slotTakenAt = MonotonicSeconds();
   entry->hasWorker = true;
   Workers::Run([self = Ref(this), entry]() mutable {
     self->RunRequest(*entry);
     entry->hasWorker = false;
     MainThread::Post([releasedThere = std::move(self)] {});
   });
+}
+
+// The main thread times out a request only until its response starts; these bound the rest, so
+// that a server that stalls or trickles cannot hold a slot for good, while an honest reply that
+// announces its length has the time that the length takes at the floor.
+HttpBounds HttpConnect::RequestBounds() const {
+  const HttpBounds floor{
+      .floor = static_cast<double>(MIN_SPEED), .span = MinSpeedSpan, .followsAnnouncedSize = true};
+  HttpBounds bounds = floor.WithTimeout(mConnectTimeOut / 1000.0);
+  bounds.deadline = Deadline;
+  return bounds;
 }
 
 void HttpConnect::RunRequest(Entry& entry) const {
@@ -187,8 +226,8 @@ std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
                         // Servers expect this type, although the body is the bytes as they are.
                         .headers = {{"Content-Type", "multipart/form-data"}},
                         .body = Pack(std::move(entry.sBytes), entry),
+                        .bounds = entry.bounds,
                         .cancellation = entry.request};
-    SetTimeLimits(request, entry.timeout);
     entry.AddState(Entry::READYSEND);
     LogBytes("发送数据", entry, request.body);
     if (!IsHttpAddress(request.url)) Throw(ErrorKind::Argument, "the address is not http or https");
@@ -199,14 +238,6 @@ std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {
     Fail(entry, "发送异常", error);
     return std::nullopt;
   }
-}
-
-// The main thread times out a request only until its response starts; these bound the rest, so
-// that a server that stalls or trickles cannot hold a slot for good.
-void HttpConnect::SetTimeLimits(HttpRequest& request, double seconds) {
-  if (seconds <= 0) return;
-  request.bounds = Bounds.Get();
-  request.bounds.response = request.bounds.stall = request.bounds.span = seconds;
 }
 
 void HttpConnect::ResponseStep(Entry& entry, HttpRequest request) const {
@@ -226,6 +257,8 @@ void HttpConnect::ReadResponse(Entry& entry, HttpResponse& response) const {
     entry.Read(response);
     LogBytes("接收到数据", entry, entry.rBuffer.Unread());
     entry.rBytes = UnPack(entry.rBuffer, entry);
+    // The reply's share of what the connection holds stays with its unpacked bytes.
+    entry.DropBuffer();
     entry.AddState(Entry::UNPACKED);
     LogBytes("处理后数据", entry, entry.rBytes);
   } catch (const std::exception& error) {
@@ -239,6 +272,7 @@ void HttpConnect::Fail(Entry& entry, const char* warning, const std::exception& 
   if (!IsClose && !isQuitting) {
     Log::Warning(error, warning, ErrorText(error, EntryText(entry.connectionText, &entry)));
   }
+  entry.LetGoOfReply();
   entry.AddState(Entry::ABORT);
 }
 
@@ -258,16 +292,29 @@ void HttpConnect::DispatchResults() {
   const ScopeExit done([&] { isDispatching_ = false; });
   for (size_t i = 0; slots_ && i < slots_->mPool.size(); ++i) {
     const std::shared_ptr<Entry> entry = slots_->mPool[i];
-    const int state = entry->state;
-    if (state & Entry::ABORT) {
-      if (entry->number != 0) Dispatch(*entry, R_TIMEOUT, BYTES_EMPTY);
-    } else if (state & Entry::DONE) {
-      Dispatch(*entry, R_OK_, entry->rBytes);
-    } else {
-      continue;
-    }
-    if (slots_) Recycle(slots_->mPool[i]);
+    if (DispatchIfFinished(*entry) && slots_) Recycle(slots_->mPool[i]);
   }
+  // A straggler's slot has gone to another request, so it is only dropped.
+  for (size_t i = 0; slots_ && i < slots_->stragglers.size();) {
+    const std::shared_ptr<Entry> entry = slots_->stragglers[i];
+    if (!DispatchIfFinished(*entry)) {
+      ++i;
+    } else if (slots_) {
+      slots_->stragglers.erase(slots_->stragglers.begin() + static_cast<ptrdiff_t>(i));
+    }
+  }
+}
+
+bool HttpConnect::DispatchIfFinished(Entry& entry) {
+  const int state = entry.state;
+  if (state & Entry::ABORT) {
+    if (entry.number != 0) Dispatch(entry, R_TIMEOUT, BYTES_EMPTY);
+  } else if (state & Entry::DONE) {
+    Dispatch(entry, R_OK_, entry.rBytes);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void HttpConnect::Dispatch(Entry& entry, std::string_view status, std::string_view bytes) {
@@ -291,13 +338,15 @@ void HttpConnect::Recycle(std::shared_ptr<Entry>& slot) {
 }
 
 void HttpConnect::AbortTimedOut() {
+  if (!slots_) return;
   const int64_t now = UnixMilliseconds();
-  for (size_t i = 0; slots_ && i < slots_->mPool.size(); ++i) {
-    const std::shared_ptr<Entry> entry = slots_->mPool[i];
-    // A response that has started is left to the limits of its worker.
-    if (!entry->IsWaitRecive() || now < entry->starttime + mConnectTimeOut) continue;
-    Log::Warning("连接请求超时", EntryText(ToString(), entry.get()));
-    Abort(*entry);
+  for (const auto* list : {&slots_->mPool, &slots_->stragglers}) {
+    for (const std::shared_ptr<Entry>& entry : *list) {
+      // A response that has started is left to the limits of its worker.
+      if (!entry->IsWaitRecive() || now < entry->starttime + mConnectTimeOut) continue;
+      Log::Warning("连接请求超时", EntryText(ToString(), entry.get()));
+      Abort(*entry);
+    }
   }
 }
 
@@ -311,7 +360,30 @@ void HttpConnect::Abort(Entry& entry) {
   entry.AddState(Entry::ABORT);
 }
 
+// The rule of the remote pictures' straggler lane. The longest held go first: they are the
+// likeliest to be slow.
+void HttpConnect::MoveStragglers() {
+  Slots& slots = *slots_;
+  const double now = MonotonicSeconds();
+  std::vector<std::shared_ptr<Entry>*> late;
+  for (std::shared_ptr<Entry>& slot : slots.mPool) {
+    const bool finished = slot->state & (Entry::DONE | Entry::ABORT);
+    if (slot->IsNoIdea() && !finished && now - slot->slotTakenAt >= StragglerAfter) {
+      late.push_back(&slot);
+    }
+  }
+  std::ranges::sort(late, {},
+                    [](const std::shared_ptr<Entry>* slot) { return (*slot)->slotTakenAt; });
+  for (std::shared_ptr<Entry>* slot : late) {
+    const bool othersWait = slots.mWaitingQueue.size() > slots.mIdlePool.size();
+    if (!othersWait || std::ssize(slots.stragglers) >= StragglerCount) return;
+    slots.stragglers.push_back(std::exchange(*slot, NewEntry((*slot)->uuid)));
+    slots.mIdlePool.push_back(*slot);
+  }
+}
+
 void HttpConnect::StartWaiting() {
+  if (slots_) MoveStragglers();
   while (slots_ && !slots_->mWaitingQueue.empty() && !slots_->mIdlePool.empty()) {
     WaitEntry waiting = std::move(slots_->mWaitingQueue.front());
     slots_->mWaitingQueue.pop_front();
@@ -327,9 +399,11 @@ void HttpConnect::Close() {
   IsConnect = false;
   IsCertify = false;
   const Slots dropped = std::exchange(slots_, std::nullopt).value_or(Slots());
-  for (const std::shared_ptr<Entry>& entry : dropped.mPool) {
-    // A response that has started is given up too, or a stalled one would keep its worker for good.
-    if (entry->hasWorker) Abort(*entry);
+  for (const auto* list : {&dropped.mPool, &dropped.stragglers}) {
+    for (const std::shared_ptr<Entry>& entry : *list) {
+      // A response that has started is given up too, or a stalled one would keep its worker.
+      if (entry->hasWorker) Abort(*entry);
+    }
   }
   DispatchEventSingle(EventNumberUtils::CONNECT_CLOSE(), self);
   Destroy();
@@ -340,8 +414,6 @@ void HttpConnect::Destroy() {
   BaseEvent::Destroy();
 }
 
-using MinSpeed = SharedHttpBounds::View<HttpConnect::Bounds, &HttpBounds::floor, int>;
-
 void HttpConnect::Describe(TypeBuilder<HttpConnect>& type) {
   type.Implements<IConnect>()
       .Constant("R_OK", R_OK_)
@@ -350,7 +422,7 @@ void HttpConnect::Describe(TypeBuilder<HttpConnect>& type) {
       .Constant("DEFAULT_PARALLEL_SIZE", DEFAULT_PARALLEL_SIZE)
       .Constant("DEFAULT_TIMEOUT", DEFAULT_TIMEOUT)
       .StaticField("DEBUG_LOG", &DEBUG_LOG)
-      .StaticProperty("MIN_SPEED", &MinSpeed::Get, &MinSpeed::Set)
+      .StaticField("MIN_SPEED", &MIN_SPEED)
       .Field("ParallelSize", &HttpConnect::ParallelSize)
       .Property("ConnectTimeOut", &HttpConnect::GetConnectTimeOut, &HttpConnect::SetConnectTimeOut)
       .Property("Address", &HttpConnect::GetAddress)

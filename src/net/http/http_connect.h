@@ -34,11 +34,27 @@ class HttpConnect : public BaseEvent, public IConnect {
   static constexpr int DEFAULT_PARALLEL_SIZE = 8;
   static constexpr int DEFAULT_TIMEOUT = 5000;
   static inline std::atomic<bool> DEBUG_LOG = true;
-  /// The bounds of every request: `ConnectTimeOut` gives the wait for the answer, each pause of
-  /// the body and the span of the floor; Lua sees the floor as `MIN_SPEED`, in bytes a second:
-  /// a response that comes slower over a span fails, as one that stops for as long does. 0 is no
-  /// floor.
-  static inline SharedHttpBounds Bounds{HttpBounds{.floor = HttpBounds::kFloor}};
+  // The settings below are read on the main thread as each request starts.
+
+  /// The floor of every reply: one that brings fewer than `MIN_SPEED` bytes a second (Lua sees it)
+  /// over any `MinSpeedSpan` seconds of waiting for it fails. 0 is no floor. The span is the one
+  /// that every client shares and not `ConnectTimeOut`: a rate needs a window long enough to ride
+  /// out a phone network's gusts, and the floor holds even where a script lifts the time-out.
+  static inline int MIN_SPEED = static_cast<int>(HttpBounds::kFloor);
+  static inline double MinSpeedSpan = HttpBounds::kSpan;
+  /// The whole exchange of one request, in seconds, apart from `ConnectTimeOut`'s waits: a reply
+  /// that announces its length may take as long as the length takes at `MIN_SPEED` after the wait
+  /// for the answer, if that is longer. 0 is no deadline.
+  static inline double Deadline = 30;
+  /// The most bytes that the replies of one connection hold together, in its slots and among its
+  /// stragglers, until they are handed over: the reply that would pass it fails, as does one that
+  /// announces more, or more than `WebRequest::defaultBodyLimit`, at its headers.
+  static inline int64_t MaxHeldBytes = int64_t{64} << 20;
+  /// A request that has held its slot `StragglerAfter` seconds while another waits gives the slot
+  /// to the next and goes on beside the slots, among at most `StragglerCount` stragglers. So slow
+  /// replies hold every slot only when more than `ParallelSize + StragglerCount` are under way.
+  static inline double StragglerAfter = 3;
+  static inline int StragglerCount = DEFAULT_PARALLEL_SIZE;
 
   /// A request slot. Its worker only adds bits to the state, and stores the result before DONE.
   struct Entry {
@@ -57,6 +73,7 @@ class HttpConnect : public BaseEvent, public IConnect {
     };
 
     explicit Entry(int slot) : uuid(slot) {}
+    ~Entry() { LetGoOfReply(); }
 
     bool IsIdea() const { return state == 0; }
     bool IsNoIdea() const { return !IsIdea(); }
@@ -78,11 +95,26 @@ class HttpConnect : public BaseEvent, public IConnect {
     ByteBuffer rBuffer;
     std::string rBytes;
 
-    /// For the worker's log lines, as of the request's start.
+    /// What the worker takes from the connection at the request's start: the text of its log
+    /// lines, the bounds of the exchange, and the limits of the reply.
     std::string connectionText;
-    /// The connection's time-out as of the request's start, in seconds.
-    double timeout = 0;
+    HttpBounds bounds;
+    int64_t bodyLimit = 0;
+    int64_t heldLimit = 0;
+    /// The bytes that the replies of the connection hold, and this one's share of them.
+    std::shared_ptr<std::atomic<int64_t>> held;
+    int64_t heldHere = 0;
+    /// On the steady clock, for the straggler lane.
+    double slotTakenAt = 0;
     std::atomic<bool> hasWorker = false;
+
+    /// Frees the bytes of the response.
+    void DropBuffer();
+    /// Frees them and the unpacked ones, and their share of what the connection holds.
+    void LetGoOfReply();
+
+   private:
+    void Hold(int64_t bytes);
   };
 
   explicit HttpConnect(std::string address);
@@ -93,8 +125,9 @@ class HttpConnect : public BaseEvent, public IConnect {
   bool GetIsClose() const { return IsClose; }
   /// Whether no request is waiting or in flight.
   bool GetIsIdea() const;
-  /// The seconds that a server has to start answering, and that a response may pause or stay
-  /// under MIN_SPEED; they read back as whole seconds.
+  /// The seconds that a server has to start answering, that a response may pause, and that the
+  /// whole exchange may last, unless its reply announces a length: then it has as long as the
+  /// length takes at MIN_SPEED after the wait for the answer. They read back as whole seconds.
   int GetConnectTimeOut() const;
   void SetConnectTimeOut(float seconds);
 
@@ -132,6 +165,8 @@ class HttpConnect : public BaseEvent, public IConnect {
     std::deque<WaitEntry> mWaitingQueue;
     std::vector<std::shared_ptr<Entry>> mPool;
     std::deque<std::shared_ptr<Entry>> mIdlePool;
+    /// Requests that gave their slot to the next, in the order in which they did.
+    std::vector<std::shared_ptr<Entry>> stragglers;
   };
 
   bool RefuseWhenClosed(const char* warning = "连接已销毁,中断操作") const;
@@ -140,19 +175,21 @@ class HttpConnect : public BaseEvent, public IConnect {
   void OnConnectFailed();
 
   void Start(WaitEntry waiting);
+  HttpBounds RequestBounds() const;
   // On a worker.
   void RunRequest(Entry& entry) const;
   std::optional<HttpRequest> SendStep(Entry& entry) const;
-  static void SetTimeLimits(HttpRequest& request, double seconds);
   void ResponseStep(Entry& entry, HttpRequest request) const;
   void ReadResponse(Entry& entry, HttpResponse& response) const;
   void Fail(Entry& entry, const char* warning, const std::exception& error) const;
 
   void DispatchResults();
+  bool DispatchIfFinished(Entry& entry);
   void Dispatch(Entry& entry, std::string_view status, std::string_view bytes);
   void Recycle(std::shared_ptr<Entry>& slot);
   void AbortTimedOut();
   void Abort(Entry& entry);
+  void MoveStragglers();
   void StartWaiting();
 
   const std::string Address;
@@ -162,6 +199,8 @@ class HttpConnect : public BaseEvent, public IConnect {
   std::atomic<bool> IsClose = false;
   bool isDispatching_ = false;
   std::optional<Slots> slots_;
+  const std::shared_ptr<std::atomic<int64_t>> heldBytes_ =
+      std::make_shared<std::atomic<int64_t>>(0);
   DeferredEvents deferredEvents_;
 };
 

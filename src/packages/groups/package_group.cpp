@@ -135,7 +135,7 @@ void PackageGroup::Clear(bool clearSubGroups) {
   downloadInfoMap.Clear();
   downloadInfoList.clear();
   waitDownloadList.clear();
-  waitDownloadMap.Clear();
+  waitDownloadMap.clear();
   downloadingMap.Clear();
   retries_.clear();
   retryWake_ = {};

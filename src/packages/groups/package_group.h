@@ -166,7 +166,8 @@ class PackageGroup : public Object, public IPackageDownloadReceiver, public ITic
   OrderedMap<std::string, Ref<PackageInfo>> downloadInfoMap;
   std::vector<Ref<PackageInfo>> downloadInfoList;
   std::vector<Ref<PackageInfo>> waitDownloadList;
-  OrderedMap<std::string, Ref<PackageInfo>> waitDownloadMap;
+  /// The waiting packages by path; its order never shows.
+  TextMap<Ref<PackageInfo>> waitDownloadMap;
   OrderedMap<std::string, Ref<PackageDownloadHandlerProxy>> downloadingMap;
   mutable std::recursive_mutex locker;
   std::atomic<DownloadState> downloadState = DownloadState::None;

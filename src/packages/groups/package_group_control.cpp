@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
+#include <numeric>
 
 #include "core/utils/next_frame_answers.h"
 #include "engine/scene/console.h"
@@ -21,6 +24,32 @@ const std::string kCompletion = "completion";
 constexpr float kFirstRetryPause = 1;
 constexpr float kLongestRetryPause = 32;
 
+/// Orders the packages by priority, equal ones in the order they came, so that the same list always
+/// starts alike. A stable radix sort of the priorities takes time in proportion to the list, and
+/// skips each byte that every priority shares, as the high ones of small priorities do.
+void SortByPriority(std::vector<Ref<PackageInfo>>& packages) {
+  struct Keyed {
+    uint32_t key;  // the priority's bits, its sign flipped so that unsigned order is signed order
+    size_t place;
+  };
+  std::vector<Keyed> keyed, spare(packages.size());
+  keyed.reserve(packages.size());
+  for (size_t place = 0; place < packages.size(); ++place)
+    keyed.push_back({std::bit_cast<uint32_t>(packages[place]->Priority) ^ 0x8000'0000u, place});
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const auto& entry : keyed) ++starts[((entry.key >> shift) & 0xff) + 1];
+    if (std::ranges::find(starts, keyed.size()) != starts.end()) continue;
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (const auto& entry : keyed) spare[starts[(entry.key >> shift) & 0xff]++] = entry;
+    keyed.swap(spare);
+  }
+  std::vector<Ref<PackageInfo>> sorted;
+  sorted.reserve(packages.size());
+  for (const auto& entry : keyed) sorted.push_back(std::move(packages[entry.place]));
+  packages = std::move(sorted);
+}
+
 }  // namespace
 
 void PackageGroup::Start() {
@@ -31,7 +60,7 @@ void PackageGroup::Start() {
   if (Answering::Now(this, kCompletion)) completionHold_.HoldThisFrame();
   SetDownloadState(DownloadState::Downloading);
   waitDownloadList.clear();
-  waitDownloadMap.Clear();
+  waitDownloadMap.clear();
   downloadingMap.Clear();
   // A new start is the caller's retry, so it tries every package at once.
   retries_.clear();
@@ -55,7 +84,7 @@ void PackageGroup::Start() {
         ++downloadedCount;
       } else {
         waitDownloadList.push_back(package);
-        waitDownloadMap.Set(package->Path, package);
+        waitDownloadMap.insert_or_assign(package->Path, package);
       }
     }
     ContinueStart();
@@ -64,6 +93,7 @@ void PackageGroup::Start() {
   const auto manager = Manager();
   const int32_t started = version;
   expectedAnswers_ = static_cast<int32_t>(packages.size());
+  waitDownloadMap.reserve(packages.size());
   for (const auto& package : packages) {
     // A started group lives until it ends, though a script keeps no reference to it.
     manager->IsDownloadedAsync(package, [self = Ref(this), started, package](bool downloaded) {
@@ -79,9 +109,9 @@ void PackageGroup::OnStartAnswer(int32_t started, const Ref<PackageInfo>& packag
   if (downloaded) {
     ++downloadedCount;
     MarkLoaded(package);
-  } else if (!downloadingMap.Contains(package->Path) && !waitDownloadMap.Contains(package->Path)) {
+  } else if (!downloadingMap.Contains(package->Path) &&
+             waitDownloadMap.try_emplace(package->Path, package).second) {
     waitDownloadList.push_back(package);
-    waitDownloadMap.Set(package->Path, package);
   }
   if (++answers_ == expectedAnswers_) ContinueStart();
 }
@@ -92,9 +122,7 @@ void PackageGroup::ContinueStart() {
   if (waitDownloadList.empty() && downloadingMap.empty() && CompletionDue() && IsComplete()) {
     Complete();
   } else if (SortPriority) {
-    // Stable, so that equal priorities keep their order and the same list always starts alike.
-    std::ranges::stable_sort(waitDownloadList, {},
-                             [](const auto& package) { return package->Priority; });
+    SortByPriority(waitDownloadList);
   } else {
     std::ranges::reverse(waitDownloadList);
   }
@@ -147,7 +175,7 @@ void PackageGroup::StartNextDownload() {
   }
   const auto package = *next;
   waitDownloadList.erase(std::next(next).base());
-  waitDownloadMap.Remove(package->Path);
+  waitDownloadMap.erase(package->Path);
   const auto proxy = ProxyPool::Global().Spwan();
   proxy->SetPackage(package);
   proxy->SetExpectQueue(expectQueue);

@@ -53,7 +53,7 @@ void PackageGroup::OnFailed(PackageDownloadHandler& handler, int32_t errorCode,
       // At the front, so that it comes again after every other waiting package, and no earlier
       // than its pause allows.
       waitDownloadList.insert(waitDownloadList.begin(), package);
-      waitDownloadMap.Set(path, package);
+      waitDownloadMap.insert_or_assign(path, package);
       then = fmt::format("; tried again in {} s", NoteFailure(path));
     }
   } else {

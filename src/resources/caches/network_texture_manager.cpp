@@ -3,11 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
 
+#include "base/binary.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/ordered_map.h"
+#include "base/url.h"
 #include "engine/device/application.h"
+#include "engine/device/partial_file.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
 #include "engine/scene/frame.h"
@@ -29,6 +35,7 @@ struct TextureCache final : Object {
   int Width = 0;
   int Height = 0;
   bool MatchWidthOrHeight = false;
+  std::string Host;        ///< whose slots it takes
   double SlotTakenAt = 0;  ///< on the steady clock
   HandlerList<void(const Ref<Texture2D>&)> Callbacks;
 
@@ -44,13 +51,59 @@ bool IsNetResultError(const WebRequest& request) {
   return request.IsDone() && !request.Succeeded();
 }
 
+/// What a cache file of this runtime starts with: then the width and the height, 32 bits each,
+/// and the pixels as PixelImage holds them. Older runs wrote PNG, which is read too.
+constexpr std::string_view kCacheMagic = "OstrelPx";
+
+/// Refuses a picture of more than MaxPixels; another try cannot change that.
+void CheckPixels(int width, int height, int64_t mostPixels) {
+  if (int64_t{width} * height <= mostPixels) return;
+  Throw(ErrorKind::InvalidData,
+        fmt::format("the picture is too large: {} x {} pixels, more than MaxPixels ({})", width,
+                    height, mostPixels));
+}
+
+/// Reads a cache file of any run.
+PixelImage FromCacheFile(std::string_view bytes, int64_t mostPixels) {
+  if (!bytes.starts_with(kCacheMagic)) {
+    const auto [width, height] = PixelImage::SizeOf(bytes);
+    CheckPixels(width, height, mostPixels);
+    return PixelImage::Decode(bytes, mostPixels);
+  }
+  BinaryReader reader(bytes.substr(kCacheMagic.size()));
+  const auto width = reader.Read<uint32_t>();
+  const auto height = reader.Read<uint32_t>();
+  const uint64_t size = uint64_t{width} * height * sizeof(Color32);
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      reader.Remaining() != size) {
+    Throw(ErrorKind::InvalidData, "a cache file that is not whole");
+  }
+  CheckPixels(static_cast<int>(width), static_cast<int>(height), mostPixels);
+  PixelImage picture = PixelImage::Blank(static_cast<int>(width), static_cast<int>(height));
+  std::memcpy(picture.pixels.data(), reader.ReadBytes(size).data(), size);
+  return picture;
+}
+
+std::string CacheFileHead(const PixelImage& picture) {
+  BinaryWriter head;
+  head.WriteBytes(kCacheMagic);
+  head.Write(static_cast<uint32_t>(picture.width));
+  head.Write(static_cast<uint32_t>(picture.height));
+  return head.Bytes();
+}
+
+std::string_view PixelBytes(const PixelImage& picture) {
+  return {reinterpret_cast<const char*>(picture.pixels.data()),
+          picture.pixels.size() * sizeof(Color32)};
+}
+
 bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) {
   const std::string file = Manager::ShortNameToLocalFullPath(shortName);
   try {
     OptionalText bytes = Manager::CustomLoadFileImpl(file);
     if (!Manager::CustomLoadFileImpl && files::Exists(file)) bytes = files::ReadBytes(file);
     if (!bytes || bytes->empty()) return false;
-    texture = New<Texture2D>(PixelImage::Decode(*bytes, Manager::MaxPixels));
+    texture = New<Texture2D>(FromCacheFile(*bytes, Manager::MaxPixels));
     texture->SetName("url:" + shortName);
     return true;
   } catch (const std::exception& error) {
@@ -59,11 +112,33 @@ bool LoadTextureFromFile(const std::string& shortName, Ref<Texture2D>& texture) 
   }
 }
 
-void SaveTextureToFile(const std::string& shortName, const std::string& png) {
-  Guarded([&] {
-    const std::string file = Manager::ShortNameToLocalFullPath(shortName);
-    Manager::CustomSaveFileImpl ? Manager::CustomSaveFileImpl(file, png)
-                                : files::ReplaceAtomically(file, png);
+/// Writes the cache file on a worker, after the picture has been shown. It is not synced: a file
+/// lost to a power cut costs a download, and one cut short is not whole and is fetched again.
+/// A replacement of the file's writing gets the bytes on the main thread.
+void SaveTextureToFile(const std::string& shortName, PixelImage picture) {
+  const std::string file = Manager::ShortNameToLocalFullPath(shortName);
+  const auto copy = std::make_shared<PixelImage>(std::move(picture));
+  const auto bytes = std::make_shared<std::string>();
+  const bool custom = static_cast<bool>(Manager::CustomSaveFileImpl);
+  const Ref<WorkerJob> job = WorkerJob::Start([file, copy, bytes, custom] {
+    if (custom) {
+      *bytes = CacheFileHead(*copy) + std::string(PixelBytes(*copy));
+      return;
+    }
+    files::CreateFolderOf(file);
+    const PartialFile draft(file);
+    {
+      File out(draft.Path(), File::Mode::Create);
+      out.Write(CacheFileHead(*copy));
+      out.Write(PixelBytes(*copy));
+    }
+    files::Move(draft.Path(), file);
+  });
+  job->WhenDone([done = Weak(job.Get()), file, bytes, custom] {
+    Guarded([&] {
+      done->RethrowError();
+      if (custom) Manager::CustomSaveFileImpl(file, *bytes);
+    });
   });
 }
 
@@ -78,17 +153,59 @@ std::pair<int, int> TargetSize(int sourceColumns, int sourceRows, float width, f
           std::max(1, Truncate<int>(height > 0 ? height : sourceHeight))};
 }
 
-/// `sample` gives the source's colour at (u, v); it may run on any thread.
-template <class Sample>
-PixelImage Resampled(int sourceColumns, int sourceRows, float width, float height,
-                     bool matchWidthOrHeight, const Sample& sample) {
+/// Where one side of the resampled picture samples the source: between two of its pixels.
+struct Tap {
+  size_t low;
+  size_t high;
+  uint32_t weight;  ///< of the high one, in 256ths
+};
+
+/// The taps of a bilinear sample at i / target of each pixel i, as GetPixelBilinear places and
+/// wraps them (pixel centres at the halves).
+std::vector<Tap> TapsOf(int target, int source, TextureWrapMode wrap) {
+  std::vector<Tap> taps(static_cast<size_t>(target));
+  const auto wrapped = [&](double index) {
+    const double size = source;
+    return static_cast<size_t>(wrap == TextureWrapMode::Repeat
+                                   ? index - std::floor(index / size) * size
+                                   : std::clamp(index, 0.0, size - 1));
+  };
+  for (int i = 0; i < target; ++i) {
+    const double at = double{1.0f * i / target} * source - 0.5;
+    const double low = std::floor(at);
+    taps[static_cast<size_t>(i)] = {wrapped(low), wrapped(low + 1),
+                                    static_cast<uint32_t>(std::lround((at - low) * 256))};
+  }
+  return taps;
+}
+
+/// The source sampled bilinearly at each pixel of the size asked for, in whole numbers, with the
+/// weights of a row and of a column found once: as fast as a decoder, on any thread.
+PixelImage Resampled(std::span<const Color32> source, int sourceColumns, int sourceRows,
+                     float width, float height, bool matchWidthOrHeight,
+                     TextureWrapMode wrap = TextureWrapMode::Clamp) {
   const auto [columns, rows] =
       TargetSize(sourceColumns, sourceRows, width, height, matchWidthOrHeight);
   PixelImage result = PixelImage::Blank(columns, rows);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      result.pixels[static_cast<size_t>(y) * columns + x] =
-          Color32::Of(sample(1.0f * x / columns, 1.0f * y / rows));
+  const std::vector<Tap> across = TapsOf(columns, sourceColumns, wrap);
+  const std::vector<Tap> up = TapsOf(rows, sourceRows, wrap);
+  const auto stride = static_cast<size_t>(sourceColumns);
+  const auto mix = [](uint32_t low, uint32_t high, uint32_t weight) {
+    return low * (256 - weight) + high * weight;
+  };
+  static_assert(sizeof(Color32) == 4);
+  auto* out = reinterpret_cast<uint8_t*>(result.pixels.data());
+  for (const Tap& row : up) {
+    const auto* below = reinterpret_cast<const uint8_t*>(source.data() + row.low * stride);
+    const auto* above = reinterpret_cast<const uint8_t*>(source.data() + row.high * stride);
+    for (const Tap& column : across) {
+      const size_t left = column.low * 4;
+      const size_t right = column.high * 4;
+      for (size_t channel = 0; channel < 4; ++channel) {
+        const uint32_t low = mix(below[left + channel], below[right + channel], column.weight);
+        const uint32_t high = mix(above[left + channel], above[right + channel], column.weight);
+        *out++ = static_cast<uint8_t>((mix(low, high, row.weight) + 32768) >> 16);
+      }
     }
   }
   return result;
@@ -99,62 +216,95 @@ struct Downloaded {
   std::string url;
   /// Why there is no picture.
   std::string failure = {};
-  /// Resampled, with its cache file's bytes.
+  /// Another attempt cannot change the failure.
+  bool isFinal = false;
+  /// The failure has been logged already.
+  bool isLogged = false;
+  /// Resampled; the second for the cache file.
   std::optional<PixelImage> picture = {};
-  std::string png = {};
-  /// The resampling failed: it has been logged, and the picture is none, but the attempt is not
-  /// repeated.
-  bool resampleFailed = false;
+  std::optional<PixelImage> cacheCopy = {};
 };
 
-/// Decodes the bytes, resamples them to the entry's size and encodes the result, on a worker that
-/// owns them, and then hands the outcome to `then` on the main thread. One past MaxPixels is
-/// refused from the header, as bytes that are no picture are.
-void DecodeOnWorker(Downloaded downloaded, std::string bytes, const TextureCache& entry,
-                    std::function<void(Downloaded)> then) {
+/// Decodes the body and resamples it to the entry's size on a worker, and then hands the outcome
+/// to `then` on the main thread. One past MaxPixels is refused from the header. The body is read
+/// where the request keeps it, which lasts until then, since a copy of a large one would cost the
+/// main thread a frame.
+void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request,
+                    const TextureCache& entry, std::function<void(Downloaded)> then) {
   const auto outcome = std::make_shared<Downloaded>(std::move(downloaded));
-  const Ref<WorkerJob> job = WorkerJob::Start(
-      [outcome, bytes = std::move(bytes), width = entry.Width, height = entry.Height,
-       match = entry.MatchWidthOrHeight, mostPixels = Manager::MaxPixels]() mutable {
-        std::optional<PixelImage> source;
-        try {
-          source = PixelImage::Decode(bytes, mostPixels);
-        } catch (const std::exception&) {
-          outcome->failure = "the bytes are no picture";
-        }
-        bytes = {};
-        if (!source) return;
-        try {
-          outcome->picture = Resampled(
-              source->width, source->height, static_cast<float>(width), static_cast<float>(height),
-              match, [&](float u, float v) { return source->GetPixelBilinear(u, v); });
-          source.reset();
-          outcome->png = outcome->picture->EncodeToPNG();
-        } catch (const std::exception& error) {
-          outcome->picture.reset();
-          outcome->resampleFailed = true;
-          Console::LogError(FullText(error));
-        }
-      });
-  job->WhenDone([outcome, then = std::move(then)] { then(std::move(*outcome)); });
+  const Ref<WorkerJob> job = WorkerJob::Start([outcome, body = &request->GetData(),
+                                               width = entry.Width, height = entry.Height,
+                                               match = entry.MatchWidthOrHeight,
+                                               mostPixels = Manager::MaxPixels] {
+    const std::string_view bytes = *body;
+    std::optional<PixelImage> source;
+    try {
+      const auto [columns, rows] = PixelImage::SizeOf(bytes);
+      try {
+        CheckPixels(columns, rows, mostPixels);
+      } catch (const std::exception& error) {
+        outcome->failure = error.what();
+        outcome->isFinal = true;
+        return;
+      }
+      source = PixelImage::Decode(bytes, mostPixels);
+    } catch (const std::bad_alloc&) {
+      outcome->failure = fmt::format("there was no memory to decode its {} bytes", bytes.size());
+      return;
+    } catch (const std::exception& error) {
+      outcome->failure = fmt::format("the bytes are no picture ({})", error.what());
+      return;
+    }
+    try {
+      outcome->picture = Resampled(source->pixels, source->width, source->height,
+                                   static_cast<float>(width), static_cast<float>(height), match);
+    } catch (const std::bad_alloc&) {
+      outcome->failure = "there was no memory to resample it";
+      return;
+    } catch (const std::exception& error) {
+      outcome->isFinal = outcome->isLogged = true;
+      Console::LogError(FullText(error));
+      return;
+    }
+    // The copy for the file reuses the source's memory where that is large enough, since
+    // fresh memory of that size costs as much as the copy. Without memory for it, the
+    // picture is shown all the same, and has no file.
+    Guarded([&] {
+      const PixelImage& picture = *outcome->picture;
+      if (source->pixels.capacity() > 2 * picture.pixels.size()) source.reset();
+      PixelImage copy = source ? std::move(*source) : PixelImage{};
+      copy.width = picture.width;
+      copy.height = picture.height;
+      copy.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+      outcome->cacheCopy = std::move(copy);
+    });
+  });
+  job->WhenDone([outcome, request, then = std::move(then)] { then(std::move(*outcome)); });
 }
 
 /// Hands what the request brought to `then`: at once when it failed, else after a worker's decode.
-void PictureOf(const WebRequest& request, const TextureCache& entry,
+void PictureOf(const Ref<WebRequest>& request, const TextureCache& entry,
                std::function<void(Downloaded)> then) {
-  Downloaded downloaded{.url = request.url};
-  if (IsNetResultError(request)) {
-    downloaded.failure = request.GetError();
+  Downloaded downloaded{.url = request->url};
+  if (IsNetResultError(*request)) {
+    downloaded.failure = request->GetError();
     return then(std::move(downloaded));
   }
-  DecodeOnWorker(std::move(downloaded), request.GetData(), entry, std::move(then));
+  DecodeOnWorker(std::move(downloaded), request, entry, std::move(then));
 }
 
 /// The last attempt at a picture failed: every waiting image gets none.
 void LogFailure(const Downloaded& downloaded) {
-  if (downloaded.resampleFailed) return;
+  if (downloaded.isLogged) return;
   Console::LogWarning(
       fmt::format("remote picture {} did not load: {}", downloaded.url, downloaded.failure));
+}
+
+/// The pictures of one host share its slots and its stragglers' lane.
+std::string HostOf(const std::string& url) {
+  const std::optional<Url> parsed = Url::Parse(url);
+  return parsed ? fmt::format("{}://{}:{}", parsed->scheme, ToLower(parsed->host), parsed->port)
+                : std::string();
 }
 
 class Loader;
@@ -192,6 +342,7 @@ class Loader {
     if (isNew) {
       entry = waiting.Set(shortName, Spwan(shortName));
       entry->Url = url;
+      entry->Host = HostOf(url);
       entry->Width = width;
       entry->Height = height;
       entry->MatchWidthOrHeight = match;
@@ -233,19 +384,38 @@ class Loader {
   void Recycle(const Entry& entry) {
     entry->ShortName.clear();
     entry->Url.clear();
+    entry->Host.clear();
     entry->Texture.Reset();
     entry->Callbacks.Clear();
     entry->RefCount = 0;
     textureCachePool.push_back(entry);
   }
 
+  /// Starts what waits, in order, as far as each host has free slots.
   void DispatchTask() {
-    while (!waiting.empty() && std::ssize(loading) < Manager::ConcurrentCount) {
-      const Entry entry = waiting.begin()->second;
+    std::vector<Entry> starting;
+    std::unordered_map<std::string, int> busy;
+    for (const auto& [shortName, entry] : loading) ++busy[entry->Host];
+    for (const auto& [shortName, entry] : waiting) {
+      if (busy[entry->Host] < Manager::ConcurrentCount) {
+        ++busy[entry->Host];
+        starting.push_back(entry);
+      }
+    }
+    // What answers from a file calls back, and may ask for more, or let go, meanwhile.
+    for (const Entry& entry : starting) {
+      const Entry* still = waiting.Find(entry->ShortName);
+      if (!still || *still != entry || SlotsTaken(entry->Host) >= Manager::ConcurrentCount)
+        continue;
       waiting.Remove(entry->ShortName);
       TakeSlot(entry);
       LoadTextureCache(entry);
     }
+  }
+
+  int SlotsTaken(const std::string& host) const {
+    return static_cast<int>(std::ranges::count_if(
+        loading, [&](const auto& slot) { return slot.second->Host == host; }));
   }
 
   void TakeSlot(const Entry& entry) {
@@ -253,14 +423,18 @@ class Loader {
     loading.Set(entry->ShortName, entry);
   }
 
-  /// Gives the slots of the pictures that are late to the next, as far as there is room for them
-  /// among the stragglers.
+  /// Gives the slots of the pictures that are late to the next of their hosts, as far as there is
+  /// room for them among their hosts' stragglers.
   void MoveStragglers() {
     std::vector<Entry> late;
+    std::unordered_map<std::string, int> lanes;
+    for (const auto& [shortName, entry] : straggling) ++lanes[entry->Host];
     const double now = MonotonicSeconds();
     for (const auto& [shortName, entry] : loading) {
-      if (std::ssize(straggling) + std::ssize(late) >= Manager::StragglerCount) break;
-      if (now - entry->SlotTakenAt >= Manager::StragglerAfter) late.push_back(entry);
+      if (now - entry->SlotTakenAt < Manager::StragglerAfter) continue;
+      if (lanes[entry->Host] >= Manager::StragglerCount) continue;
+      ++lanes[entry->Host];
+      late.push_back(entry);
     }
     for (const Entry& entry : late) {
       loading.Remove(entry->ShortName);
@@ -279,21 +453,20 @@ class Loader {
 
   void DoLoadRemoteTexture(int retryTimes, const Entry& entry) {
     const Ref<WebRequest> sent = New<WebRequest>(entry->Url);
-    const HttpBounds& own = Manager::Bounds;
-    const HttpBounds& every = WebRequest::defaultBounds.Get();
-    sent->bounds = {.response = own.response > 0 ? own.response : every.response,
-                    .stall = own.stall > 0 ? own.stall : every.stall,
-                    .floor = own.floor,
-                    .span = own.span,
-                    .deadline = own.deadline > 0 ? own.deadline : every.deadline};
+    sent->bounds = Manager::Bounds.Get();
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
-      PictureOf(*request, *entry, [this, retryTimes, entry](Downloaded downloaded) {
-        const bool failed = !downloaded.picture && !downloaded.resampleFailed;
-        if (failed && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
+      PictureOf(request.Lock(), *entry, [this, retryTimes, entry](Downloaded downloaded) {
+        const bool canTryAgain = !downloaded.picture && !downloaded.isFinal;
+        if (canTryAgain && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
         if (!downloaded.picture) LogFailure(downloaded);
-        if (Arrive(entry)) InvokeLoadCompletedCallback(entry, SaveAndShow(*entry, downloaded));
+        if (Arrive(entry)) {
+          const std::string shortName = entry->ShortName;
+          InvokeLoadCompletedCallback(entry, Show(*entry, downloaded));
+          // Only now, so that no picture waits for its file.
+          if (downloaded.cacheCopy) SaveTextureToFile(shortName, std::move(*downloaded.cacheCopy));
+        }
         DispatchTask();
       });
     });
@@ -307,13 +480,12 @@ class Loader {
     return entry->RefCount > 0;
   }
 
-  static Ref<Texture2D> SaveAndShow(const TextureCache& entry, Downloaded& downloaded) {
+  static Ref<Texture2D> Show(const TextureCache& entry, Downloaded& downloaded) {
     if (!downloaded.picture) return nullptr;
     const Ref<Texture2D> result = New<Texture2D>(std::move(*downloaded.picture));
     result->useMipMap = true;
     result->SetName("url:" + entry.ShortName);
     result->Apply();
-    SaveTextureToFile(entry.ShortName, downloaded.png);
     return result;
   }
 
@@ -384,9 +556,9 @@ std::string NetworkTextureManager::ShortNameToLocalFullPath(const std::string& s
 
 Ref<Texture2D> NetworkTextureManager::CompressTexture(Texture2D& source, float width, float height,
                                                       bool matchWidthOrHeight) {
-  const Ref<Texture2D> result = New<Texture2D>(
-      Resampled(source.GetWidth(), source.GetHeight(), width, height, matchWidthOrHeight,
-                [&](float u, float v) { return source.GetPixelBilinear(u, v); }));
+  const Ref<Texture2D> result =
+      New<Texture2D>(Resampled(source.Pixels(), source.GetWidth(), source.GetHeight(), width,
+                               height, matchWidthOrHeight, source.wrapMode));
   result->useMipMap = true;
   result->SetName(source.GetName());
   result->Apply();

@@ -121,6 +121,9 @@ void OstrelRawImage::ReloadTexture() {
 void OstrelRawImage::LetGo() {
   hold_.Drop();
   if (networkShortName.empty()) return;
+  // The last image to let go of a picture destroys it, so none shows it after letting go: a
+  // script waits for the next picture until `texture` is not nil.
+  SetTexture(nullptr);
   NetworkTextureManager::UnLoadRemoteTexture(std::exchange(networkShortName, {}),
                                              Bind(this, &OstrelRawImage::LoadTextureCompleted));
 }

@@ -264,7 +264,10 @@ TEST_F(AssetsTest, PicturesDecodeFromTheBottomUpAndRefuseBadInput) {
         std::tuple(claims.substr(0, claims.find("\xFF\xDA") + 10), 256 * 256 - 1, "256 x 256")}) {
     EXPECT_THAT([&] { PixelImage::Decode(file, most); },
                 ThrowsMessage<Error>(HasSubstr(fmt::format("cannot have {} pixels", sides))));
+    const auto [width, height] = PixelImage::SizeOf(file);
+    EXPECT_EQ(fmt::format("{} x {}", width, height), sides);
   }
+  EXPECT_THROW(PixelImage::SizeOf("GIF"), Error);
 }
 
 TEST_F(AssetsTest, TheResourcesFolderKeepsWhatIsHeld) {

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "base/files.h"
 #include "engine/scene/game_time.h"
 #include "flow_fixture.h"
@@ -48,6 +50,30 @@ TEST_F(FlowTest, ASortedGroupStartsTheHighestPriorityFirstOnePerFrame) {
                                   DownloadState::Completed));
   EXPECT_EQ(group->GetDownloadedCount(), 4);
   EXPECT_FLOAT_EQ(group->GetProgress(), 1.0f);
+}
+
+// Priorities of any sign and size, and ties, which start last-added first as the list is taken
+// from its end.
+TEST_F(FlowTest, ASortedGroupOrdersPrioritiesOfAnySizeAndKeepsTheOrderOfTies) {
+  std::vector<Ref<PackageInfo>> packages;
+  const std::pair<const char*, int32_t> entries[] = {
+      {"a", 300}, {"b", -1},        {"c", 5}, {"d", 300},       {"e", -70000},  {"f", 70000},
+      {"g", 5},   {"h", INT32_MIN}, {"i", 0}, {"j", INT32_MAX}, {"k", 1 << 24}, {"l", -(1 << 24)}};
+  for (const auto& [name, priority] : entries)
+    packages.push_back(AddPackage(std::string(name) + ".ab", Bytes(10), priority));
+  Initialize();
+  auto group = New<PackageGroup>("sorted");
+  group->SortPriority = true;
+  group->ConcurrentCount = 1;
+  group->AddDownloadFiles(packages);
+  int completed = 0;
+  group->OnCompleted = [&] { ++completed; };
+  group->Start();
+  ASSERT_TRUE(StepUntil([&] { return completed == 1; }));
+  EXPECT_THAT(
+      RequestedPaths(server),
+      ElementsAre("/cdn/j.ab", "/cdn/k.ab", "/cdn/f.ab", "/cdn/d.ab", "/cdn/a.ab", "/cdn/g.ab",
+                  "/cdn/c.ab", "/cdn/i.ab", "/cdn/b.ab", "/cdn/e.ab", "/cdn/l.ab", "/cdn/h.ab"));
 }
 
 TEST_F(FlowTest, AGroupInTheCacheCompletesAtOnceAndSoDoItsChildren) {

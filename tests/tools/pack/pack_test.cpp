@@ -45,15 +45,45 @@ TEST_F(PackTool, WarnsOnlyOfReferencesThatNothingServes) {
   EXPECT_THAT(built.errors, Not(HasSubstr("Box.png")));
 }
 
-TEST_F(PackTool, RefusesArgumentsThatWouldWriteNothingOrWhatNoClientTakes) {
+TEST_F(PackTool, RefusesWhatWouldWriteNothingOrWhatNoClientTakesAndNamesEveryFault) {
   ASSERT_EQ(Run({"build", folder.Path("Source"), folder.Path("Built")}).status, 0);
   const std::string built = folder.Path("Built");
   const std::string out = folder.Path("Out");
+  const std::string game = folder.Path("Game");
+  folder.Write("Game/game.json", "{}");
+  folder.Write("Game/Resources/UI/Card.txt", "a card");
+  // Every faulty asset is named, not only the first.
+  folder.Write("Faulty/UI/A.blueprint", R"({"components": [{"type": "Nothing"}]})");
+  folder.Write("Faulty/UI/Good.txt", "good");
+  folder.Write("Faulty/UI/B.blueprint", R"({"rect": {}, "components": [
+      {"type": "Image", "colour": "red"}]})");
+  folder.Write("Faulty/Zone/C.asset", R"({"type": "Nowhere"})");
   struct Case {
     Words command;
     std::string error;
+    int status = 2;
   };
   const Case cases[] = {
+      {{"build", game, out},
+       "ostrel-pack: SOURCE " + game +
+           " holds game.json, so it is a game folder, not its assets: build its Resources, as in "
+           "ostrel-pack build " +
+           game + "/Resources " + out},
+      {{"build", game + "/Resources", game + "/Resources/Packed"},
+       "ostrel-pack: OUTPUT " + game + "/Resources/Packed lies in SOURCE " + game +
+           "/Resources, so the next build would pack these bundles again: write them outside it, "
+           "such as to " +
+           game + "/Packed/StreamingResources"},
+      {{"build", folder.Path("Faulty"), out},
+       "ostrel-pack: UI/A.blueprint: components[0].type: no class, or more than one, is named "
+       "\"Nothing\"\nostrel-pack: UI/B.blueprint: components[0].colour: Stagehost.Image has no "
+       "such member\nostrel-pack: Zone/C.asset: type: no class, or more than one, is named "
+       "\"Nowhere\"\nostrel-pack: 3 assets cannot be packed, so nothing was written",
+       1},
+      {{"build", folder.Path("Nowhere"), out},
+       "ostrel-pack: SOURCE: Directory does not exist: " + folder.Path("Nowhere") +
+           " (see ostrel-pack build --help)"},
+      {{"build"}, "ostrel-pack: SOURCE is required (see ostrel-pack build --help)"},
       {{"bulid", "a", "b"},
        "ostrel-pack: there is no command bulid; the commands are build, patch and content"},
       {{"content", built, out, "--version", "1", "--pack", "lore.zip=Lore"},
@@ -77,16 +107,18 @@ TEST_F(PackTool, RefusesArgumentsThatWouldWriteNothingOrWhatNoClientTakes) {
   };
   for (const Case& c : cases) {
     const Ran ran = Run(c.command);
-    EXPECT_EQ(ran.status, 2) << c.error;
+    EXPECT_EQ(ran.status, c.status) << c.error;
     EXPECT_EQ(ran.errors, c.error + "\n");
     EXPECT_FALSE(files::FolderExists(out)) << c.error;
   }
+  EXPECT_FALSE(files::FolderExists(game + "/Resources/Packed"));
   // A flag that the parser checks says what it wants.
   for (const Words& offset : {Words{"build", folder.Path("Source"), out, "--offset", "abc"},
                               Words{"patch", built, built, "7", out, "--offset", "1048577"}}) {
     const Ran ran = Run(offset);
     EXPECT_EQ(ran.status, 2);
-    EXPECT_THAT(ran.errors, HasSubstr(" is not a count of bytes from 0 to 1048576, such as 0\n"));
+    EXPECT_THAT(ran.errors, HasSubstr(" is not a count of bytes from 0 to 1048576, such as 0 (see "
+                                      "ostrel-pack "));
     EXPECT_FALSE(files::FolderExists(out));
   }
 

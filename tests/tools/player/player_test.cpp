@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -51,9 +50,10 @@ class PlayerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
-  kit::ChildProcess player(Command({"--set", "RawImage.color=#0000FF", "--input",
-                                    data.Write("input", "click Switch\nwait 20\nquit\n"),
-                                    "--screenshot", data.Path("last.png")}));
+  // A relative --screenshot lies in the data folder, as a replay's pictures do.
+  kit::ChildProcess player(
+      Command({"--set", "RawImage.color=#0000FF", "--input",
+               data.Write("input", "click Switch\nwait 20\nquit\n"), "--screenshot", "last.png"}));
   ASSERT_EQ(player.Wait(), 0) << player.Errors();
   const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
   EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
@@ -79,7 +79,8 @@ TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
   kit::ChildProcess failing(
       Command({"--input", data.Write("input", "screenshot taken/shot.png\nwait 5\nquit")}));
   EXPECT_EQ(failing.Wait(), 1);
-  EXPECT_THAT(failing.Errors(), HasSubstr("taken"));
+  EXPECT_THAT(failing.Errors(), HasSubstr("ostrel-player: the input replay failed: " +
+                                          data.Path("input") + ":1: screenshot taken/shot.png: "));
 }
 
 TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
@@ -349,26 +350,81 @@ TEST_F(PlayerTest, AHeadlessReplayEndsTheRunAndOneThatWasCutShortFailsIt) {
     }
   }
 
-  // A game that quits by itself before the replay's end fails the run too, naming what was left.
-  UseScript("Host.Stagehost.Application.Quit()\n");
+  // A game that quits by itself before the replay's end fails the run too, naming what was left,
+  // with no reason that the line before, which waited for its node, gave.
+  UseScript(R"(
+    local Timers = Host.Ostrel.Timer.TimerManager
+    Timers.DelayTimer(0.2, function() Host.Stagehost.StageNode("Late") end, false)
+    Timers.DelayTimer(1, function() Host.Stagehost.Application.Quit() end, false))");
   kit::ChildProcess quitting(
-      Command({"--stand-in", "--input", data.Write("input", "wait 1000\nscreenshot late.png\n")}));
+      Command({"--stand-in", "--input",
+               data.Write("input", "until Late\nwait 1000\nscreenshot late.png\n")}));
   EXPECT_EQ(quitting.Wait(), 1) << quitting.Errors();
   EXPECT_THAT(quitting.Errors(), HasSubstr("ostrel-player: the input replay did not reach its end: "
                                            "the game quit by itself at " +
-                                           input + ":1: wait 1000\n"));
+                                           input + ":2: wait 1000\n"));
 }
 
-TEST_F(PlayerTest, ATerminationSignalIsAnOrderlyQuit) {
-  // The replay is still waiting when the signal comes, which is no failure.
-  kit::ChildProcess player(
-      Command({"--input", data.Write("input", "screenshot up.png\nwait 100000000\n")}));
-  while (player.IsRunning() && !files::Exists(data.Path("up.png"))) std::this_thread::yield();
-  player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(), 0) << player.Errors();
-  EXPECT_THAT(player.Errors(), HasSubstr("ostrel-player: the input replay did not reach its end: a "
-                                         "signal ended the run at " +
-                                         data.Path("input") + ":2: wait 100000000\n"));
+TEST_F(PlayerTest, AClickThatANodeInsideWouldKeepFromItsNodeWaitsAndNamesThatNode) {
+  // A text that is a raycast target takes the clicks on its links, and so every click on it.
+  const auto scene = [](bool isTarget) {
+    return fmt::format(R"({{"nodes": [{{
+      "name": "Canvas", "components": [{{"type": "Canvas"}}, {{"type": "GraphicRaycaster"}}],
+      "children": [{{"name": "Ok", "rect": {{"sizeDelta": [40, 20]}},
+                     "components": [{{"type": "Image"}}, {{"type": "Button"}}],
+                     "children": [{{"name": "Label", "rect": {{"sizeDelta": [40, 20]}},
+                                   "components": [{{"type": "OstrelText", "text": "Ok",
+                                                    "raycastTarget": {}}}]}}]}}]}}]}})",
+                       isTarget);
+  };
+  const std::string input = data.Write("input", "wait 2\nclick Ok\nquit\n");
+  game.Write("Launch.scene", scene(true));
+  kit::ChildProcess taken(Command({"--input", input}));
+  EXPECT_EQ(taken.Wait(), 1);
+  EXPECT_THAT(taken.Errors(),
+              HasSubstr("ostrel-player: the input replay failed: " + input +
+                        ":2: waited in vain for this node: Canvas/Ok/Label, below it, handles "
+                        "clicks itself, so this one would not reach it; turn off its "
+                        "raycastTarget, or click that path if it is meant\n"));
+
+  game.Write("Launch.scene", scene(false));
+  kit::ChildProcess passed(Command({"--input", input}));
+  EXPECT_EQ(passed.Wait(), 0) << passed.Errors();
+}
+
+TEST_F(PlayerTest, ASignalBeforeTheReplaysEndFailsTheRunAndAnyOtherIsAnOrderlyQuit) {
+  const std::string input = data.Path("input");
+  struct Case {
+    int signal;
+    std::string replay;
+    /// Whether frames keep to real time, so that the run goes on after a short replay.
+    bool isRealTime;
+    /// What the player says before the signal comes, when its handler is in place.
+    std::string ready;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {SIGTERM, "wait 100000000\n", false, "no game starts", 128 + SIGTERM,
+       "ostrel-player: the input replay did not reach its end: SIGTERM ended the run at " + input +
+           ":1: wait 100000000\n"},
+      {SIGINT, "wait 100000000\n", false, "no game starts", 128 + SIGINT,
+       "the input replay did not reach its end: SIGINT ended the run at "},
+      {SIGTERM, "", false, "no game starts", 0, ""},
+      {SIGINT, "wait 1\n", true, "the replay has played its last line", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Words words = c.isRealTime
+                      ? Words{"ostrel-player", game.Path(), "--headless", "--data", data.Path()}
+                      : Command({});
+    if (!c.replay.empty()) words.insert(words.end(), {"--input", data.Write("input", c.replay)});
+    kit::ChildProcess player(words);
+    ASSERT_TRUE(player.WaitForText(c.ready)) << player.Errors();
+    player.Signal(c.signal);
+    EXPECT_EQ(player.Wait(), c.status) << c.replay << player.Errors();
+    EXPECT_THAT(player.Errors(), HasSubstr(c.said));
+    if (c.status == 0) EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("did not reach")));
+  }
 }
 
 }  // namespace

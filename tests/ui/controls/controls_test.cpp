@@ -65,7 +65,8 @@ TEST_F(ControlsTest, LooksFollowTheStateAndASelectedButtonLooksNormal) {
     "children": [{"name": "Up"}, {"name": "Off", "active": false},
       {"name": "Label", "rect": {}, "components": [{"type": "OstrelText", "fontSize": 14}]}]})",
         canvas->GetTransform());
-  Replay("click Ok\nmove 1,1");
+  // A press selects it; a click would not reach it, since its label handles clicks itself.
+  Replay("press Ok\nrelease\nmove 1,1");
   RunLua(R"(
     local ok = find("Ok", "OstrelButton")
     local function shown(name) return ok.transform:Find(name).node.activeSelf end

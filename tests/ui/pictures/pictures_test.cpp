@@ -79,6 +79,32 @@ TEST_F(PicturesTest, ARawImageHoldsAWebPictureWhileItShowsIt) {
   EXPECT_FALSE(texture);
 }
 
+// An image that is given another address shows nothing until that picture comes: never the
+// picture that it let go of, which is destroyed once nobody holds it.
+TEST_F(PicturesTest, ARawImageGivenAnotherAddressHoldsNoDeadPicture) {
+  kit::HttpTestServer server;
+  server.Serve("/a", SolidPng({1, 0, 0}));
+  server.Serve("/b", SolidPng({0, 0, 1}));
+  const kit::Gate late = server.NewGate();
+  server.Inject("/b", {.stall = late});
+  Show(
+      R"({"name": "It", "rect": {"sizeDelta": [8, 4]}, "components": [{"type": "OstrelRawImage"}]})");
+  RunLua(fmt::format(R"(
+    image = Host.Stagehost.StageNode.Find("It"):GetComponent(Host.OstrelRawImage)
+    image:SetTexture("{}")
+    waitUntil(function() return image.texture end)
+    assertEqual(image.texture.width, 8)
+    image:SetTexture("{}")
+    assertEqual(image.texture, nil)
+    wait(3)
+    assertEqual(image.texture, nil)
+  )",
+                     server.Url("/a"), server.Url("/b")));
+  late.Open();
+  RunLua("waitUntil(function() return image.texture end) assertEqual(image.texture.width, 8)");
+  EXPECT_THAT(PixelAt(), IsColor("blue"));
+}
+
 TEST_F(PicturesTest, GrayGreysWhatComesAndRestoresWhatGoes) {
   WriteResource("Red.png", SolidPng({1, 0, 0}));
   const Weak<StageNode> node = Show(R"({"components": [{"type": "Gray"}]})");
