@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <utility>
 
+#include "base/held_file.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 
@@ -45,6 +48,29 @@ void WriteAll(int descriptor, std::string_view bytes, std::string_view path) {
     if (count < 0) Fail("write", path);
     bytes.remove_prefix(count);
   }
+}
+
+/// A draft of ReplaceAtomically is ".<target name>.draft-XXXXXX" beside its target: it is held
+/// while it is written, and what a killed writer left goes at the next replace of the target in
+/// the folder. Builds before named every draft ".draft-XXXXXX"; those go with any target's.
+constexpr std::string_view kDraft = ".draft-";
+constexpr size_t kDraftTail = 6;
+
+/// The part of the target's name that names its drafts, so that they keep within a name's bound.
+std::string_view DraftStem(std::string_view targetName) {
+  return targetName.substr(0, NAME_MAX - 1 - kDraft.size() - kDraftTail);
+}
+
+bool IsDraftOf(std::string_view name, std::string_view stem) {
+  const size_t at = name.rfind(kDraft);
+  if (at == name.npos || name.size() != at + kDraft.size() + kDraftTail) return false;
+  const std::string_view of = name.substr(0, at);
+  return of.empty() || (of.size() == stem.size() + 1 && of.starts_with('.') && of.ends_with(stem));
+}
+
+Leftovers& Drafts() {
+  static auto& drafts = *new Leftovers(fmt::format("*{}*", kDraft));
+  return drafts;
 }
 
 int OpenFlags(File::Mode mode) {
@@ -193,17 +219,18 @@ void Append(std::string_view file, std::string_view bytes) {
 
 void ReplaceAtomically(std::string_view file, std::string_view bytes, int mode) {
   const std::string target = SystemPath(file);
-  std::string draft = target.substr(0, target.rfind('/') + 1) + ".draft-XXXXXX";
-  const int descriptor = ::mkostemp(draft.data(), O_CLOEXEC);
-  if (descriptor < 0) Fail("write", file);
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
+  const std::string_view stem = DraftStem(path::FileName(target));
+  Drafts().Sweep(folder.empty() ? "." : folder,
+                 [&](std::string_view name) { return IsDraftOf(name, stem); });
+  HeldFile draft = HeldFile::HoldNew(fmt::format("{}.{}{}XXXXXX", folder, stem, kDraft));
   bool replaced = false;
   const ScopeExit cleanUp([&] {
-    ::close(descriptor);
-    if (!replaced) ::unlink(draft.c_str());
+    if (!replaced) draft.DeleteAndRelease();
   });
-  WriteAll(descriptor, bytes, file);
-  replaced = ::fchmod(descriptor, mode) == 0 && ::fdatasync(descriptor) == 0 &&
-             ::rename(draft.c_str(), target.c_str()) == 0;
+  WriteAll(draft.Descriptor(), bytes, file);
+  replaced = ::fchmod(draft.Descriptor(), mode) == 0 && ::fdatasync(draft.Descriptor()) == 0 &&
+             ::rename(draft.Path().c_str(), target.c_str()) == 0;
   if (!replaced) Fail("replace", file);
 }
 
@@ -242,14 +269,28 @@ bool Link(std::string_view from, std::string_view to) {
   Fail(fmt::format("link '{}' to", from), to);
 }
 
+void SyncFolder(std::string_view folder) {
+  const int descriptor = ::open(SystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) Fail("sync", folder);
+  const ScopeExit close([&] { ::close(descriptor); });
+  if (::fsync(descriptor) != 0) Fail("sync", folder);
+}
+
 int64_t FreeSpace(std::string_view folder) {
   const std::optional<DiskRoom> room = RoomOn(folder);
   if (!room) Fail("ask the free space of", folder);
   return room->bytes;
 }
 
+namespace {
+std::atomic<RoomQuery> roomQueryForTests = nullptr;
+}  // namespace
+
+void SetRoomQueryForTests(RoomQuery query) { roomQueryForTests = query; }
+
 std::optional<DiskRoom> RoomOn(std::string_view folder) {
   if (folder.find('\0') != folder.npos) return std::nullopt;
+  if (const RoomQuery query = roomQueryForTests) return query(folder);
   std::error_code error;
   fs::path existing = fs::absolute(std::string(folder), error).lexically_normal();
   while (TypeOf(existing.native()) == fs::file_type::not_found && existing.has_relative_path()) {
@@ -268,14 +309,39 @@ std::optional<DiskRoom> RoomOn(std::string_view folder) {
   return room;
 }
 
+namespace {
+
+std::optional<DiskRoom> RoomFor(std::string_view file) {
+  const std::string_view folder = path::Folder(file);
+  return RoomOn(folder.empty() ? "." : folder);
+}
+
+[[noreturn]] void RefuseRoom(std::string_view file, int64_t bytes, std::string_view more,
+                             int64_t free) {
+  Throw(ErrorKind::Io, fmt::format("{} needs {} bytes{}, and its disk has {} free",
+                                   path::FileName(file), bytes, more, free));
+}
+
+}  // namespace
+
 void CheckRoomFor(std::string_view file, int64_t bytes) {
   if (bytes <= 0) return;
-  const std::string_view folder = path::Folder(file);
-  const std::optional<DiskRoom> room = RoomOn(folder.empty() ? "." : folder);
-  if (room && bytes > room->bytes) {
-    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and its disk has {} free",
-                                     path::FileName(file), bytes, room->bytes));
-  }
+  const std::optional<DiskRoom> room = RoomFor(file);
+  if (room && bytes > room->bytes) RefuseRoom(file, bytes, "", room->bytes);
+}
+
+void RoomForGrowth::Take(int64_t bytes) {
+  const int64_t due = free_ ? std::min(kAskAgainAfter, *free_ / 2) : kAskAgainAfter;
+  if (!asked_ || taken_ + bytes > due) Ask();
+  if (free_ && taken_ + bytes > *free_) RefuseRoom(file_, taken_ + bytes, " more", *free_);
+  taken_ += bytes;
+}
+
+void RoomForGrowth::Ask() {
+  const std::optional<DiskRoom> room = RoomFor(file_);
+  free_ = room ? std::optional(room->bytes) : std::nullopt;
+  taken_ = 0;
+  asked_ = true;
 }
 
 void CreateFolder(std::string_view folder) {

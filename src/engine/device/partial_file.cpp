@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <map>
-#include <mutex>
-#include <set>
-#include <vector>
+#include <optional>
 
 #include "base/files.h"
 
@@ -16,65 +14,55 @@ namespace {
 
 constexpr std::string_view kSuffix = ".part";
 
-struct Partials {
-  std::mutex lock;
-  /// Absolute paths of the files that this process writes.
-  std::set<std::string> live;
-  /// By folder, the partial files that it held when this process first wrote there and that no
-  /// download has swept since. Only killed processes leave them, so one look at a folder is
-  /// enough, and a folder of many downloads is not read again for each.
-  std::map<std::string, std::vector<std::string>> left;
-};
+bool IsNumber(std::string_view text, bool isHex = false) {
+  return !text.empty() && std::ranges::all_of(text, [&](char c) {
+    return (c >= '0' && c <= '9') || (isHex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+  });
+}
 
-Partials& Live() {
-  static auto& partials = *new Partials;
+/// Whether a file is a partial file of the target: "<target>.<pid>-<n>.part", or of the builds
+/// before, "<target>.0x<hex>.part". Never one of another target whose name starts with this one's,
+/// such as "<target>.b.<pid>-<n>.part".
+bool IsPartialOf(std::string_view name, std::string_view targetName) {
+  if (name.size() <= targetName.size() + 1 + kSuffix.size() || !name.starts_with(targetName) ||
+      name[targetName.size()] != '.' || !name.ends_with(kSuffix)) {
+    return false;
+  }
+  const std::string_view tag = name.substr(targetName.size() + 1)
+                                   .substr(0, name.size() - targetName.size() - 1 - kSuffix.size());
+  if (tag.starts_with("0x")) return IsNumber(tag.substr(2), true);
+  const size_t dash = tag.find('-');
+  return dash != tag.npos && IsNumber(tag.substr(0, dash)) && IsNumber(tag.substr(dash + 1));
+}
+
+base::Leftovers& Partials() {
+  static auto& partials = *new base::Leftovers(fmt::format("*{}", kSuffix));
   return partials;
 }
 
-/// Whether the file is a partial file of the target: "<target>.<anything>.part".
-bool IsPartialOf(std::string_view file, std::string_view targetName) {
-  const std::string_view name = path::FileName(file);
-  return name.size() > targetName.size() + 1 + kSuffix.size() && name.starts_with(targetName) &&
-         name[targetName.size()] == '.' && name.ends_with(kSuffix);
-}
-
-/// At best: a folder that cannot be listed keeps what it holds.
-std::vector<std::string> PartialFilesIn(const std::string& folder) {
-  try {
-    if (files::FolderExists(folder)) return files::List(folder, files::Depth::TopOnly, "*.part");
-  } catch (const std::exception&) {
+base::HeldFile HoldNewPartialOf(std::string_view target) {
+  static std::atomic<uint64_t> made = 0;
+  const std::string absolute = path::Absolute(target);
+  const std::string_view targetName = path::FileName(absolute);
+  const std::string_view folder = path::Folder(absolute);
+  Partials().Sweep(folder, [&](std::string_view name) { return IsPartialOf(name, targetName); });
+  files::CreateFolder(folder);
+  // A live process of the same pid, in another pid namespace, may hold a name: the next is free.
+  std::optional<base::HeldFile> held;
+  while (!held) {
+    held = base::HeldFile::TryHold(fmt::format("{}.{}-{}{}", absolute, getpid(), ++made, kSuffix));
   }
-  return {};
-}
-
-void SweepFor(const std::string& target, Partials& partials) {
-  const std::string folder(path::Folder(target));
-  const auto [known, isFirst] = partials.left.try_emplace(folder);
-  if (isFirst) known->second = PartialFilesIn(folder);
-  std::erase_if(known->second, [&](const std::string& file) {
-    if (!IsPartialOf(file, path::FileName(target))) return false;
-    if (!partials.live.contains(file)) ::unlink(file.c_str());
-    return true;
-  });
+  // What a killed process of the same pid left under this name is no part of this download.
+  if (::ftruncate(held->Descriptor(), 0) != 0) {
+    Throw(ErrorKind::Io, fmt::format("cannot empty '{}'", held->Path()));
+  }
+  return std::move(*held);
 }
 
 }  // namespace
 
-PartialFile::PartialFile(std::string_view target) {
-  static std::atomic<uint64_t> made = 0;
-  const std::string absolute = path::Absolute(target);
-  path_ = fmt::format("{}.{}-{}{}", absolute, getpid(), ++made, kSuffix);
-  Partials& partials = Live();
-  const std::lock_guard guard(partials.lock);
-  SweepFor(absolute, partials);
-  partials.live.insert(path_);
-}
+PartialFile::PartialFile(std::string_view target) : held_(HoldNewPartialOf(target)) {}
 
-PartialFile::~PartialFile() {
-  ::unlink(path_.c_str());
-  Partials& partials = Live();
-  const std::lock_guard guard(partials.lock);
-  partials.live.erase(path_);
-}
+PartialFile::~PartialFile() { held_.DeleteAndRelease(); }
 
 }  // namespace ostrel::engine

@@ -114,16 +114,21 @@ struct WebRequest::Transfer {
       });
     }
     bodyLimit = FileBound();
-    const PartialFile draft(targetFile);
-    const std::string& partial = draft.Path();
+    std::optional<PartialFile> draft;
     std::optional<File> file;
+    base::files::RoomForGrowth room(targetFile);
     Store([&] {
       if (listedLength || length) base::files::CheckRoomFor(targetFile, bodyLimit);
-      files::CreateFolderOf(partial);
-      file.emplace(partial, File::Mode::Create);
+      draft.emplace(targetFile);
+      file.emplace(draft->Path(), File::Mode::Create);
     });
-    Pump(source, [&](std::string_view block) { Store([&] { file->Write(block); }); });
-    Store([&] { files::Move(partial, targetFile); });
+    Pump(source, [&](std::string_view block) {
+      Store([&] {
+        room.Take(std::ssize(block));
+        file->Write(block);
+      });
+    });
+    Store([&] { files::Move(draft->Path(), targetFile); });
   }
 
   /// A file may be as long as it is listed or announced; only one of unknown length is held to

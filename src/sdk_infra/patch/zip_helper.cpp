@@ -1,12 +1,20 @@
 #include "sdk_infra/patch/zip_helper.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "base/files.h"
+#include "base/held_file.h"
 #include "base/number.h"
 #include "base/text.h"
+#include "base/workers.h"
 #include "base/zip.h"
+#include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/scene/console.h"
 #include "engine/scene/worker_job.h"
@@ -32,6 +40,8 @@ void RecordAsUnpacked(std::string_view archive) {
 
 constexpr size_t kShard = 1000;
 constexpr char kJournal[] = "moves";
+/// Staging folders that are done with, while a worker deletes them.
+constexpr char kDiscarded[] = ".unpacked-";
 
 /// The unfinished unpacks of this process, by staging folder, which no other run may take for
 /// what a killed run left.
@@ -54,20 +64,37 @@ std::string PlaceOf(std::string_view staging, size_t index, std::string_view kin
   return fmt::format("{}/{}{}", ShardOf(staging, index), index % kShard, kind);
 }
 
+/// What the place of an entry held before its move, as the record of the moves says.
+enum class Place {
+  Free,
+  /// By a file, which the move keeps aside, or by an earlier entry of the same name.
+  Taken,
+  /// Records of the builds before say nothing of it.
+  Unknown,
+};
+
+struct Move {
+  size_t index = 0;
+  std::string name;
+  Place place = Place::Unknown;
+};
+
 /// The moves of one archive, recorded before the first is made. Names are relative to the
 /// extraction folder, which holds the staging folder, so that the record survives a moved one.
-/// On the disk each is followed by a NUL, which no name holds: "F<index> <name>" for a file and
-/// "D<name>" for a folder.
+/// On the disk each is followed by a NUL, which no name holds: "N<index> <name>" for a file that
+/// takes a free place, "R<index> <name>" for one that replaces a file ("F<index> <name>" before,
+/// which said neither) and "D<name>" for a folder.
 struct Journal {
-  /// (index in the archive, name) of each file entry, in the order of the moves.
-  std::vector<std::pair<size_t, std::string>> files;
+  /// Of each file entry, in the order of the moves.
+  std::vector<Move> files;
   /// The outermost folders that the moves make, which were not there before them.
   std::vector<std::string> newFolders;
 
   std::string ToText() const {
     std::string text;
-    for (const auto& [index, name] : files) {
-      text += 'F' + std::to_string(index) + ' ' + name + '\0';
+    for (const Move& move : files) {
+      text += kTags[static_cast<size_t>(move.place)] + std::to_string(move.index) + ' ' +
+              move.name + '\0';
     }
     for (const std::string& folder : newFolders) text += 'D' + folder + '\0';
     return text;
@@ -77,16 +104,21 @@ struct Journal {
     Journal journal;
     for (const std::string_view record : SplitViews(text, std::string_view("\0", 1))) {
       if (record.starts_with('D')) journal.newFolders.emplace_back(record.substr(1));
-      if (!record.starts_with('F')) continue;
+      const size_t tag = record.empty() ? kTags.npos : kTags.find(record[0]);
+      if (tag == kTags.npos) continue;
       const size_t space = record.find(' ');
       const auto index = TryParse<size_t>(record.substr(1, space - 1));
       if (space == record.npos || !index) {
         Throw(ErrorKind::InvalidData, "a record of an unpack's moves is damaged");
       }
-      journal.files.emplace_back(*index, record.substr(space + 1));
+      journal.files.push_back(
+          {*index, std::string(record.substr(space + 1)), static_cast<Place>(tag)});
     }
     return journal;
   }
+
+  /// The tag of each Place.
+  static constexpr std::string_view kTags = "NRF";
 };
 
 /// Gives the file `from` the name `to` as well where the disk can, so that `from` is never missing.
@@ -94,13 +126,15 @@ void KeepAside(const std::string& from, const std::string& to) {
   if (!files::Link(from, to)) files::Move(from, to);
 }
 
-/// Takes back one move, whatever point of it a kill stopped at. Each state is told by which of the
-/// staged file and the one kept aside are there, and each step leads to another such state:
+/// Takes back one move of a record of the builds before, which does not say whether the place
+/// was free. Each state is told by which of the staged file and the one kept aside are there, and
+/// each step leads to another such state:
 ///   staged, no kept   the move has not begun, or is undone
 ///   staged, kept      the target was kept aside, and may be missing where the disk has no links
 ///   no staged, kept   the entry replaced the target
 ///   neither           the entry took a place that was free
-void TakeBack(const std::string& target, const std::string& staged, const std::string& kept) {
+void TakeBackUnrecorded(const std::string& target, const std::string& staged,
+                        const std::string& kept) {
   const bool isStaged = files::Exists(staged);
   const bool isKept = files::Exists(kept);
   if (!isStaged && files::Exists(target)) {
@@ -113,19 +147,85 @@ void TakeBack(const std::string& target, const std::string& staged, const std::s
   files::Delete(kept);
 }
 
+/// Takes back one move, whatever point of it a kill stopped at, by renames alone: what it takes
+/// out of its place goes back into the staging folder, and is deleted with that, so that no file
+/// is freed on the way. `shards` holds the shard folders that are there.
+void TakeBack(const std::string& target, const std::string& staged, const std::string& kept,
+              Place place, std::set<std::string>& shards) {
+  const auto stage = [&] {
+    if (shards.insert(std::string(path::Folder(staged))).second) files::CreateFolderOf(staged);
+    files::Move(target, staged);
+  };
+  switch (place) {
+    case Place::Taken:
+      // Without a file kept aside the move has not begun, or is taken back: the target is the
+      // old file, and never taken for a free place. Between the link and the move both names are
+      // one file, the entry is still staged, and the rename changes nothing.
+      if (!files::Exists(kept)) return;
+      if (!files::Exists(staged) && files::Exists(target)) stage();
+      files::Move(kept, target);
+      return;
+    case Place::Free:
+      // The entry is in the place once it is no longer staged.
+      if (!files::Exists(staged) && files::Exists(target)) stage();
+      return;
+    case Place::Unknown:
+      return TakeBackUnrecorded(target, staged, kept);
+  }
+}
+
 /// Puts back what the moves of a journal made, latest first, so that an entry that replaced an
-/// earlier one of the same name is taken back before it.
+/// earlier one of the same name is taken back before it, and makes that last through a power cut
+/// before its record goes with the staging folder: once each folder that the moves changed.
 void RollBack(const std::string& staging, const std::string& extractPath, const Journal& journal) {
+  std::set<std::string> shards;
+  std::set<std::string, std::less<>> changed = {extractPath.substr(0, extractPath.size() - 1)};
   for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
-    const std::optional<std::string> target = ConfinedPath(extractPath, move->second);
+    const std::optional<std::string> target = ConfinedPath(extractPath, move->name);
     if (!target) continue;
-    TakeBack(*target, PlaceOf(staging, move->first), PlaceOf(staging, move->first, ".old"));
+    TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"),
+             move->place, shards);
+    if (const std::string_view folder = path::Folder(*target); !changed.contains(folder)) {
+      changed.emplace(folder);
+    }
   }
   for (auto made = journal.newFolders.rbegin(); made != journal.newFolders.rend(); ++made) {
     if (const std::optional<std::string> folder = ConfinedPath(extractPath, *made)) {
       files::DeleteFolder(*folder);
     }
   }
+  for (const std::string& folder : changed) {
+    if (files::FolderExists(folder)) files::SyncFolder(folder);
+  }
+}
+
+/// At best: what is left of it goes with the next put-back in its folder.
+void DeleteOnAWorker(std::string folder) {
+  Workers::RunService([folder = std::move(folder)] {
+    try {
+      files::DeleteFolder(folder);
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+/// Where staging folders that are done with wait while a worker deletes them: out of every folder
+/// that a game or a flow lists, on the disk of the data folder.
+std::string DiscardedFolder() {
+  return path::Combine(Application::GetTemporaryCachePath(), kDiscarded) + "XXXXXX";
+}
+
+/// A staging folder that a put-back has emptied of its moves goes: one of up to a shard of entries
+/// at once, a larger one under another name on a worker, since each file that it frees costs the
+/// disk much more than a rename. What a killed process left of that goes with the next put-back.
+void Discard(const std::string& staging, size_t entries) {
+  std::string discarded = DiscardedFolder();
+  if (entries <= kShard || !::mkdtemp(discarded.data())) return files::DeleteFolder(staging);
+  if (::rename(staging.c_str(), discarded.c_str()) != 0) {
+    files::DeleteFolder(discarded);
+    return files::DeleteFolder(staging);
+  }
+  DeleteOnAWorker(discarded);
 }
 
 /// What a killed run left in a staging folder. Without a journal the files are one whole version
@@ -133,24 +233,59 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
 void PutBack(const std::string& staging) {
   if (!files::FolderExists(staging)) return;
   const std::string journal = staging + kJournal;
+  size_t entries = 0;
   if (files::Exists(journal)) {
     const std::string extractPath(
         path::Folder(std::string_view(staging).substr(0, staging.size() - 1)));
-    RollBack(staging, extractPath + "/", Journal::FromText(files::ReadBytes(journal)));
+    const Journal moves = Journal::FromText(files::ReadBytes(journal));
+    RollBack(staging, extractPath + "/", moves);
     files::Delete(journal);
+    entries = moves.files.size();
   }
-  files::DeleteFolder(staging);
+  Discard(staging, entries);
 }
+
+/// The hold of this process on an extraction folder: one process at a time unpacks into a folder
+/// or puts back what was left there, and the runs of this process there share it. The hold's file
+/// goes with it; one that a killed process left goes with the next hold.
+class FolderHold {
+ public:
+  /// Nothing while another process holds the folder.
+  static std::shared_ptr<FolderHold> TryTake(const std::string& extractPath) {
+    static auto& holds = *new std::map<std::string, std::weak_ptr<FolderHold>>;
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    std::weak_ptr<FolderHold>& known = holds[extractPath];
+    if (std::shared_ptr<FolderHold> shared = known.lock()) return shared;
+    std::optional<HeldFile> held = HeldFile::TryHold(extractPath + kHoldName);
+    if (!held) return nullptr;
+    auto shared = std::make_shared<FolderHold>(std::move(*held));
+    known = shared;
+    return shared;
+  }
+
+  explicit FolderHold(HeldFile held) : held_(std::move(held)) {}
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+  ~FolderHold() { held_.DeleteAndRelease(); }
+
+ private:
+  static constexpr char kHoldName[] = ".unpacking.lock";
+  HeldFile held_;
+};
 
 /// The entries of one archive, written into a folder of their own beside their places and moved
 /// there once all are whole. The moves are recorded before the first is made, so that whenever
 /// the run ends before the last, by a failure, a stop or a kill, they are all taken back: a file
 /// that an entry replaced comes back and the folders that the moves made go. A kill leaves that
 /// to the next run in the folder, or to the next launch, which read the record from the disk.
+/// The folder is held meanwhile, so that no other process takes the moves for a killed run's.
 class Staging {
  public:
-  Staging(std::string_view extractPath, std::string_view archive)
-      : extractPath_(extractPath), folder_(StagingFolderOf(extractPath, archive)) {
+  Staging(std::string_view extractPath, std::string_view archive, std::shared_ptr<FolderHold> hold)
+      : extractPath_(extractPath),
+        folder_(StagingFolderOf(extractPath, archive)),
+        hold_(std::move(hold)) {
     if (LiveStagings().contains(folder_)) {
       Throw(ErrorKind::InvalidOperation, fmt::format("{} is being unpacked already", archive));
     }
@@ -183,13 +318,18 @@ class Staging {
   void RecordMoves(const std::vector<std::string>& targets) {
     Journal journal;
     std::set<std::string, std::less<>> newFolders;
+    std::set<std::string_view> names;
     for (size_t index = 0; index < targets.size(); ++index) {
       const std::string_view name = std::string_view(targets[index]).substr(extractPath_.size());
-      if (const std::string outermost = OutermostNewFolder(path::Folder(name));
-          !outermost.empty() && newFolders.insert(outermost).second) {
+      const std::string outermost = OutermostNewFolder(path::Folder(name));
+      if (!outermost.empty() && newFolders.insert(outermost).second) {
         journal.newFolders.push_back(outermost);
       }
-      if (!name.ends_with('/')) journal.files.emplace_back(index, name);
+      if (name.ends_with('/')) continue;
+      // A place in a folder that the moves make is free, unless an earlier entry takes it.
+      const bool isTaken =
+          !names.insert(name).second || (outermost.empty() && files::Exists(targets[index]));
+      journal.files.push_back({index, std::string(name), isTaken ? Place::Taken : Place::Free});
     }
     journal_ = std::move(journal);
     // One file is one whole version at every point of its moves where it is never missing: only
@@ -203,6 +343,7 @@ class Staging {
     files::CreateFolderOf(target);
     if (target.ends_with('/')) return;
     if (const std::string kept = PlaceOf(folder_, index, ".old"); files::Exists(target)) {
+      RecordAsTaken(index);
       keepingShards_.insert(index / kShard);
       if (!files::Link(target, kept)) {
         WriteJournal();
@@ -224,10 +365,23 @@ class Staging {
   }
 
  private:
+  /// The record, and the staging folder in its own folder, last through a power cut before any
+  /// move does.
   void WriteJournal() {
     if (isJournalWritten_) return;
     files::ReplaceAtomically(folder_ + kJournal, journal_->ToText());
+    files::SyncFolder(folder_);
+    files::SyncFolder(extractPath_);
     isJournalWritten_ = true;
+  }
+
+  /// A place that was free when the moves were recorded may have been taken since: its file is
+  /// then kept aside as any other's, and the record says so before it is.
+  void RecordAsTaken(size_t index) {
+    const auto move = std::ranges::lower_bound(journal_->files, index, {}, &Move::index);
+    if (move == journal_->files.end() || move->index != index || move->place != Place::Free) return;
+    move->place = Place::Taken;
+    if (std::exchange(isJournalWritten_, false)) WriteJournal();
   }
 
   /// The outermost of the folders above a place, by a name relative to the extraction folder,
@@ -248,6 +402,7 @@ class Staging {
 
   std::string extractPath_;
   std::string folder_;
+  std::shared_ptr<FolderHold> hold_;
   std::optional<Journal> journal_;
   std::map<std::string, bool, std::less<>> foldersThere_;
   /// Shards whose files kept aside must stay until the end; the others go once their moves are
@@ -313,7 +468,10 @@ class Extraction {
     const auto& entries = reader.Entries();
     reader.Budget().CheckRoomIn(extractPath);
     files::CreateFolder(extractPath);
-    Staging staging(extractPath, archive);
+    // Another process that unpacks into the folder ends first.
+    std::shared_ptr<FolderHold> hold;
+    while (!(hold = FolderHold::TryTake(extractPath))) co_await NextFrame();
+    Staging staging(extractPath, archive, std::move(hold));
     // A name that would leave the folder fails the archive with the rest, and so moves nothing.
     std::vector<std::string> targets;
     for (size_t index = 0; index < entries.size(); ++index) {
@@ -404,11 +562,19 @@ void TovinZipHelper::PutBackUnfinished(const std::string& folder) {
   std::string extractPath = path::Absolute(folder);
   if (!extractPath.ends_with('/')) extractPath += '/';
   if (!files::FolderExists(extractPath)) return;
+  // What another process unpacks there is its own to finish or put back.
+  const std::shared_ptr<FolderHold> hold = FolderHold::TryTake(extractPath);
+  if (!hold) return;
   for (const std::string& staging :
        files::ListFolders(extractPath, files::Depth::TopOnly, ".*.unpacking")) {
     const std::string name = staging + "/";
     if (LiveStagings().contains(name)) continue;
     Guarded([&] { PutBack(name); });
+  }
+  for (const std::string& discarded :
+       files::ListFolders(Application::GetTemporaryCachePath(), files::Depth::TopOnly,
+                          std::string(kDiscarded) + "*")) {
+    DeleteOnAWorker(discarded);
   }
 }
 

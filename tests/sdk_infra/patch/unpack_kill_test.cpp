@@ -11,16 +11,22 @@
 #include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
-// Every rename and link of this program goes through here, so that a child can die at an exact
-// one: the moves of an unpack are renames and links and nothing else.
+// Every rename and link of this program goes through here, so that a child can die, or stop, at
+// an exact one: the moves of an unpack are renames and links and nothing else.
 namespace {
 
 std::atomic<int> callsUntilKill = 0;
 std::atomic<int> calls = 0;
+std::atomic<int> signalAtCall = SIGKILL;
 
 void Count() {
   ++calls;
-  if (callsUntilKill > 0 && --callsUntilKill == 0) raise(SIGKILL);
+  if (callsUntilKill <= 0 || --callsUntilKill != 0) return;
+  if (signalAtCall == SIGSTOP) {
+    std::printf("stopped\n");
+    std::fflush(stdout);
+  }
+  raise(signalAtCall);
 }
 
 }  // namespace
@@ -45,6 +51,7 @@ namespace {
 constexpr char kDataVariable[] = "OSTREL_UNPACK_DATA";
 constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
 constexpr char kKillInStagingVariable[] = "OSTREL_UNPACK_KILL_IN_STAGING";
+constexpr char kStopVariable[] = "OSTREL_UNPACK_STOP";
 
 std::string Bytes(std::string_view name, int version) {
   return fmt::format("{} of version {}", name, version);
@@ -75,11 +82,14 @@ class UnpackKill : public SdkFixture {
     OptionalText ended;
     calls = 0;
     callsUntilKill = killAt;
+    if (std::getenv(kStopVariable)) signalAtCall = SIGSTOP;
     TovinZipHelper::Instance()->UnZipFiles(
         {folder + "pack.zip"}, false, {}, [&](const std::string&) { ended = "done"; },
         [&](const std::string& fault) { ended = fault; });
     // The call returns at the end of the first frame's entries, among the writing of the rest.
     if (std::getenv(kKillInStagingVariable)) raise(SIGKILL);
+    std::printf("unpacking\n");
+    std::fflush(stdout);
     ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
     std::printf("%s after %d calls\n", ended->c_str(), calls.load());
   }
@@ -97,7 +107,7 @@ class UnpackKill : public SdkFixture {
   }
 
   /// "v1 v2 missing" over the names of version 2, and whether anything else is there but the
-  /// archive and what a killed run staged.
+  /// archive and what a killed run staged and held.
   std::string Count() const {
     int counts[3] = {};
     for (const std::string& name : Names()) {
@@ -108,16 +118,19 @@ class UnpackKill : public SdkFixture {
       ++counts[!exists ? 2 : bytes == Bytes(name, 1) ? 0 : 1];
     }
     std::vector<std::string> present = files::List(PatchFolder::Path(), files::Depth::Recursive);
-    std::erase_if(present, [](const std::string& file) { return Contains(file, ".unpacking/"); });
+    std::erase_if(present, [](const std::string& file) { return Contains(file, ".unpacking"); });
     const bool extra = std::ssize(present) != 1 + counts[0] + counts[1];
     return fmt::format("{} {} {}{}", counts[0], counts[1], counts[2], extra ? " and more" : "");
   }
 
-  std::unique_ptr<kit::ChildProcess> Game(int killAt, bool inStaging = false) const {
+  enum class At { Moves, Staging, StopInMoves };
+
+  std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (inStaging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
+    if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
+    if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
         std::vector<std::string>{kit::ThisProgram(),
                                  "--gtest_filter=UnpackKill.EveryPointOfTheMovesEndsInOneVersion"},
@@ -137,7 +150,7 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
 
   // Killed while the entries are written, before any move: some are staged, nothing is recorded.
   Prepare();
-  ASSERT_EQ(Game(1000, true)->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(Game(1000, At::Staging)->Wait(), 128 + SIGKILL);
   EXPECT_TRUE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/0/2"));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/0/3"));
   EXPECT_FALSE(files::Exists(PatchFolder::Path() + ".pack.zip.unpacking/moves"));
@@ -189,6 +202,49 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
     ASSERT_EQ(Game(0)->Wait(), 0);
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
+}
+
+// A second copy of the game launches on the same data folder, and unpacks the same archive, while
+// the first is stopped among its moves: it waits for the first, whose unpack ends whole. Where the
+// staging folder is lost under the first, as a copy of the builds before deleted it, the first
+// fails and keeps every replaced file of one version or the other.
+TEST_F(UnpackKill, ASecondCopyLeavesALiveUnpackWhole) {
+  const struct {
+    int stopAt;
+    const char* stopped;  // v1 v2 missing while the first is stopped
+    bool isStagingLost;
+    const char* ended;  // once both have ended
+  } points[] = {
+      {3, "6 0 4", false, "0 10 0"},   // between the two moves of f0
+      {10, "3 5 2", false, "0 10 0"},  // in the middle, between two files
+      {17, "1 9 0", false, "0 10 0"},  // between the two moves of the last file
+      {10, "3 5 2", true, "3 3 4"},    // f0, f1 and f2 replaced, f3 ... f5 not yet
+  };
+  for (const auto& point : points) {
+    Prepare();
+    const auto first = Game(point.stopAt, At::StopInMoves);
+    ASSERT_TRUE(first->WaitForText("stopped")) << first->Errors();
+    EXPECT_EQ(Count(), point.stopped) << point.stopAt;
+    if (point.isStagingLost) {
+      files::DeleteFolder(PatchFolder::Path() + ".pack.zip.unpacking");
+      first->Signal(SIGCONT);
+      ASSERT_EQ(first->Wait(), 0) << first->Errors();
+      EXPECT_THAT(first->Output(), testing::HasSubstr("cannot move"));
+      EXPECT_EQ(Count(), point.ended);
+      continue;
+    }
+    const auto second = Game(1000);
+    ASSERT_TRUE(second->WaitForText("unpacking")) << second->Errors();
+    EXPECT_EQ(Count(), point.stopped) << point.stopAt;
+    EXPECT_TRUE(second->IsRunning());
+    first->Signal(SIGCONT);
+    ASSERT_EQ(first->Wait(), 0) << first->Errors();
+    EXPECT_THAT(first->Output(), testing::HasSubstr("done after 18 calls"));
+    ASSERT_EQ(second->Wait(), 0) << second->Errors();
+    EXPECT_THAT(second->Output(), testing::HasSubstr("done after"));
+    EXPECT_EQ(Count(), point.ended) << point.stopAt;
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
 }
