@@ -1,6 +1,12 @@
+#include <dlfcn.h>
+
+#include <atomic>
+#include <iostream>
+
 #include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/workers.h"
 #include "base/zip.h"
 #include "kit/child_process.h"
 #include "kit/figure.h"
@@ -11,6 +17,9 @@
 #include "sdk_infra/sdk_fixture.h"
 
 namespace ostrel::sdk_infra {
+
+std::atomic<int> mainThreadSyncs = 0;
+
 namespace {
 
 std::function<void()> ParseAndCompare(int lines) {
@@ -203,5 +212,63 @@ TEST_F(PatchDownload, KeepsUpWithCurl) {
                 (patched - start) / (MonotonicSeconds() - patched), 2);
 }
 
+/// The syncs that the main thread waits for, which cost more on a phone's flash memory.
+int MainThreadSyncs(const std::function<void()>& work) {
+  const int before = mainThreadSyncs;
+  work();
+  return mainThreadSyncs - before;
+}
+
+// The completion marks of a patch are saved in batches on a worker. The baseline saves as many
+// marks one by one on the main thread, as each finished file did before.
+TEST_F(PatchDownload, WaitsForNoSyncOnTheMainThread) {
+  SdkLog::EnableLog(false);
+  constexpr int kFiles = 2000;
+  const kit::TempFolder cdn;
+  std::string list;
+  for (int file = 0; file < kFiles; ++file) {
+    cdn.Write(fmt::format("f{}", file), "x");
+    list += fmt::format("{}|f{}|1\n", Md5Hex("x"), file);
+  }
+  ZipWriter zip;
+  zip.Add("listsetting", list);
+  cdn.Write("listsetting/7/listsetting.zip", zip.Finish());
+  server.ServeFolder("/cdn", cdn.Path());
+  server.Serve("/update", fmt::format(R"({{"status":1,"msg":"","data":{{"force_update_version":"",
+      "hot_update_url":["{}"],"hot_update_list":[{{"main":"","sub":7}}]}}}})",
+                                      server.Url("/cdn")));
+  const Ref<AssetsUpdateHandler> updates = New<AssetsUpdateHandler>();
+  const auto await = [&](int code) {
+    while (results->all.empty() || results->all.back().first != code) {
+      ASSERT_NE(results->all.empty() ? 0 : results->all.back().first, 1103);
+      Step();
+    }
+  };
+  updates->GetHotUpdateInfo2(server.Url("/update"));
+  await(1001);
+  const int patch = MainThreadSyncs([&] {
+    updates->StartHotUpdate2();
+    await(1101);
+  });
+  const int baseline = MainThreadSyncs([&] {
+    for (int file = 0; file < kFiles; ++file) {
+      Preferences::SetString(fmt::format("f{}", file), Md5Hex("x"));
+      Preferences::Save();
+    }
+  });
+  std::cout << "the main thread synced " << patch << " times during a patch of 2,000 files, and "
+            << baseline << " times saving their marks one by one\n";
+  bench::Report(
+      "the main thread's syncs during a patch of 2,000 files over those of its marks "
+      "saved one by one",
+      static_cast<double>(patch) / baseline, 0.01);
+}
+
 }  // namespace
 }  // namespace ostrel::sdk_infra
+
+extern "C" int fdatasync(int descriptor) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  if (ostrel::base::MainThread::IsCurrent()) ++ostrel::sdk_infra::mainThreadSyncs;
+  return real(descriptor);
+}

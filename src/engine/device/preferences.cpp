@@ -1,11 +1,14 @@
 #include "engine/device/preferences.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <variant>
 
 #include "base/binary.h"
+#include "base/clock.h"
 #include "base/files.h"
+#include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "reflect/type_builder.h"
@@ -65,9 +68,51 @@ class Store {
     Change([&](auto& entries) { entries.insert_or_assign(std::string(key), std::move(value)); });
   }
 
+  /// The entries are taken under the lock and written without it, so that a save on a worker
+  /// holds up no reader or writer; saves are written one at a time, in the order taken.
   void Save() {
-    const std::lock_guard lock(lock_);
-    if (!isDirty_) return;
+    const std::lock_guard writing(writeLock_);
+    std::string bytes;
+    {
+      const std::lock_guard lock(lock_);
+      if (!isDirty_) return;
+      bytes = Serialized();
+      isDirty_ = false;
+    }
+    try {
+      files::ReplaceAtomically(file_, bytes, 0600);
+    } catch (...) {
+      const std::lock_guard lock(lock_);
+      isDirty_ = true;
+      throw;
+    }
+  }
+
+  void SaveInBackground() {
+    {
+      const std::lock_guard lock(lock_);
+      if (std::exchange(isSaveDue_, true)) return;
+    }
+    Workers::Run([this] {
+      const double wait =
+          lastBackgroundSave_ + Preferences::backgroundSaveInterval - MonotonicSeconds();
+      // Cancelled at shutdown, whose own save writes what is due.
+      if (wait > 0 && !stop_.Sleep(wait)) return;
+      {
+        const std::lock_guard lock(lock_);
+        lastBackgroundSave_ = MonotonicSeconds();
+        isSaveDue_ = false;
+      }
+      try {
+        Save();
+      } catch (const std::exception& error) {
+        Console::LogError("Cannot save the preferences: " + std::string(error.what()));
+      }
+    });
+  }
+
+ private:
+  std::string Serialized() const {
     BinaryWriter writer;
     writer.WriteBytes(kMagic);
     for (const auto& [key, entry] : entries_) {
@@ -77,11 +122,9 @@ class Store {
       if (const auto* real = std::get_if<float>(&entry)) writer.Write(*real);
       if (const auto* text = std::get_if<std::string>(&entry)) writer.WriteString(*text);
     }
-    files::ReplaceAtomically(file_, writer.Bytes(), 0600);
-    isDirty_ = false;
+    return std::string(writer.Bytes());
   }
 
- private:
   void Parse(std::string_view bytes) {
     if (!bytes.starts_with(kMagic)) Throw(ErrorKind::InvalidData, "it is no preference file");
     for (BinaryReader reader(bytes.substr(kMagic.size())); reader.Remaining() > 0;) {
@@ -98,6 +141,11 @@ class Store {
   std::mutex lock_;
   std::map<std::string, Entry, std::less<>> entries_;
   bool isDirty_ = false;
+  bool isSaveDue_ = false;
+  std::mutex writeLock_;
+  // Written under the lock, by the one background save that is due.
+  std::atomic<double> lastBackgroundSave_ = -1e9;
+  const Cancellation stop_;
 };
 
 Store& TheStore() {
@@ -148,6 +196,7 @@ void Preferences::DeleteAll() {
 }
 
 void Preferences::Save() { TheStore().Save(); }
+void Preferences::SaveInBackground() { TheStore().SaveInBackground(); }
 
 void Preferences::Describe(TypeBuilder<Preferences>& type) {
   type.StaticMethod("GetInt", &GetInt).Defaults(0);

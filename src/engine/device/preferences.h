@@ -32,6 +32,14 @@ class Preferences {
 
   /// A failure is an Io error.
   static void Save();
+
+  /// Most seconds between two saves of SaveInBackground.
+  static inline double backgroundSaveInterval = 0.25;
+  /// Saves on a worker, at most once in backgroundSaveInterval: what is asked within one interval
+  /// is written by one save, which a kill before it loses. For records that are cheap to lose,
+  /// such as marks of work that can be checked again; the main thread never waits for the disk.
+  /// A failure is logged. Not for Lua, whose Save stays durable when it returns.
+  static void SaveInBackground();
 };
 
 }  // namespace ostrel::engine

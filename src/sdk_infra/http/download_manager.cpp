@@ -11,6 +11,7 @@
 #include "base/workers.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
+#include "sdk_infra/http/growing_room.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/utils.h"
 
@@ -131,9 +132,11 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
       currTask->ReduceDownloadSize(std::exchange(counted, 0));
     }
     file.Seek(counted);
-    const std::optional<int64_t> announced = response.ContentLength();
-    base::files::CheckRoomFor(bean.localPath,
-                              bean.size > 0 ? bean.size - counted : announced.value_or(0));
+    // A body of unknown length has its room checked as it grows.
+    const int64_t expected =
+        bean.size > 0 ? bean.size - counted : response.ContentLength().value_or(-1);
+    base::files::CheckRoomFor(bean.localPath, expected);
+    GrowingRoom room(bean.localPath, counted);
 
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
@@ -144,6 +147,7 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
       if (bean.size <= 0) {
         engine::WebRequest::RefuseBodyPast(engine::WebRequest::defaultBodyLimit, counted + size);
       }
+      if (expected < 0) room.Check(counted + size);
       const int64_t kept = bean.size > 0 ? std::clamp<int64_t>(bean.size - counted, 0, size) : size;
       file.Write({buffer.data(), static_cast<size_t>(kept)});
       counted += kept;
@@ -179,8 +183,10 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
       const auto lock = currTask->Lock();
       if (!progressed) currTask->AddWebExceptionCount(1);
       if (currTask->IsWebException()) return Fail(bean.localPath + "网络异常");
+      // Queued before the pause, which is this worker's: a worker that is free takes it at once.
       downloadQueue.push_back(bean);
     }
+    Log::i(bean.localPath + " is queued again after a network error");
     stop.Sleep(retryPause);
   }
 

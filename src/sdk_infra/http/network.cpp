@@ -6,11 +6,14 @@
 #include <numeric>
 
 #include "base/files.h"
+#include "base/scope_exit.h"
 #include "base/url.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
+#include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
+#include "sdk_infra/http/resumable_fetch.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/panels/panels.h"
 #include "sdk_infra/patch/patch_folder.h"
@@ -128,18 +131,34 @@ Frameloop ReadEscaped(Ref<WebRequest> request, OnSuc onSuc) {
   onSuc(Escape(text));
 }
 
-Frameloop DownloadToFile(Ref<WebRequest> request, OnProgress onProgress, OnSuc onSuc,
-                         OnError onError) {
-  request->Send();
-  while (!request->IsDone() && TovinUtils::IsNetValide()) {
-    const int64_t received = request->GetReceivedBytes();
-    if (received > 0) onProgress(received, request->GetContentLength().value_or(0));
+/// A call's answer may be as long as a body may be, which takes far longer than the deadline at
+/// the floor: an announced one has the time that it takes.
+void SetCallBounds(WebRequest& request) {
+  request.bounds.deadline = TovinNetwork::deadline;
+  request.bounds.followsAnnouncedSize = true;
+}
+
+ResumableFetch::Settings ListSettings() {
+  HttpBounds bounds = WebRequest::defaultBounds.Get();
+  bounds.deadline = TovinNetwork::deadline;
+  bounds.followsAnnouncedSize = true;
+  return {.bounds = bounds,
+          .bodyLimit = WebRequest::defaultBodyLimit,
+          .retryPause = TovinNetwork::listRetryPause};
+}
+
+/// The fetch runs on a worker; a routine that is stopped stops it, and its partial file stays.
+Frameloop DownloadToFile(std::shared_ptr<ResumableFetch> fetch, std::string url,
+                         OnProgress onProgress, OnSuc onSuc, OnError onError, std::string path) {
+  const ScopeExit stop([fetch] { fetch->Cancel(); });
+  const Ref<WorkerJob> job = WorkerJob::Start([fetch] { fetch->Run(); });
+  while (!job->IsDone() && TovinUtils::IsNetValide()) {
+    if (fetch->Received() > 0) onProgress(fetch->Received(), fetch->Total());
     co_await NextFrame();
   }
-  if (request->Succeeded() && TovinUtils::IsNetValide()) co_return onSuc(request->targetFile);
-  const std::string error = request->GetError();
-  SdkLog::i("file download failed:" + MaskSecrets(request->url + ": " + error));
-  request->Abort();
+  if (job->IsDone() && !fetch->Failure() && TovinUtils::IsNetValide()) co_return onSuc(path);
+  const std::string error = job->IsDone() ? fetch->Failure().value_or("") : "Request aborted";
+  SdkLog::i("file download failed:" + MaskSecrets(url + ": " + error));
   onError(error);
 }
 
@@ -170,13 +189,22 @@ struct Resumption {
     const int64_t total = head->GetContentLength().value_or(0);
     const std::shared_ptr<File> file = Open();
     if (!file) co_return;
-    outcome = Outcome::Complete;
-    if (head->GetContentLength() && file->Length() >= total) co_return;
+    if (head->GetContentLength() && file->Length() >= total) {
+      outcome = Outcome::Complete;
+      co_return;
+    }
 
     // A listed size bounds the file, however large. Without one the server's own does, and
     // without that the bound of every body.
     const int64_t bound = listedSize > 0 ? listedSize : head->GetContentLength().value_or(-1);
-    const Ref<WebRequest> request = SendForRest(file, bound);
+    Ref<WebRequest> request;
+    // A refused request (no room for the rest, say) fails like a failed one.
+    try {
+      request = SendForRest(file, bound);
+    } catch (const std::exception& refused) {
+      co_return Fail(refused.what());
+    }
+    outcome = Outcome::Complete;
     const int64_t limit = chunk > 0 ? std::min(total, file->Length() + chunk) : total;
     while (!request->IsDone()) {
       co_await WaitForSecondsRealtime(0.1f);
@@ -243,26 +271,33 @@ Frameloop DownloadChunk(Resumption file, OnSuc onSuc, OnError onError,
   }
 }
 
+/// Whatever throws on its way, the job ends as a success or an error, which the poll answers.
 Frameloop DownloadInTurn(std::shared_ptr<DownloadTask> task) {
-  for (const DownloadBean& bean : task->downloadBeanList) {
-    if (task->IsError()) co_return;
-    Console::Log("开始下载" + bean.ToString());
-    int64_t counted = 0;
-    const auto count = [&](int64_t length, int64_t /*total*/) {
-      task->ReduceDownloadSize(std::exchange(counted, length));
-      task->AddDownloadSize(length);
-    };
-    Resumption file{
-        .url = bean.url, .path = bean.localPath, .onProgress = count, .listedSize = bean.size};
-    co_await file.Run();
-    if (file.outcome != Resumption::Outcome::Complete) {
-      task->SetMsg(file.error);
-      co_return task->SetError(true);
+  try {
+    for (const DownloadBean& bean : task->downloadBeanList) {
+      if (task->IsError()) co_return;
+      Console::Log("开始下载" + bean.ToString());
+      int64_t counted = 0;
+      const auto count = [&](int64_t length, int64_t /*total*/) {
+        task->ReduceDownloadSize(std::exchange(counted, length));
+        task->AddDownloadSize(length);
+      };
+      Resumption file{
+          .url = bean.url, .path = bean.localPath, .onProgress = count, .listedSize = bean.size};
+      co_await file.Run();
+      if (file.outcome != Resumption::Outcome::Complete) {
+        task->SetMsg(file.error);
+        co_return task->SetError(true);
+      }
+      count(bean.size, 0);
+      task->AddFileCount(1, bean);
     }
-    count(bean.size, 0);
-    task->AddFileCount(1, bean);
+    task->SetSuc(true);
+  } catch (const std::exception& failure) {
+    Console::LogException(failure);
+    task->SetMsg(failure.what());
+    task->SetError(true);
   }
-  task->SetSuc(true);
 }
 
 }  // namespace
@@ -302,7 +337,7 @@ void TovinNetwork::DoPost(std::string url, Json paramsDic, OnSuc onSuc, OnError 
 }
 
 void TovinNetwork::Call(const Ref<WebRequest>& request, OnSuc onSuc, OnError onError) {
-  request->bounds.deadline = TovinNetwork::deadline;
+  SetCallBounds(*request);
   AddCommonHeaders(*request);
   const auto note = [](const std::string& text) {
     SdkLog::i(text);
@@ -318,7 +353,7 @@ void TovinNetwork::DoPostJson(std::string url, std::string jsonData, OnSuc onSuc
 void TovinNetwork::DoPostJson(std::string url, const Json& headerDict, std::string jsonData,
                               OnSuc onSuc, OnError onError) {
   const Ref<WebRequest> request = New<WebRequest>(std::move(url), "POST");
-  request->bounds.deadline = TovinNetwork::deadline;
+  SetCallBounds(*request);
   request->body = std::move(jsonData);
   const auto addHeaders = [&] {
     if (headerDict.IsNull()) return;
@@ -359,10 +394,9 @@ void TovinNetwork::DoGetLocalFileContent(std::string filePath, OnSuc onSuc) {
 void TovinNetwork::DoDownload(std::string url, std::string path, OnProgress onProgress, OnSuc onSuc,
                               OnError onError) {
   SdkLog::i(MaskSecrets(url));
-  const Ref<WebRequest> request = New<WebRequest>(std::move(url));
-  request->bounds.deadline = TovinNetwork::deadline;
-  request->targetFile = std::move(path);
-  StartFrameloop(DownloadToFile(request, onProgress, onSuc, onError));
+  const auto fetch = std::make_shared<ResumableFetch>(url, path, ListSettings());
+  StartFrameloop(
+      DownloadToFile(fetch, std::move(url), onProgress, onSuc, onError, std::move(path)));
 }
 
 void TovinNetwork::DownloadBreakpoint(std::string loadPath, std::string savePath,

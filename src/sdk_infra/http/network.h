@@ -29,10 +29,12 @@ class TovinNetwork final : public TovinSingleUI<TovinNetwork> {
   using OnContinue = Callback<void(const std::string& loadPath, const std::string& savePath)>;
 
   static constexpr const char* kBusyText = "当前已有下载任务，本次下载无效!";
-  /// The calls and the lists of the patch flows are small: whatever the server sends, each of the
-  /// requests below but a resumed download's ends within this many seconds. Their other bounds
-  /// are those of every web request.
+  /// The calls are small: whatever the server sends, each of the requests below but a download's
+  /// ends within this many seconds. A download's deadline gives way to the time that the size the
+  /// server announces takes at the floor. Their other bounds are those of every web request.
   static inline double deadline = 30;
+  /// Seconds between a try of DoDownload that lost its connection and the next, which resumes it.
+  static inline double listRetryPause = 1;
 
   // These carry the session's headers and hide the spinner at their end. A blank address fails
   // inside the call.
@@ -51,7 +53,9 @@ class TovinNetwork final : public TovinSingleUI<TovinNetwork> {
   void UploadFile(std::string url, const std::string& filepath, OnSuc onSuc, OnError onError);
   /// Takes a local file too. The text comes percent-encoded, and a failure is a success.
   void DoGetLocalFileContent(std::string filePath, OnSuc onSuc);
-  /// The file is replaced only once the body is whole; `onSuc` gets its path.
+  /// The file is replaced only once the body is whole; `onSuc` gets its path. A try that loses its
+  /// connection is resumed, and so is, at the next call, a download that was cut short or killed
+  /// (see ResumableFetch).
   void DoDownload(std::string url, std::string path, OnProgress onProgress, OnSuc onSuc,
                   OnError onError);
   /// Adds about one MiB to the file.

@@ -21,11 +21,13 @@ namespace {
 using Events = GamePatchListener2;
 
 /// The completion marks: a finished file's digest, under its bare name. A list's marks are looked
-/// up, and deleted, in one call of the preferences for them all.
+/// up, and deleted, in one call of the preferences for them all. They are saved in batches on a
+/// worker: a kill loses those of the last files, which the next query needs again, and whose
+/// files, whole on the disk, are then counted by their digest without a request.
 struct DBUtl {
   static void insert(const std::string& key, const std::string& value) {
     Preferences::SetString(key, value);
-    Preferences::Save();
+    Preferences::SaveInBackground();
   }
 };
 
@@ -192,7 +194,13 @@ void GamePatchSDK2::StartSurvey(std::shared_ptr<Survey> survey) {
         return survey;
       },
       [this](const std::shared_ptr<Survey>& done) { Adopt(done); },
-      [this](const std::string& error) { RefuseList("listsetting refused: " + error); });
+      [this, folder = survey->folder](const std::string& error) {
+        // A refused list leaves nothing of itself, neither the list nor its archive.
+        for (const char* name : {"listsetting", "listsetting.zip"}) {
+          Guarded([&] { files::Delete(folder + name); });
+        }
+        RefuseList("listsetting refused: " + error);
+      });
 }
 
 void GamePatchSDK2::Adopt(const std::shared_ptr<Survey>& survey) {

@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include "base/clock.h"
 #include "base/crypto.h"
 #include "base/files.h"
@@ -78,8 +80,10 @@ TEST_F(SdkClient, BadRequestsEndInTheErrorCallback) {
   EXPECT_FALSE(StageNode::Find("TovinLoadingView"));
   ExpectError("has no value");
 
+  // A list whose connection is lost at every try fails after its tries, and the old one stays.
+  TovinNetwork::listRetryPause = 0.01;
   server.Serve("/list", "a new list");
-  server.Inject("/list", {.truncateAfter = 3});
+  server.Inject("/list", {.drop = true}, kit::HttpTestServer::kAlways);
   network->DoDownload(server.Url("/list"), dataFolder.Write("list", "old"), {}, onSuc, onError);
   EXPECT_THAT(Outcome(), StartsWith("error "));
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
@@ -141,26 +145,82 @@ TEST_F(SdkClient, AnEndlessBodyFailsAndAListedFileKeepsToItsSize) {
   EXPECT_TRUE(files::ReadBytes(dataFolder.Path("big")) == big);
 }
 
-// 1500 bytes a second of an announced 100 kB pass a floor of 1000: a call and a list end at the
-// deadline all the same, and the old list stays.
-TEST_F(SdkClient, ACallOrAListJustOverTheFloorEndsAtTheDeadline) {
-  server.Serve("/steady", std::string(100'000, 'x'));
-  server.Inject("/steady", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+// 1500 bytes a second pass a floor of 1000: a call and a list of an announced 3 kB take the two
+// seconds that they need, far past the deadline. Without an announced length, both end at the
+// deadline, and the next download of the list goes on from what came.
+TEST_F(SdkClient, ACallOrAListOverTheFloorTakesTheTimeItsSizeTakes) {
+  const std::string list = RandomBytes(3000);
+  server.Serve("/steady", list);
+  server.Inject("/steady", {.trickle = 0.02, .trickleBytes = 30}, 2);
   WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 1000, .span = 0.2});
   TovinNetwork::deadline = 0.5;
   const Weak<TovinNetwork> network = TovinNetwork::Instance();
-  for (const bool list : {false, true}) {
+  const std::string path = dataFolder.Write("list", "old");
+  for (const bool isList : {false, true}) {
     const double start = MonotonicSeconds();
-    if (list) {
-      network->DoDownload(server.Url("/steady"), dataFolder.Write("list", "old"), {}, onSuc,
-                          onError);
-    } else {
-      network->DoGet(server.Url("/steady"), onSuc, onError);
-    }
-    EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("timed out"))) << list;
-    EXPECT_LT(MonotonicSeconds() - start, 3) << list;
+    isList ? network->DoDownload(server.Url("/steady"), path, {}, onSuc, onError)
+           : network->DoGet(server.Url("/steady"), onSuc, onError);
+    EXPECT_THAT(Outcome(), StartsWith("ok ")) << isList;
+    std::cout << (isList ? "a list" : "a call") << " of 3 kB at 1500 B/s took "
+              << MonotonicSeconds() - start << " s\n";
   }
-  EXPECT_EQ(files::ReadBytes(dataFolder.Path("list")), "old");
+  EXPECT_TRUE(files::ReadBytes(path) == list);
+
+  server.Inject("/steady", {.omitLength = true, .trickle = 0.02, .trickleBytes = 30}, 3);
+  for (const bool isList : {false, true}) {
+    isList ? network->DoDownload(server.Url("/steady"), dataFolder.Write("list", "old"), {}, onSuc,
+                                 onError)
+           : network->DoGet(server.Url("/steady"), onSuc, onError);
+    EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("timed out"))) << isList;
+  }
+  EXPECT_EQ(files::ReadBytes(path), "old");
+  server.ClearFaults();
+  network->DoDownload(server.Url("/steady"), path, {}, onSuc, onError);
+  EXPECT_THAT(Outcome(), StartsWith("ok "));
+  EXPECT_TRUE(files::ReadBytes(path) == list);
+  const std::optional<std::string> range = server.Requests("/steady").back().Header("Range");
+  ASSERT_TRUE(range);
+  EXPECT_THAT(*range, testing::MatchesRegex("bytes=[1-9][0-9]*-"));
+}
+
+// The rest of a resumed file has the time that it takes at the floor, not the deadline of a call.
+TEST_F(SdkClient, AResumedFileHasTheTimeThatItsRestTakes) {
+  const std::string bytes = RandomBytes(3000);
+  server.Serve("/f", bytes);
+  server.Inject("/f", {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+  WebRequest::defaultBounds.Set(
+      {.response = 5, .stall = 5, .floor = 1000, .span = 0.2, .deadline = 0.5});
+  const std::vector<DownloadBean> beans{{.url = server.Url("/f"),
+                                         .localPath = dataFolder.Write("f", bytes.substr(0, 1)),
+                                         .size = 3000}};
+  TovinNetwork::Instance()->DownloadNew(
+      std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
+  EXPECT_THAT(Outcome(), StartsWith("ok "));
+  EXPECT_TRUE(files::ReadBytes(dataFolder.Path("f")) == bytes);
+}
+
+// A resume that its disk has no room for ends in its error callback, and the next download works.
+TEST_F(SdkClient, ARefusedResumeAnswersAndLeavesTheClientFree) {
+  server.Serve("/f", "bytes");
+  const Weak<TovinNetwork> network = TovinNetwork::Instance();
+  const std::vector<DownloadBean> huge{
+      {.url = server.Url("/f"), .localPath = dataFolder.Path("f"), .size = int64_t{1} << 60}};
+  const double start = MonotonicSeconds();
+  ASSERT_TRUE(
+      network->DownloadNew(std::make_shared<DownloadTask>("", huge, onSuc, nullptr, onError)));
+  EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("free")));
+  std::cout << "a refused resume answered in " << MonotonicSeconds() - start << " s\n";
+  // So does a chunk of a file that the server announces far past the free space.
+  server.Reply("/huge", {.headers = {{"Content-Length", std::to_string(int64_t{1} << 60)}}});
+  network->DownloadBreakpoint(server.Url("/huge"), dataFolder.Path("h"), {}, onSuc, onError, {});
+  EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("free")));
+  TakeErrors();
+  const std::vector<DownloadBean> small{
+      {.url = server.Url("/f"), .localPath = dataFolder.Path("g")}};
+  ASSERT_TRUE(
+      network->DownloadNew(std::make_shared<DownloadTask>("", small, onSuc, nullptr, onError)));
+  EXPECT_THAT(Outcome(), StartsWith("ok "));
+  EXPECT_EQ(files::ReadBytes(dataFolder.Path("g")), "bytes");
 }
 
 // A file to upload may be large: its deadline follows from its size, not from a call's.

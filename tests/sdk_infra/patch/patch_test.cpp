@@ -1,3 +1,7 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +21,8 @@
 #include "kit/memory.h"
 #include "sdk_infra/hooks.h"
 #include "sdk_infra/http/download_manager.h"
+#include "sdk_infra/http/network.h"
+#include "sdk_infra/http/resumable_fetch.h"
 #include "sdk_infra/patch/assets_update_handler.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/patch/patch_list.h"
@@ -31,6 +37,47 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Files = std::vector<std::pair<std::string, std::string>>;
+
+/// The disk of the files in this folder has this many bytes free, less what the folder holds.
+struct FakeDisk {
+  std::string folder;
+  int64_t bytes = 0;
+} fakeDisk;
+
+template <class Status>
+int FakeRoom(const char* path, Status* into, int (*real)(const char*, Status*)) {
+  const int result = real(path, into);
+  if (result != 0 || fakeDisk.folder.empty() ||
+      !std::string_view(path).starts_with(
+          std::string_view(fakeDisk.folder).substr(0, fakeDisk.folder.size() - 1))) {
+    return result;
+  }
+  int64_t used = 0;
+  for (const std::string& file : files::List(fakeDisk.folder, files::Depth::TopOnly, "*")) {
+    used += files::Size(file);
+  }
+  into->f_bavail = static_cast<uint64_t>(std::max<int64_t>(fakeDisk.bytes - used, 0)) /
+                   std::max<uint64_t>(into->f_frsize, 1);
+  return result;
+}
+
+}  // namespace
+}  // namespace ostrel::sdk_infra
+
+extern "C" int statvfs(const char* path, struct statvfs* into) {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, struct statvfs*)>(dlsym(RTLD_NEXT, "statvfs"));
+  return ostrel::sdk_infra::FakeRoom(path, into, real);
+}
+
+extern "C" int statvfs64(const char* path, struct statvfs64* into) {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, struct statvfs64*)>(dlsym(RTLD_NEXT, "statvfs64"));
+  return ostrel::sdk_infra::FakeRoom(path, into, real);
+}
+
+namespace ostrel::sdk_infra {
+namespace {
 
 std::string ZipOf(const Files& entries) {
   ZipWriter zip;
@@ -212,6 +259,84 @@ TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
   EXPECT_GE(MonotonicSeconds() - start, 39 * kPause);
 }
 
+// The pause after a network error is the worker's, not the file's: the file is queued again at
+// once, and the first worker that is free takes it while the one that failed still waits. Each of
+// the five workers has a file, and the other four wait for the gate.
+TEST_F(Patch, AFileThatFailedIsTakenByAFreeWorkerWhileItsOwnPauses) {
+  tovin_space::DownloadManager::retryPause = 1000;
+  const kit::Gate gate = server.NewGate();
+  const Files listed{{"a", "1"}, {"b1", "22"}, {"b2", "22"}, {"b3", "22"}, {"b4", "22"}};
+  Publish("7", listed);
+  std::atomic<int> asked = 0;
+  std::atomic<bool> isOpen = false, isRetakenAfterOpen = false;
+  server.Handle("/cdn/a", [&](const kit::ServedRequest&) {
+    if (asked++ == 0) {
+      EXPECT_TRUE(server.AwaitRequests(4, "/cdn/b*"));
+      return kit::HttpReply{.status = 500};
+    }
+    isRetakenAfterOpen = isOpen.load();
+    return kit::HttpReply{.body = "1"};
+  });
+  server.Inject("/cdn/b*", {.stall = gate}, kit::HttpTestServer::kAlways);
+  Query();
+  updates->StartHotUpdate2();
+  ASSERT_TRUE(
+      StepUntil([&] { return ConsoleText().find("a is queued again") != std::string::npos; }));
+  isOpen = true;
+  gate.Open();
+  EXPECT_EQ(Next(), kDone);
+  EXPECT_TRUE(Holds(listed));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(isRetakenAfterOpen);
+}
+
+// A file has the time that its listed size takes at the floor, whatever the deadline of a try.
+TEST_F(Patch, AFileHasTheTimeThatItsSizeTakes) {
+  tovin_space::DownloadManager::bounds.Set(
+      {.response = 5, .stall = 5, .floor = 1000, .span = 0.2, .deadline = 0.5});
+  const std::string bytes = RandomBytes(3000);
+  Publish("7", {{"slow", bytes}});
+  server.Inject("/cdn/slow", {.trickle = 0.02, .trickleBytes = 30});
+  Query();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(Holds({{"slow", bytes}}));
+  EXPECT_EQ(server.Requests("/cdn/slow").size(), 1u);
+}
+
+// A file that its disk has no room for fails before it is written, and so does one of unknown
+// length once what came of it nears the free space.
+TEST_F(Patch, AFileThatTheDiskCannotTakeFailsBeforeTheDiskIsFull) {
+  cdn.Write("huge", "1");
+  cdn.Write("listsetting/7/listsetting.zip",
+            ZipOf({{"listsetting", "m|huge|1152921504606846976\n"}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "7"));
+  Query();
+  EXPECT_EQ(Start(), "1103 Phuge 文件下载异常1");
+  EXPECT_THAT(ConsoleText(), HasSubstr("free"));
+
+  const std::string body = RandomBytes(8 << 20);
+  cdn.Write("unsized", body);
+  cdn.Write("listsetting/8/listsetting.zip",
+            ZipOf({{"listsetting", fmt::format("{}|unsized|0\n", Md5Hex(body))}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "8"));
+  server.Inject("/cdn/unsized", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  Query();
+  fakeDisk = {PatchFolder::Path(), int64_t{7} << 19};
+  EXPECT_EQ(Start(), "1103 Punsized 文件下载异常1");
+  const std::string left = PatchFolder::Path() + "unsized";
+  EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
+
+  // A list too, and it leaves nothing.
+  cdn.Write("listsetting/9/listsetting.zip", ZipOf({{"listsetting", RandomBytes(5 << 20)}}));
+  server.Serve("/update", Offer(server.Url("/cdn/"), "9"));
+  server.Inject("/cdn/listsetting/9/listsetting.zip", {.omitLength = true});
+  files::Delete(left);
+  EXPECT_THAT(Query(), ::testing::AllOf(::testing::StartsWith("1003 "), HasSubstr("free")));
+  EXPECT_THAT(files::List(PatchFolder::Path(), files::Depth::TopOnly, ".listsetting.zip.*"),
+              IsEmpty());
+  TakeErrors();
+}
+
 TEST_F(Patch, AFileNeverGrowsPastItsListedSize) {
   const std::string big = RandomBytes(50000);
   Publish("7", {{"endless", big}, {"spoilt", big}});
@@ -324,8 +449,67 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
     EXPECT_EQ(flow.query(four), flow.refused);
     EXPECT_THAT(ConsoleText(), HasSubstr("the list has 4 lines, more than the 3 allowed"));
     // The first flow's query then wipes the folder, as under any app version that it has not seen.
-    if (&flow == &flows[0]) EXPECT_TRUE(Holds({{"kept", "k"}}));
+    if (&flow != &flows[0]) continue;
+    EXPECT_TRUE(Holds({{"kept", "k"}}));
+    // A refused list leaves nothing of itself.
+    int64_t left = 0;
+    for (const char* name : {"listsetting", "listsetting.zip"}) {
+      const std::string path = PatchFolder::Path() + name;
+      if (files::Exists(path)) left += files::Size(path);
+    }
+    std::cout << "a list refused for its lines left " << left << " bytes\n";
+    EXPECT_EQ(left, 0);
   }
+}
+
+// 3 kB a second pass a floor of 2 kB: a list of an announced 6 kB takes the two seconds that it
+// needs, far past the deadline of a call.
+TEST_F(Patch, AListOverTheFloorTakesTheTimeThatItsSizeTakes) {
+  engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 2000, .span = 0.2});
+  TovinNetwork::deadline = 0.5;
+  Files listed;
+  for (int file = 0; file < 300; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  ASSERT_GT(files::Size(cdn.Path(list.substr(5))), 6000);
+  server.Inject(list, {.trickle = 0.01, .trickleBytes = 30});
+  const double start = MonotonicSeconds();
+  EXPECT_EQ(Query(), Needs(300));
+  std::cout << "a list of " << files::Size(cdn.Path(list.substr(5)))
+            << " bytes at 3000 B/s came in " << MonotonicSeconds() - start << " s\n";
+}
+
+// A list whose connection is lost goes on from where it stopped, within the query and at the next
+// launch, from a partial file with a name of its own; one that another holds is left alone.
+TEST_F(Patch, AListResumesWhereItStopped) {
+  TovinNetwork::listRetryPause = 0.01;
+  Files listed;
+  for (int file = 0; file < 200; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  const std::string zip = files::ReadBytes(cdn.Path(list.substr(5)));
+  server.Inject(list, {.resetAfter = 3000});
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_EQ(server.Requests(list).back().Header("Range"), "bytes=3000-");
+
+  // What a killed launch left.
+  const std::string target = PatchFolder::Path() + "listsetting.zip";
+  const std::string partial = ResumableFetch::PartialPath(target, server.Url(list));
+  files::Write(partial, zip.substr(0, 1234));
+  const std::string other = ResumableFetch::PartialPath(target, server.Url("/cdn/listsetting/6/x"));
+  files::Write(other, "of another version");
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_EQ(server.Requests(list).back().Header("Range"), "bytes=1234-");
+  EXPECT_FALSE(files::Exists(partial) || files::Exists(other));
+
+  // A second copy of the game downloads the same list.
+  files::Write(partial, "held");
+  const int held = ::open(partial.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_FALSE(server.Requests(list).back().Header("Range"));
+  EXPECT_EQ(files::ReadBytes(partial), "held");
+  ::close(held);
 }
 
 // Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
@@ -628,8 +812,104 @@ class PatchKill : public Patch {
     }
   }
 
+  /// Patches once, and says when half of the files have come.
+  void PatchOnce(int files) {
+    SdkLog::EnableLog(false);
+    updates->GetHotUpdateInfo2(std::string(serverUrl) + "/update");
+    Console::Log(Next());
+    results->then = [&, half = false](int code) mutable {
+      const auto& [last, data] = results->all.back();
+      if (code == 1102 && !half && Json::Parse(data).At("downloadSize").AsInteger() >= files / 2) {
+        half = true;
+        Console::Log("half");
+      }
+    };
+    updates->StartHotUpdate2();
+    ASSERT_TRUE(StepUntil([] { return false; }, 600));
+  }
+
   const char* const serverUrl = std::getenv("PATCH_SERVER");
 };
+
+// A game stopped in the background while its list comes, whose server drops the connection
+// meanwhile, goes on with the list where it stopped once it runs again.
+TEST_F(PatchKill, AListGoesOnAfterTheGameWasStopped) {
+  if (serverUrl) {
+    engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 2000, .span = 0.2});
+    TovinNetwork::deadline = 0.5;
+    TovinNetwork::listRetryPause = 0.01;
+    updates->GetHotUpdateInfo2(std::string(serverUrl) + "/update");
+    return Console::Log("outcome " + Next());
+  }
+  Files listed;
+  for (int file = 0; file < 300; ++file) listed.emplace_back(Md5Hex(std::to_string(file)), "x");
+  Publish("7", listed);
+  const std::string list = "/cdn/listsetting/7/listsetting.zip";
+  server.Inject(list, {.resetAfter = 3000, .trickle = 0.01, .trickleBytes = 30});
+  server.Inject(list, {.trickle = 0.01, .trickleBytes = 30});
+  kit::ChildProcess game(
+      {kit::ThisProgram(), "--gtest_filter=PatchKill.AListGoesOnAfterTheGameWasStopped"},
+      {"PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + cdn.Path("data"), "TMPDIR=" + cdn.Path()});
+  // Once the game has the headers, and so the time that the announced list takes.
+  ASSERT_TRUE(server.AwaitRequests(1, list));
+  usleep(500'000);
+  game.Signal(SIGSTOP);
+  // The server sends its 3000 bytes within a second, and drops the connection.
+  usleep(3'000'000);
+  game.Signal(SIGCONT);
+  const double continued = MonotonicSeconds();
+  ASSERT_TRUE(game.WaitForText("outcome ")) << game.Output() << game.Errors();
+  std::cout << "the list was in " << MonotonicSeconds() - continued << " s after the stop\n";
+  EXPECT_THAT(game.Output() + game.Errors(), HasSubstr("outcome " + Needs(300)));
+  ASSERT_EQ(server.Requests(list).size(), 2u);
+  EXPECT_THAT(server.Requests(list)[1].Header("Range").value_or(""),
+              ::testing::StartsWith("bytes="));
+  EXPECT_EQ(game.Wait(), 0);
+}
+
+// Files come a little slower than frames, so that each is reported in the frame after it has come;
+// a kill halfway loses the marks of the last quarter second or so, and those files are needed
+// again (and checked by their digest), but no others.
+TEST_F(PatchKill, AKilledPatchLosesTheMarksOfItsLastFilesAtMost) {
+  constexpr int kFiles = 300;
+  if (serverUrl) return PatchOnce(kFiles);
+  Files listed;
+  for (int file = 0; file < kFiles; ++file) listed.emplace_back(fmt::format("f{}", file), "x");
+  Publish("7", listed);
+  server.Handle("/cdn/f*", [](const kit::ServedRequest&) {
+    usleep(150'000);
+    return kit::HttpReply{.body = "x"};
+  });
+  const std::string data = cdn.Path("data");
+  const auto launch = [&] {
+    return std::make_unique<kit::ChildProcess>(
+        std::vector<std::string>{
+            kit::ThisProgram(),
+            "--gtest_filter=PatchKill.AKilledPatchLosesTheMarksOfItsLastFilesAtMost"},
+        std::vector<std::string>{"PATCH_SERVER=" + server.Url(), "PATCH_DATA=" + data,
+                                 "TMPDIR=" + cdn.Path()});
+  };
+  const auto game = launch();
+  ASSERT_TRUE(game->WaitForText("half")) << game->Output();
+  game->Signal(SIGKILL);
+  ASSERT_EQ(game->Wait(), 128 + SIGKILL);
+
+  int whole = 0;
+  for (const auto& [name, bytes] : listed) {
+    const std::string file = data + "/TovinGamePatch/" + name;
+    whole += files::Exists(file) && files::ReadBytes(file) == bytes ? 1 : 0;
+  }
+  const auto next = launch();
+  ASSERT_TRUE(next->WaitForText("\"totalSize\":")) << next->Output();
+  const std::string output = next->Output() + next->Errors();
+  const int needed = std::stoi(output.substr(output.find("\"totalSize\":") + 12));
+  next->Signal(SIGKILL);
+  const int lost = whole - (kFiles - needed);
+  std::cout << whole << " files were whole at the kill, and " << lost
+            << " of them had lost their marks\n";
+  EXPECT_GE(whole, kFiles / 2);
+  EXPECT_LE(lost, 30);
+}
 
 TEST_F(PatchKill, EveryLaunchFindsAWholeVersion) {
   if (serverUrl) return PatchUntilKilled();

@@ -1,0 +1,221 @@
+#include "sdk_infra/http/resumable_fetch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/scope_exit.h"
+#include "base/text.h"
+#include "engine/device/partial_file.h"
+#include "engine/device/web_request.h"
+#include "sdk_infra/http/growing_room.h"
+#include "sdk_infra/log.h"
+
+namespace ostrel::sdk_infra {
+namespace {
+
+constexpr std::string_view kSuffix = ".download";
+/// Holders of one target at once, processes and fetches of one process together.
+constexpr int kHolders = 8;
+
+[[noreturn]] void FailOn(std::string_view what, std::string_view file) {
+  Throw(ErrorKind::Io, fmt::format("cannot {} '{}': {}", what, file, std::strerror(errno)));
+}
+
+std::string KeyOf(std::string_view url) {
+  const std::string_view address = url.substr(0, url.find_first_of("?#"));
+  return Md5Hex(address).substr(0, 16);
+}
+
+/// Whether the descriptor still has that name: a sweep may have taken the name away between the
+/// open and the lock.
+bool IsNamed(int descriptor, const std::string& file) {
+  struct stat held = {}, named = {};
+  return ::fstat(descriptor, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
+         held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+/// Opens the file and takes its lock without waiting: -1 when another holds it, or when it is
+/// gone and `flags` do not create it.
+int OpenLocked(const std::string& file, int flags) {
+  const int descriptor = ::open(file.c_str(), flags | O_RDWR | O_CLOEXEC, 0644);
+  if (descriptor < 0 && errno == ENOENT && (flags & O_CREAT) == 0) return -1;
+  if (descriptor < 0) FailOn("open", file);
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+  ::close(descriptor);
+  return -1;
+}
+
+/// Deletes what earlier fetches of the target from other addresses left, unless one is live.
+void SweepOthers(const std::string& target, std::string_view key) {
+  const std::string folder(path::Folder(target));
+  const std::string prefix = "." + std::string(path::FileName(target)) + ".";
+  std::vector<std::string> found;
+  try {
+    found = files::List(folder, files::Depth::TopOnly, prefix + "*" + std::string(kSuffix));
+  } catch (const std::exception&) {
+    return;  // a folder that cannot be listed keeps what it holds
+  }
+  for (const std::string& file : found) {
+    if (path::FileName(file).substr(prefix.size()).starts_with(key)) continue;
+    int descriptor = -1;
+    try {
+      descriptor = OpenLocked(file, 0);
+    } catch (const std::exception&) {
+    }
+    if (descriptor < 0) continue;
+    if (IsNamed(descriptor, file)) ::unlink(file.c_str());
+    ::close(descriptor);
+  }
+}
+
+}  // namespace
+
+/// A partial file that this fetch holds locked.
+class ResumableFetch::Held {
+ public:
+  Held(const std::string& target, const std::string& url) {
+    SweepOthers(target, KeyOf(url));
+    for (int number = 0; number < kHolders && descriptor_ < 0; ++number) {
+      path_ = PartialPath(target, url, number);
+      // A sweep of another process may take the name between the open and the lock.
+      for (int attempt = 0; attempt < 3 && descriptor_ < 0; ++attempt) {
+        descriptor_ = OpenLocked(path_, O_CREAT);
+        if (descriptor_ >= 0 && !IsNamed(descriptor_, path_)) Release();
+      }
+    }
+    if (descriptor_ < 0) {
+      Throw(ErrorKind::Io, fmt::format("{} downloads of '{}' run already", kHolders, target));
+    }
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() { Release(); }
+
+  const std::string& Path() const { return path_; }
+
+  int64_t Length() const {
+    struct stat status = {};
+    if (::fstat(descriptor_, &status) != 0) FailOn("read the length of", path_);
+    return status.st_size;
+  }
+
+  void Resize(int64_t length) const {
+    if (::ftruncate(descriptor_, length) != 0) FailOn("resize", path_);
+  }
+
+  void WriteAt(int64_t offset, std::string_view bytes) const {
+    while (!bytes.empty()) {
+      const ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), offset);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) FailOn("write", path_);
+      bytes.remove_prefix(static_cast<size_t>(written));
+      offset += written;
+    }
+  }
+
+  /// Moves the file onto the target while it is still held, so that no sweep meets it between.
+  void MoveOnto(const std::string& target) const { files::Move(path_, target); }
+  void Delete() const { ::unlink(path_.c_str()); }
+
+ private:
+  void Release() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+  }
+
+  std::string path_;
+  int descriptor_ = -1;
+};
+
+ResumableFetch::ResumableFetch(std::string url, std::string target, Settings settings)
+    : url_(std::move(url)), target_(std::move(target)), settings_(std::move(settings)) {}
+
+std::string ResumableFetch::PartialPath(std::string_view target, std::string_view url, int number) {
+  const std::string absolute = path::Absolute(target);
+  return fmt::format("{}/.{}.{}{}{}", path::Folder(absolute), path::FileName(absolute), KeyOf(url),
+                     number > 0 ? fmt::format("-{}", number) : "", kSuffix);
+}
+
+void ResumableFetch::Run() {
+  try {
+    files::CreateFolderOf(target_);
+    // What killed downloads of another kind left of the target goes too.
+    {
+      const engine::PartialFile sweep(target_);
+    }
+    Held partial(target_, url_);
+    int withoutBytes = 0;
+    for (int tries = 1;; ++tries) {
+      const int64_t before = partial.Length();
+      const TryEnd end = Try(partial);
+      if (end == TryEnd::Whole) return partial.MoveOnto(target_);
+      // Only what a time bound or a lost connection cut short is worth resuming.
+      if (end == TryEnd::Failed && !isResumable_) partial.Delete();
+      if (end == TryEnd::Failed) return;
+      withoutBytes = partial.Length() > before ? 0 : withoutBytes + 1;
+      if (tries >= settings_.tries || withoutBytes >= settings_.triesWithoutBytes) return;
+      SdkLog::i(fmt::format("{} is tried again from byte {}: {}", MaskSecrets(url_),
+                            partial.Length(), *failure_));
+      if (!stop_.Sleep(settings_.retryPause)) return;
+    }
+  } catch (const std::exception& error) {
+    failure_ = error.what();
+  }
+}
+
+ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
+  failure_.reset();
+  isResumable_ = false;
+  int64_t offset = partial.Length();
+  received_ = offset;
+  try {
+    HttpRequest request{.url = url_, .bounds = settings_.bounds, .cancellation = stop_};
+    if (offset > 0) request.headers = {{"Range", fmt::format("bytes={}-", offset)}};
+    HttpResponse response(std::move(request));
+    // What the server no longer has in that range is fetched whole next time.
+    if (response.Status() == 416 && offset > 0) {
+      partial.Resize(0);
+      failure_ = response.StatusLine();
+      return TryEnd::Retry;
+    }
+    if (!response.IsSuccess()) {
+      failure_ = response.StatusLine();
+      return TryEnd::Failed;
+    }
+    // A server that ignores the range sends the file from its start.
+    if (response.Status() != 206 && offset > 0) partial.Resize(offset = 0);
+    const std::optional<int64_t> announced = response.ContentLength();
+    if (announced) {
+      total_ = offset + *announced;
+      engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, total_);
+      base::files::CheckRoomFor(partial.Path(), *announced);
+    }
+    GrowingRoom room(partial.Path(), offset);
+    std::string buffer(64 * 1024, '\0');
+    while (const size_t count = response.Read(buffer)) {
+      const int64_t length = offset + static_cast<int64_t>(count);
+      engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, length);
+      if (!announced) room.Check(length);
+      partial.WriteAt(offset, {buffer.data(), count});
+      received_ = offset = length;
+    }
+    return TryEnd::Whole;
+  } catch (const std::exception& error) {
+    failure_ = error.what();
+    const auto* ours = dynamic_cast<const Error*>(&error);
+    const ErrorKind kind = ours ? ours->Kind() : ErrorKind::Application;
+    isResumable_ = kind == ErrorKind::Network || kind == ErrorKind::Timeout ||
+                   kind == ErrorKind::Cancelled || stop_.IsCancelled();
+    const bool isDropped = kind == ErrorKind::Network && !stop_.IsCancelled();
+    return isDropped ? TryEnd::Retry : TryEnd::Failed;
+  }
+}
+
+}  // namespace ostrel::sdk_infra
