@@ -369,6 +369,17 @@ TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   EXPECT_EQ(server.Requests("/at").size(), 2u);
   ExpectError(".cache: InvalidDataError: " + tooLarge);
   TakeConsole(Console::Level::Warning);
+
+  // Nor is a picture resampled past it, whose cache file could not be read back.
+  Pictures::MaxPixels = 200 * 100;
+  Load("/wider", 201, true);
+  AwaitAnswers(4);
+  EXPECT_FALSE(got[3]);
+  EXPECT_EQ(server.Requests("/wider").size(), 1u);
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre("remote picture " + server.Url("/wider") +
+                          " did not load: the size asked for is too large: 201 x 100 pixels, more "
+                          "than MaxPixels (20000)"));
 }
 
 // The picture is handed over as soon as it is decoded and resampled: its cache file is written

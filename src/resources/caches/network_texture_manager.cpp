@@ -58,10 +58,10 @@ bool IsNetResultError(const WebRequest& request) {
 constexpr std::string_view kCacheMagic = "OstrelPx";
 
 /// Refuses a picture of more than MaxPixels; another try cannot change that.
-void CheckPixels(int width, int height, int64_t mostPixels) {
+void CheckPixels(int width, int height, int64_t mostPixels, std::string_view what = "the picture") {
   if (int64_t{width} * height <= mostPixels) return;
   Throw(ErrorKind::InvalidData,
-        fmt::format("the picture is too large: {} x {} pixels, more than MaxPixels ({})", width,
+        fmt::format("{} is too large: {} x {} pixels, more than MaxPixels ({})", what, width,
                     height, mostPixels));
 }
 
@@ -272,6 +272,10 @@ void Decode(Downloaded downloaded, const Ref<WebRequest>& request, const Texture
       const auto [columns, rows] = PixelImage::SizeOf(bytes);
       try {
         CheckPixels(columns, rows, mostPixels);
+        // Its cache file holds it at the size asked for, and could not be read back past it.
+        const auto [targetColumns, targetRows] =
+            TargetSize(columns, rows, static_cast<float>(width), static_cast<float>(height), match);
+        CheckPixels(targetColumns, targetRows, mostPixels, "the size asked for");
       } catch (const std::exception& error) {
         outcome->failure = error.what();
         outcome->isFinal = true;

@@ -46,7 +46,8 @@ class NetworkTextureManager {
   static double GetTimeout() { return Bounds.Get().deadline; }
   static void SetTimeout(double seconds) { Bounds.Set(Bounds.Get().WithTimeout(seconds)); }
   /// The most pixels of a remote picture (4096 x 4096 by default, 64 MiB decoded), read from its
-  /// header before any is decoded: a larger one fails at once, as too large, without more tries.
+  /// header before any is decoded: a larger one, or one asked for at a larger size, fails at once,
+  /// as too large, without more tries.
   static inline int64_t MaxPixels = int64_t{4096} * 4096;
   /// The most pictures decoded and resampled at once, over all hosts; the others wait for their
   /// turn in the order they came. Each may hold up to three times 64 MiB at MaxPixels. 1 or more.
