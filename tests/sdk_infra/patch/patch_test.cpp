@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "base/clock.h"
 #include "base/crypto.h"
@@ -255,7 +256,13 @@ TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
   const double start = MonotonicSeconds();
   EXPECT_EQ(Start(), kDone);
   EXPECT_TRUE(Holds({{"cut", big}}));
-  EXPECT_EQ(server.Requests("/cdn/cut").size(), 40u);
+  // Counted by where they start: the client repeats a request by itself when a reused connection
+  // gives no answer, from the same byte.
+  std::set<std::string> starts;
+  for (const kit::ServedRequest& request : server.Requests("/cdn/cut")) {
+    starts.insert(request.Header("Range").value_or("bytes=0-"));
+  }
+  EXPECT_EQ(starts.size(), 40u);
   EXPECT_GE(MonotonicSeconds() - start, 39 * kPause);
 }
 
@@ -861,9 +868,11 @@ TEST_F(PatchKill, AListGoesOnAfterTheGameWasStopped) {
   ASSERT_TRUE(game.WaitForText("outcome ")) << game.Output() << game.Errors();
   std::cout << "the list was in " << MonotonicSeconds() - continued << " s after the stop\n";
   EXPECT_THAT(game.Output() + game.Errors(), HasSubstr("outcome " + Needs(300)));
-  ASSERT_EQ(server.Requests(list).size(), 2u);
-  EXPECT_THAT(server.Requests(list)[1].Header("Range").value_or(""),
-              ::testing::StartsWith("bytes="));
+  // The client may repeat a request by itself when a reused connection gives no answer.
+  const std::vector<kit::ServedRequest> asked = server.Requests(list);
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_THAT(asked.back().Header("Range").value_or(""),
+              ::testing::MatchesRegex("bytes=[1-9][0-9]*-"));
   EXPECT_EQ(game.Wait(), 0);
 }
 
