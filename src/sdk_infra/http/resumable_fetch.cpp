@@ -62,8 +62,10 @@ std::string VersionOf(const HttpResponse& response) {
   return FindHeader(response.Headers(), "Last-Modified").value_or("");
 }
 
-/// Deletes what earlier fetches of the target from other addresses left, unless one is live.
-void SweepOthers(const std::string& target, std::string_view key) {
+/// Deletes the partial files of the target but `own` that no live process holds: those of other
+/// addresses, and those that a killed second copy of the game left of this one under another
+/// number.
+void SweepOthers(const std::string& target, const std::string& own) {
   const std::string folder(path::Folder(target));
   const std::string prefix = "." + std::string(path::FileName(target)) + ".";
   std::vector<std::string> found;
@@ -73,7 +75,7 @@ void SweepOthers(const std::string& target, std::string_view key) {
     return;  // a folder that cannot be listed keeps what it holds
   }
   for (const std::string& file : found) {
-    if (path::FileName(file).substr(prefix.size()).starts_with(key)) continue;
+    if (path::FileName(file) == path::FileName(own)) continue;
     int descriptor = -1;
     try {
       descriptor = OpenLocked(file, 0);
@@ -94,7 +96,6 @@ void SweepOthers(const std::string& target, std::string_view key) {
 class ResumableFetch::Held {
  public:
   Held(const std::string& target, const std::string& url) {
-    SweepOthers(target, KeyOf(url));
     for (int number = 0; number < kHolders && descriptor_ < 0; ++number) {
       path_ = PartialPath(target, url, number);
       // A sweep of another process may take the name between the open and the lock.
@@ -106,6 +107,7 @@ class ResumableFetch::Held {
     if (descriptor_ < 0) {
       Throw(ErrorKind::Io, fmt::format("{} downloads of '{}' run already", kHolders, target));
     }
+    SweepOthers(target, path_);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;

@@ -517,6 +517,13 @@ TEST_F(Patch, AListResumesWhereItStopped) {
   EXPECT_FALSE(server.Requests(list).back().Header("Range"));
   EXPECT_EQ(files::ReadBytes(partial), "held");
   ::close(held);
+
+  // What a killed second copy left under its number goes with the next download of the list.
+  files::Delete(partial);
+  const std::string second = ResumableFetch::PartialPath(target, server.Url(list), 1);
+  files::Write(second, "of a killed second copy");
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_FALSE(files::Exists(second) || files::Exists(partial));
 }
 
 // Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
