@@ -333,6 +333,17 @@ TEST_F(Patch, AFileThatTheDiskCannotTakeFailsBeforeTheDiskIsFull) {
   const std::string left = PatchFolder::Path() + "unsized";
   EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
 
+  // The SDK's own download of a file that neither a list nor its server sizes.
+  server.Inject("/cdn/unsized", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  std::string outcome;
+  const std::vector<DownloadBean> beans{{.url = server.Url("/cdn/unsized"), .localPath = left}};
+  TovinNetwork::Instance()->DownloadNew(std::make_shared<DownloadTask>(
+      "", beans, [&](const std::string&) { outcome = "ok"; }, nullptr,
+      [&](const std::string& error) { outcome = "error " + error; }));
+  ASSERT_TRUE(StepUntil([&] { return !outcome.empty(); }));
+  EXPECT_THAT(outcome, ::testing::StartsWith("error "));
+  EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
+
   // A list too, and it leaves nothing.
   cdn.Write("listsetting/9/listsetting.zip", ZipOf({{"listsetting", RandomBytes(5 << 20)}}));
   server.Serve("/update", Offer(server.Url("/cdn/"), "9"));
