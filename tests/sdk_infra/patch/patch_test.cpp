@@ -448,30 +448,34 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
   struct Flow {
     std::function<std::string(const Files&)> query;
     std::string refused;
+    std::vector<const char*> lists;
   };
   const Flow flows[] = {
-      {[&](const Files& listed) { return Publish("8", listed), Query(); }, Needs(0)},
+      {[&](const Files& listed) { return Publish("8", listed), Query(); },
+       Needs(0),
+       {"listsetting", "listsetting.zip"}},
       {[&](const Files& listed) {
          PublishGameRes("8", listed);
          return updates->GetHotUpdateInfo(server.Url("/update")), Next();
        },
-       Needs(0)},
+       Needs(0),
+       {"list-setting.txt"}},
       {[&](const Files& listed) {
          PublishGameRes("9", listed);
          return updates->GetGameResUpdataInfo(server.Url("/update"), "9"), Next();
        },
-       "1802 list.setting 文件错误"},
+       "1802 list.setting 文件错误",
+       {"zip_list_setting.txt"}},
   };
   for (const Flow& flow : flows) {
     EXPECT_THAT(flow.query(three), EndsWith(R"("totalSize":6})"));
     EXPECT_EQ(flow.query(four), flow.refused);
     EXPECT_THAT(ConsoleText(), HasSubstr("the list has 4 lines, more than the 3 allowed"));
     // The first flow's query then wipes the folder, as under any app version that it has not seen.
-    if (&flow != &flows[0]) continue;
-    EXPECT_TRUE(Holds({{"kept", "k"}}));
+    if (&flow == &flows[0]) EXPECT_TRUE(Holds({{"kept", "k"}}));
     // A refused list leaves nothing of itself.
     int64_t left = 0;
-    for (const char* name : {"listsetting", "listsetting.zip"}) {
+    for (const char* name : flow.lists) {
       const std::string path = PatchFolder::Path() + name;
       if (files::Exists(path)) left += files::Size(path);
     }
