@@ -1,8 +1,11 @@
 #include "base/clock.h"
 
 #include <fmt/core.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 
@@ -30,6 +33,47 @@ int MillisecondOfDay(int64_t milliseconds) {
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
+// The running clock. The handler of SIGCONT shares these with the readers, so they are lock-free
+// atomics, and nanoseconds of CLOCK_MONOTONIC, which a handler may read.
+std::atomic<int64_t> lastReading{0};
+std::atomic<int64_t> stoppedFor{0};
+struct sigaction previousOnContinue = {};
+
+int64_t MonotonicNanoseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+/// Gives what it replaced, or `value` when that was later already.
+int64_t RaiseTo(std::atomic<int64_t>& target, int64_t value) {
+  int64_t seen = target.load();
+  while (seen < value && !target.compare_exchange_weak(seen, value)) {
+  }
+  return std::min(seen, value);
+}
+
+void OnContinue(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  const int64_t now = MonotonicNanoseconds();
+  stoppedFor += now - RaiseTo(lastReading, now);
+  errno = savedErrno;
+  const struct sigaction& previous = previousOnContinue;
+  if ((previous.sa_flags & SA_SIGINFO) != 0) {
+    if (previous.sa_sigaction) previous.sa_sigaction(signal, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(signal);
+  }
+}
+
+bool HandleContinue() {
+  struct sigaction action = {};
+  action.sa_sigaction = &OnContinue;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGCONT, &action, &previousOnContinue) == 0;
+}
+
 }  // namespace
 
 int64_t UnixMilliseconds() {
@@ -41,6 +85,32 @@ int64_t UnixSeconds() { return UnixMilliseconds() / 1000; }
 
 double MonotonicSeconds() {
   return chrono::duration<double>(chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double RunningSeconds() {
+  [[maybe_unused]] static const bool handled = HandleContinue();
+  // At SIGCONT every thread wakes, and the handler may run on another one a moment later: a
+  // reading after a long gap leaves the last reading as it is until the handler has had that
+  // moment, since the handler counts the stop from it.
+  constexpr int64_t kLongGap = 1'100'000'000;
+  constexpr int kMomentSteps = 10;
+  if (MonotonicNanoseconds() - lastReading.load() > kLongGap) {
+    const int64_t before = stoppedFor.load();
+    const timespec step = {0, 5'000'000};
+    for (int waited = 0; waited < kMomentSteps && stoppedFor.load() == before; ++waited) {
+      nanosleep(&step, nullptr);
+    }
+  }
+  // A stop that ends while the reading is taken would pair a time before it with its own length,
+  // which would set the clock back: the reading is taken again.
+  int64_t now = 0;
+  int64_t stopped = 0;
+  do {
+    stopped = stoppedFor.load();
+    now = MonotonicNanoseconds();
+    RaiseTo(lastReading, now);
+  } while (stoppedFor.load() != stopped);
+  return static_cast<double>(now - stopped) / 1e9;
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second,

@@ -15,6 +15,16 @@ int64_t UnixSeconds();
 /// A clock that never steps back, from an arbitrary origin.
 double MonotonicSeconds();
 
+/// MonotonicSeconds without the time in which the process was stopped (from SIGSTOP, as a phone
+/// stops an app in the background, to SIGCONT), so that a time limit counts only time in which the
+/// process ran, wherever the stop fell. Since a stop is only noticed at its end, it is counted from
+/// the last reading of this clock, on any thread, before it: time in which the process ran and no
+/// one read the clock counts as stopped too, in favour of whoever waits; a reading more than 1.1 s
+/// after the last one waits up to 50 ms for the end of a stop to be counted, so it is for workers.
+/// A stop shorter than that may count as running time. The first reading installs a handler of
+/// SIGCONT (with SA_RESTART), which then calls the one that was there before.
+double RunningSeconds();
+
 /// A date and a time of day as a clock on the wall shows them, without a zone.
 class DateTime {
  public:

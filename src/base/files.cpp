@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -248,8 +249,15 @@ int64_t FreeSpace(std::string_view folder) {
   return room->bytes;
 }
 
+namespace {
+std::atomic<RoomQuery> roomQueryForTests = nullptr;
+}  // namespace
+
+void SetRoomQueryForTests(RoomQuery query) { roomQueryForTests = query; }
+
 std::optional<DiskRoom> RoomOn(std::string_view folder) {
   if (folder.find('\0') != folder.npos) return std::nullopt;
+  if (const RoomQuery query = roomQueryForTests) return query(folder);
   std::error_code error;
   fs::path existing = fs::absolute(std::string(folder), error).lexically_normal();
   while (TypeOf(existing.native()) == fs::file_type::not_found && existing.has_relative_path()) {
@@ -268,14 +276,39 @@ std::optional<DiskRoom> RoomOn(std::string_view folder) {
   return room;
 }
 
+namespace {
+
+std::optional<DiskRoom> RoomFor(std::string_view file) {
+  const std::string_view folder = path::Folder(file);
+  return RoomOn(folder.empty() ? "." : folder);
+}
+
+[[noreturn]] void RefuseRoom(std::string_view file, int64_t bytes, std::string_view more,
+                             int64_t free) {
+  Throw(ErrorKind::Io, fmt::format("{} needs {} bytes{}, and its disk has {} free",
+                                   path::FileName(file), bytes, more, free));
+}
+
+}  // namespace
+
 void CheckRoomFor(std::string_view file, int64_t bytes) {
   if (bytes <= 0) return;
-  const std::string_view folder = path::Folder(file);
-  const std::optional<DiskRoom> room = RoomOn(folder.empty() ? "." : folder);
-  if (room && bytes > room->bytes) {
-    Throw(ErrorKind::Io, fmt::format("{} needs {} bytes, and its disk has {} free",
-                                     path::FileName(file), bytes, room->bytes));
-  }
+  const std::optional<DiskRoom> room = RoomFor(file);
+  if (room && bytes > room->bytes) RefuseRoom(file, bytes, "", room->bytes);
+}
+
+void RoomForGrowth::Take(int64_t bytes) {
+  const int64_t due = free_ ? std::min(kAskAgainAfter, *free_ / 2) : kAskAgainAfter;
+  if (!asked_ || taken_ + bytes > due) Ask();
+  if (free_ && taken_ + bytes > *free_) RefuseRoom(file_, taken_ + bytes, " more", *free_);
+  taken_ += bytes;
+}
+
+void RoomForGrowth::Ask() {
+  const std::optional<DiskRoom> room = RoomFor(file_);
+  free_ = room ? std::optional(room->bytes) : std::nullopt;
+  taken_ = 0;
+  asked_ = true;
 }
 
 void CreateFolder(std::string_view folder) {

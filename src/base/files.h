@@ -78,6 +78,34 @@ std::optional<DiskRoom> RoomOn(std::string_view folder);
 /// cannot take. Free space that cannot be learnt refuses nothing.
 void CheckRoomFor(std::string_view file, int64_t bytes);
 
+/// Keeps a body that is written to `file` as it arrives within the free space of its disk, for a
+/// length that nobody knew before (a known one CheckRoomFor refuses at once): Take refuses the
+/// bytes that would not fit with CheckRoomFor's error, so that the download ends before the disk is
+/// full. It asks the disk again only once 8 MiB, or half of what was free at its last question,
+/// have been taken, so a body costs a few questions and not one a block.
+class RoomForGrowth {
+ public:
+  explicit RoomForGrowth(std::string file) : file_(std::move(file)) {}
+
+  /// Before `bytes` more are written to the file.
+  void Take(int64_t bytes);
+
+ private:
+  static constexpr int64_t kAskAgainAfter = int64_t{8} << 20;
+
+  void Ask();
+
+  std::string file_;
+  bool asked_ = false;
+  std::optional<int64_t> free_;  ///< at the last question; nothing when it could not be learnt
+  int64_t taken_ = 0;            ///< since then
+};
+
+/// While set, RoomOn asks this instead of the system, so that a test can give a folder a small
+/// disk; a null one gives the system's answer again.
+using RoomQuery = std::optional<DiskRoom> (*)(std::string_view folder);
+void SetRoomQueryForTests(RoomQuery query);
+
 /// With the folders above it.
 void CreateFolder(std::string_view folder);
 void CreateFolderOf(std::string_view file);

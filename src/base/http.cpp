@@ -117,8 +117,15 @@ void CheckOneLine(std::string_view text) {
   }
 }
 
+/// Deadlines count on the running clock, so that a stop of the process, in a poll or anywhere
+/// else, is never the server's time.
 double DeadlineIn(double seconds) {
-  return seconds > 0 ? MonotonicSeconds() + seconds : std::numeric_limits<double>::infinity();
+  return seconds > 0 ? RunningSeconds() + seconds : std::numeric_limits<double>::infinity();
+}
+
+/// What a body of `bytes` takes at the floor, since each span of it brings its share.
+double BodyTime(const HttpBounds& bounds, int64_t bytes) {
+  return bounds.span + static_cast<double>(bytes) / bounds.floor;
 }
 
 }  // namespace
@@ -126,7 +133,7 @@ double DeadlineIn(double seconds) {
 HttpBounds HttpBounds::ForSize(int64_t bytes) const {
   if (floor <= 0 || bytes <= 0) return *this;
   HttpBounds sized = *this;
-  sized.deadline = response + span + static_cast<double>(bytes) / floor;
+  sized.deadline = response + BodyTime(*this, bytes);
   return sized;
 }
 
@@ -157,7 +164,6 @@ std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_vi
 struct HttpResponse::Transfer {
   explicit Transfer(HttpRequest original)
       : request(std::move(original)),
-        started(MonotonicSeconds()),
         totalDeadline(DeadlineIn(request.bounds.deadline)),
         session(SessionPool::Get().Take(OriginOf(request.url)).release()) {
     SetPolicy();
@@ -253,12 +259,14 @@ struct HttpResponse::Transfer {
     if (headersDone) FollowAnnouncedSize();
   }
 
+  /// From the headers on, which the wait for the answer has ended: a small answer then keeps
+  /// the deadline that it had.
   void FollowAnnouncedSize() {
-    if (!request.bounds.followsAnnouncedSize || request.bounds.deadline <= 0) return;
+    const HttpBounds& bounds = request.bounds;
+    if (!bounds.followsAnnouncedSize || bounds.deadline <= 0 || bounds.floor <= 0) return;
     const auto length = TryParse<int64_t>(FindHeader(headers, "Content-Length").value_or(""));
     if (!length || *length <= 0) return;
-    const HttpBounds sized = request.bounds.ForSize(*length);
-    totalDeadline = std::max(totalDeadline, started + sized.deadline);
+    totalDeadline = std::max(totalDeadline, RunningSeconds() + BodyTime(bounds, *length));
   }
 
   static size_t ReceiveBody(char* bytes, size_t, size_t count, void* self) noexcept {
@@ -281,15 +289,16 @@ struct HttpResponse::Transfer {
 
   /// Moves the exchange on until `ready` holds or it has ended well. `timeout` and the speed floor
   /// count only the time in which the process could have read: a poll that returns later than it
-  /// was asked to (a stopped process, a starved thread) counts as long as it was asked for, and
-  /// the time the reader spends elsewhere not at all. The whole exchange's deadline is a deadline.
+  /// was asked to (a starved thread) counts as long as it was asked for, and the time the reader
+  /// spends elsewhere not at all. The whole exchange's deadline counts all the time in which the
+  /// process ran. None of them counts a stop of the process.
   void Await(double timeout, std::string_view timeoutFault, auto ready, bool forBody = false) {
     const bool bounded = timeout > 0;
     double waitedHere = 0;
     double lastPoll = 0;  // counted once the bytes that it brought are taken
     while (true) {
       request.cancellation.ThrowIfCancelled();
-      if (session && MonotonicSeconds() >= totalDeadline) Abort("the request timed out");
+      if (session && RunningSeconds() >= totalDeadline) Abort("the request timed out");
       if (session && !ready()) Step();
       if (forBody && session) CountWait(lastPoll);
       waitedHere += std::exchange(lastPoll, 0.0);
@@ -299,13 +308,13 @@ struct HttpResponse::Transfer {
       if (!session) return;
 
       if (bounded && waitedHere >= timeout) Abort(timeoutFault);
-      const double now = MonotonicSeconds();
+      const double now = RunningSeconds();
       double wait = std::min(bounded ? timeout - waitedHere : 1.0, totalDeadline - now);
       if (forBody && HasSpeedFloor()) wait = std::min(wait, request.bounds.span - spanWaited);
       wait = std::clamp(wait, 0.0, 1.0);
       curl_multi_poll(session->multi.get(), nullptr, 0, Truncate<int>(std::ceil(wait * 1000)),
                       nullptr);
-      lastPoll = std::min(MonotonicSeconds() - now, wait);
+      lastPoll = std::min(RunningSeconds() - now, wait);
     }
   }
 
@@ -369,7 +378,6 @@ struct HttpResponse::Transfer {
   }
 
   HttpRequest request;
-  double started;
   double totalDeadline;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerLines{nullptr,
                                                                           curl_slist_free_all};

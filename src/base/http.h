@@ -21,8 +21,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name);
 
 /// The bounds of a client's requests: every client names its own value of this, and one table
-/// in the docs lists them. Seconds on the steady clock, bytes a second for the floor; 0 is no
-/// bound.
+/// in the docs lists them. Seconds in which the process ran (never while it is stopped), bytes a
+/// second for the floor; 0 is no bound.
 struct HttpBounds {
   double response = 0;  ///< until the status and the headers are in
   double stall = 0;     ///< for each read of the body
@@ -31,11 +31,13 @@ struct HttpBounds {
   /// slow reader or a stopped process is never taken for a slow server.
   double floor = 0;
   double span = 0;
-  /// For the whole exchange, whatever the server sends; see `followsAnnouncedSize`.
+  /// For the whole exchange, whatever the server sends; see `followsAnnouncedSize`. It counts the
+  /// time in which the process ran (RunningSeconds), so a stopped game never times out for it.
   double deadline = 0;
   /// Whether the deadline gives way to the time that an announced body takes at the floor: once
-  /// the headers announce a length, the exchange may last ForSize of it from its start, if that is
-  /// longer. An honest server over the floor then always has the time that its answer needs.
+  /// the headers announce a length, the exchange may last until `span` and the length at the
+  /// floor have passed after them, if that is later. An honest server over the floor then always
+  /// has the time that its answer needs, and a small answer keeps the deadline.
   bool followsAnnouncedSize = false;
 
   /// The floor and span that the runtime's clients share.

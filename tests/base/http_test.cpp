@@ -171,7 +171,8 @@ pid_t StopThisProcessSoon(double seconds) {
   const pid_t child = fork();
   if (child != 0) return child;
   const auto pause = [](double length) {
-    const timespec span{0, static_cast<long>(length * 1e9)};
+    const auto whole = static_cast<time_t>(length);
+    const timespec span{whole, static_cast<long>((length - static_cast<double>(whole)) * 1e9)};
     nanosleep(&span, nullptr);
   };
   pause(0.05);
@@ -194,6 +195,32 @@ TEST_F(Http, AStoppedProcessIsNoSlowServer) {
   int status = 0;
   ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
   EXPECT_GT(MonotonicSeconds() - start, 0.5);  // the stop fell inside the body
+}
+
+// A stop longer than the deadline, once while the reader waits for the body and once while it is
+// elsewhere, costs the exchange nothing: the deadline counts only time in which the process ran.
+TEST_F(Http, AStopLongerThanTheDeadlineIsNoTimeOut) {
+  server.Serve("/long", std::string(3000, 'x'));
+  for (const bool inAWait : {true, false}) {
+    server.Inject("/long", {.trickle = 0.01, .trickleBytes = 100});  // 0.3 s
+    HttpResponse response = Send("/long", {.url = "", .bounds = {.deadline = 0.8}});
+    std::string block(100, '\0');
+    const size_t first = response.Read(block);
+    const double start = MonotonicSeconds();
+    const pid_t stopper = StopThisProcessSoon(1.2);
+    int status = 0;
+    if (!inAWait) ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
+    EXPECT_EQ(response.ReadToEnd().size() + first, 3000u) << inAWait;
+    if (inAWait) ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
+    EXPECT_GT(MonotonicSeconds() - start, 1.2);
+  }
+  // The clock stands still while the process is stopped.
+  const double running = RunningSeconds();
+  const double monotonic = MonotonicSeconds();
+  int status = 0;
+  const pid_t stopper = StopThisProcessSoon(1.2);
+  ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
+  EXPECT_LT(RunningSeconds() - running, MonotonicSeconds() - monotonic - 1.1);
 }
 
 TEST(HttpRoom, ADownloadPastTheFreeSpaceIsRefused) {

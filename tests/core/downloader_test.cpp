@@ -6,6 +6,7 @@
 #include "core/core_test.h"
 #include "engine/device/web_request.h"
 #include "kit/http_test_server.h"
+#include "kit/small_disk.h"
 
 namespace ostrel::core {
 namespace {
@@ -97,6 +98,24 @@ TEST_F(Downloads, AnEndlessBodyFailsAtTheBodyBoundAndLeavesNothing) {
   EXPECT_EQ(files::Size(saved.Path("files/large")), 300000);
 }
 
+// On a disk of 1 MiB, a file of 3 MiB fails before a byte is written when it is announced, and as
+// it grows when it is not, and neither leaves anything; a smaller one lands.
+TEST_F(Downloads, AFileThatTheDiskCannotTakeFailsAndLeavesNothing) {
+  server.Serve("/*", std::string(3 << 20, 'l'));
+  server.Serve("/small", std::string(600'000, 's'));
+  server.Inject("/chunked", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  const kit::SmallDisk disk(saved.Path("files"), 1 << 20);
+  Downloader::Instance().SetRetryCount(1);
+  Downloader::Instance().SetMaxThreadSize(1);  // so that none takes another's room
+  Start("t", {"announced", "chunked", "small"});
+  Finish();
+  EXPECT_THAT(failed, UnorderedElementsAre(0, 1));
+  EXPECT_THAT(Files(), ElementsAre("/files/small"));
+  EXPECT_EQ(disk.Free(), (1 << 20) - 600'000);
+  EXPECT_THAT(ConsoleText(), HasSubstr("needs 3145728 bytes, and its disk has 1048576 free"));
+  EXPECT_THAT(ConsoleText(), HasSubstr("bytes more, and its disk has"));
+}
+
 // Silence runs into the timeout, and a trickle into the speed floor.
 TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
   server.Serve("/*", std::string(2000, 'b'));
@@ -113,6 +132,22 @@ TEST_F(Downloads, ASilentOrTricklingServerFailsTheAttempt) {
   EXPECT_LT(MonotonicSeconds() - start, 10);
   EXPECT_THAT(failed, UnorderedElementsAre(0, 1, 2));
   EXPECT_THAT(Files(), ElementsAre("/files/whole"));
+}
+
+// The time-out bounds the whole request: 1200 bytes at 1500 a second outlast it, and come whole
+// only when announced, since they then have the 1.4 s that they take at the floor.
+TEST_F(Downloads, TheTimeOutEndsARequestUnlessItsAnnouncedLengthNeedsLonger) {
+  server.Serve("/*", std::string(1200, 'x'));
+  server.Inject("/sized", {.trickle = 0.02, .trickleBytes = 30});
+  server.Inject("/unsized", {.omitLength = true, .trickle = 0.02, .trickleBytes = 30});
+  Downloader::Instance().mTimeout = 300;
+  Downloader::Instance().SetMinSpeed(1000, 200);
+  Downloader::Instance().SetRetryCount(1);
+  Start("t", {"sized", "unsized"});
+  Finish();
+  EXPECT_THAT(failed, ElementsAre(1));
+  EXPECT_THAT(Files(), ElementsAre("/files/sized"));
+  EXPECT_THAT(ConsoleText(), HasSubstr("timed out"));
 }
 
 TEST_F(Downloads, AListCannotLeaveTheFolderOrChooseTheScheme) {

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/workers.h"
+#include "core/log/log.h"
 #include "kit/http_test_server.h"
 #include "net/http/http_connect.h"
 #include "net_test.h"
@@ -110,6 +111,30 @@ TEST_F(Http, EveryFailureIs408) {
     end)");
 }
 
+/// A sink that fails every line that a worker logs.
+class ThrowingLogger final : public Object, public core::ILogger {
+ public:
+  void Debug(const std::string& line) override { Fail(line); }
+  void Info(const std::string& line) override { Fail(line); }
+  void Warning(const std::string& line) override { Fail(line); }
+  void Error(const std::string& line) override { Fail(line); }
+
+ private:
+  static void Fail(const std::string& line) {
+    if (!MainThread::IsCurrent()) throw std::runtime_error("could not log " + line);
+  }
+};
+
+// A failure whose report fails too still ends its request, and frees its slot for the next.
+TEST_F(Http, AnswersWhenTheReportOfAFailureThrows) {
+  core::Log::Init(New<ThrowingLogger>());
+  RunLua(R"(
+    local c = open(url .. "/missing", 1)
+    c:Send("x", "cmd", 1)
+    c:Send("y", "cmd", 2)
+    expect "408:1: 408:2:")");
+}
+
 TEST_F(Http, RefusesAnUnknownCertificate) {
   StartPeer("https_peer.py", {NewCertificate("stranger")});
   RunLua("open('https://localhost:' .. port):Send('x', 'cmd', 1); expect '408:1:'");
@@ -135,6 +160,19 @@ TEST_F(Http, TimesOutEachWaitAndTheWholeUnlessTheLengthIsAnnounced) {
     c:Send(string.rep('s', 150), 'cmd', 2)
     c:Send(string.rep('u', 150), 'cmd', 3)
     expect('200:2:' .. string.rep('s', 150) .. ' 408:3:'))");
+}
+
+// A script that gives a slow server longer to answer than the deadline keeps that time.
+TEST_F(Http, ALongerTimeOutStretchesTheDeadline) {
+  HttpConnect::Deadline = 0.5;
+  const kit::Gate gate = server.NewGate();
+  server.Inject("/echo", {.stall = gate});
+  RunLua("c = open(url .. '/echo', 1); c.ConnectTimeOut = 60; c:Send('slow', 'cmd', 1)");
+  ASSERT_TRUE(gate.AwaitArrivals());
+  const double arrived = MonotonicSeconds();
+  ASSERT_TRUE(StepUntil([&] { return MonotonicSeconds() > arrived + 1.5; }));
+  gate.Open();
+  RunLua("expect '200:1:slow'");
 }
 
 // A reply that stops or trickles once it has started fails after ConnectTimeOut, and frees its

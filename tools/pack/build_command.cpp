@@ -46,7 +46,9 @@ void CheckPlaces(const BuildOptions& options) {
 void RunBuild(const BuildOptions& options) {
   CheckPlaces(options);
   const BuildResult result = BuildBundles(options);
-  for (const std::string& warning : result.warnings) fmt::print(stderr, "warning: {}\n", warning);
+  for (const std::string& warning : result.warnings) {
+    fmt::print(stderr, "ostrel-pack: warning: {}\n", warning);
+  }
   fmt::print("{} assets in {} bundles, written to {}\n", result.manifest->assets.size(),
              result.manifest->abInfos.size(), options.output);
 }

@@ -103,6 +103,12 @@ bool IsOverAfterReplay() {
   return headless && framesAfter == kFramesAfterReplay;
 }
 
+void ReplayFailed(const std::exception& error) {
+  Console::LogException(error);
+  failures.push_back("the input replay failed: " + std::string(error.what()));
+  replayFailed = true;
+}
+
 void StartReplay(const std::string& file) {
   replay.emplace(files::ReadText(file), file);
   Frame::AddStep(Phase::Devices, [] {
@@ -113,9 +119,7 @@ void StartReplay(const std::string& file) {
       }
       replay->Step();
     } catch (const std::exception& error) {
-      Console::LogException(error);
-      failures.push_back("the input replay failed: " + std::string(error.what()));
-      replayFailed = true;
+      ReplayFailed(error);
       Application::Quit();
     }
   });
@@ -128,9 +132,16 @@ std::string WhatEnded(const Options& options) {
 }
 
 /// A replay that did not reach its end is a failed run, whether --frames, a signal or the game's
-/// own quit cut it short, unless the replay asked for the quit.
+/// own quit cut it short, unless the replay asked for the quit. A picture of the last frame that
+/// failed is said too.
 void CheckReplayEnded(const Options& options) {
-  if (!replay || replay->IsDone() || replay->HasQuit() || replayFailed) return;
+  if (!replay || replayFailed) return;
+  try {
+    replay->ThrowFailure();
+  } catch (const std::exception& error) {
+    ReplayFailed(error);
+  }
+  if (replay->IsDone() || replay->HasQuit()) return;
   isCancelled = signalled != 0;
   failures.push_back(fmt::format("the input replay did not reach its end: {} at {}",
                                  WhatEnded(options), replay->Position()));

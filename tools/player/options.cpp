@@ -59,7 +59,11 @@ std::optional<Options> ParseOptions(int count, char** arguments) {
   parser.add_option("--frame-time", options.frameTime, "Every frame lasts exactly this long")
       ->option_text("SECONDS")
       ->check(Seconds());
-  parser.add_option("--data", options.dataFolder, "The persistent data folder")->option_text("DIR");
+  parser
+      .add_option("--data", options.dataFolder,
+                  "The persistent data folder; by default the game's packageId names one in "
+                  "~/.local/share")
+      ->option_text("DIR");
   parser
       .add_option("--set", options.overrides,
                   "Override a field of the launcher or of a launch record; repeatable")

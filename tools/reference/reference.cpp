@@ -312,9 +312,10 @@ std::string LuaReference() {
       "# The Lua member reference\n\n"
       "Made from the type registry by `build/ostrel-reference > docs/lua-reference.md`; a test\n"
       "fails when it is out of date. [lua.md](lua.md) says how the values cross. Each type is\n"
-      "`Host.<namespace>.<Type>`, unless it is only met as a value; a `?` marks what may be nil,\n"
-      "and brackets mark a parameter that may be left out, or parameters that are left out\n"
-      "together.\n\n";
+      "`Host.<namespace>.<Type>`, unless it is only met as a value; a `?` marks a value that may\n"
+      "be nil, and an object may always be: `StageNode.Find`, say, gives nil for a node that is\n"
+      "not active. Brackets mark a parameter that may be left out, or parameters that are left\n"
+      "out together.\n\n";
   for (auto& [space, types] : byNamespace) {
     std::ranges::sort(types, {}, &Type::FullName);
     text += fmt::format("## {}\n\n", space.empty() ? "Host" : "Host." + space);

@@ -70,9 +70,7 @@ OptionalText RemoteLuaLoader::OnLoadLuaImpl(const std::string& name) const {
 }
 
 void RemoteLuaLoader::SetAttemptTimeout(double seconds) {
-  HttpBounds bounds = Bounds.Get();
-  bounds.response = bounds.stall = bounds.deadline = std::max(seconds, 0.0);
-  Bounds.Set(bounds);
+  Bounds.Set(Bounds.Get().WithTimeout(seconds));
 }
 
 void RemoteLuaLoader::Describe(TypeBuilder<RemoteLuaLoader>& type) {

@@ -21,13 +21,15 @@ class RemoteLuaLoader final : public Object {
  public:
   /// The bounds of each attempt. Lua sees `attemptTimeout`, the seconds that bound the wait for
   /// the answer, each pause of the body and the whole attempt, whatever the server sends; a body
-  /// slower than the shared floor fails sooner. 0 is no bound. Since a module load blocks the main
-  /// thread, a server holds it for at most five times this.
+  /// slower than the shared floor fails sooner, and a large file has the time that its declared
+  /// length takes at the floor. 0 is no bound. Since a module load blocks the main thread, a server
+  /// holds it for at most five times the longer of the two.
   static inline SharedHttpBounds Bounds{HttpBounds{.response = 30,
                                                    .stall = 30,
                                                    .floor = HttpBounds::kFloor,
                                                    .span = HttpBounds::kSpan,
-                                                   .deadline = 30}};
+                                                   .deadline = 30,
+                                                   .followsAnnouncedSize = true}};
   static double GetAttemptTimeout() { return Bounds.Get().deadline; }
   static void SetAttemptTimeout(double seconds);
 

@@ -16,7 +16,8 @@ namespace ostrel::app {
 namespace {
 
 constexpr std::string_view kCrcAsset = "LuaScripts/Res_crc";
-/// The archive of a whole game comes in one request.
+/// The archive of a whole game comes in one request, in the time that its announced length takes
+/// at the floor if that is longer.
 constexpr double kFetchTimeout = 300;
 
 std::string KeyOf(const std::string& path) {
@@ -57,6 +58,7 @@ void UnencryptedLuaCodeLoader::Fetch(const std::string& address,
   Console::Log("下载未加密代码:" + address);
   const Ref<WebRequest> request = New<WebRequest>(address);
   request->bounds.deadline = kFetchTimeout;
+  request->bounds.followsAnnouncedSize = true;
   request->Send();
   const Ref<UnencryptedLuaCodeLoader> self(this);
   request->WhenDone([self, request, address, completed] {

@@ -17,8 +17,13 @@
 namespace ostrel::core {
 namespace {
 
-constexpr HttpBounds kDefaultBounds{
-    .response = 180, .stall = 180, .floor = HttpBounds::kFloor, .span = HttpBounds::kSpan};
+/// A file that the server announces has the time that it takes at the floor, if that is longer.
+constexpr HttpBounds kDefaultBounds = {.response = 180,
+                                       .stall = 180,
+                                       .floor = HttpBounds::kFloor,
+                                       .span = HttpBounds::kSpan,
+                                       .deadline = 180,
+                                       .followsAnnouncedSize = true};
 constexpr int kSharedRetryCount = 3;
 constexpr int kSharedThreadSize = 8;
 constexpr size_t kBlockSize = 1024;
@@ -33,10 +38,12 @@ std::optional<std::string> TargetOf(const std::string& savePath, const std::stri
 }
 
 /// No size is listed for a file: it may be as long as the server announces, and one of unknown
-/// length is held to the bound of every body, so that an endless body ends.
+/// length is held to the bound of every body, so that an endless body ends. Either keeps to the
+/// free space of its disk.
 void WriteBody(HttpResponse& response, const std::string& path) {
   const std::optional<int64_t> announced = response.ContentLength();
   if (announced) base::files::CheckRoomFor(path, *announced);
+  base::files::RoomForGrowth room(path);
   File file(path, File::Mode::Create);
   std::array<char, kBlockSize> block;
   const int64_t limit =
@@ -44,6 +51,7 @@ void WriteBody(HttpResponse& response, const std::string& path) {
   for (int64_t total = 0; const size_t count = response.Read(block);) {
     total += static_cast<int64_t>(count);
     engine::WebRequest::RefuseBodyPast(limit, total);
+    room.Take(static_cast<int64_t>(count));
     file.Write({block.data(), count});
   }
 }
@@ -203,9 +211,7 @@ Downloader::TimeoutField::operator int() const {
 }
 
 Downloader::TimeoutField& Downloader::TimeoutField::operator=(int milliseconds) {
-  HttpBounds bounds = limits_.bounds.Get();
-  bounds.response = bounds.stall = std::max(milliseconds, 0) / 1000.0;
-  limits_.bounds.Set(bounds);
+  limits_.bounds.Set(limits_.bounds.Get().WithTimeout(milliseconds / 1000.0));
   return *this;
 }
 

@@ -20,7 +20,8 @@ class Downloader : public Object {
 
   struct Batch;
   struct Limits {
-    /// Shared by every request of the downloader; set in milliseconds and bytes a second.
+    /// Shared by every request of the downloader, in seconds and bytes a second as every bound;
+    /// the setters below take milliseconds.
     SharedHttpBounds bounds;
     std::atomic<int> retryCount;
   };
@@ -65,8 +66,9 @@ class Downloader : public Object {
 
   /// Attempts for each file, the first included.
   std::atomic<int>& mRetryCount = limits_->retryCount;
-  /// In milliseconds, for the answer and for each pause of its body: a view of the bounds that
-  /// SetTimeout sets, for requests created afterwards.
+  /// In milliseconds, for the answer, for each pause of its body and for the whole request, which
+  /// an announced file may outlast by the time that it takes at the floor: a view of the bounds
+  /// that SetTimeout sets, for requests created afterwards.
   class TimeoutField {
    public:
     explicit TimeoutField(Limits& limits) : limits_(limits) {}
@@ -94,7 +96,7 @@ class Downloader : public Object {
   void Stop();
   bool IsIdle() const;
 
-  /// For the answer and for each pause of its body; 180000 unless set.
+  /// As `mTimeout`; 180000 unless set.
   void SetTimeout(int milliseconds);
   void SetRetryCount(int count) { mRetryCount = count; }
   /// The speed floor: an attempt fails when its body comes slower than `bytesPerSecond` over

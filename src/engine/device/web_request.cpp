@@ -117,12 +117,18 @@ struct WebRequest::Transfer {
     const PartialFile draft(targetFile);
     const std::string& partial = draft.Path();
     std::optional<File> file;
+    base::files::RoomForGrowth room(partial);
     Store([&] {
       if (listedLength || length) base::files::CheckRoomFor(targetFile, bodyLimit);
       files::CreateFolderOf(partial);
       file.emplace(partial, File::Mode::Create);
     });
-    Pump(source, [&](std::string_view block) { Store([&] { file->Write(block); }); });
+    Pump(source, [&](std::string_view block) {
+      Store([&] {
+        room.Take(std::ssize(block));
+        file->Write(block);
+      });
+    });
     Store([&] { files::Move(partial, targetFile); });
   }
 

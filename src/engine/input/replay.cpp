@@ -318,10 +318,14 @@ std::string InputReplay::Position() const {
   return position;
 }
 
+void InputReplay::ThrowFailure() {
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
 void InputReplay::Step() {
   if (failure_) {
     steps_.clear();
-    std::rethrow_exception(std::exchange(failure_, nullptr));
+    ThrowFailure();
   }
   if (steps_.empty()) return;
   Action action = std::move(steps_.front());

@@ -24,6 +24,9 @@ class InputReplay {
   /// the pointer's reach, is a Timeout error that ends the replay and says why. A picture that
   /// could not be written ends it with that error in the next step.
   void Step();
+  /// Throws the error of a picture that failed since the last step, if one did: a run that ends
+  /// before the next step would otherwise not hear of it.
+  void ThrowFailure();
   /// Not while a picture waits for the end of its frame.
   bool IsDone() const { return steps_.empty() && pictures_.empty() && !failure_; }
   /// Where a replay that is not done stands, as "NAME:LINE: COMMAND", with why that waits.

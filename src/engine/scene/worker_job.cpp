@@ -9,9 +9,10 @@ Ref<WorkerJob> WorkerJob::Start(std::function<void()> job) {
   // The operation goes to the main thread with the completion, so that it is never released here.
   Workers::Run([operation, job = std::move(job)]() mutable {
     std::exception_ptr error;
+    // Whatever it throws, a foreign exception too, ends the job, and the waiter rethrows it.
     try {
       job();
-    } catch (const std::exception&) {
+    } catch (...) {
       error = std::current_exception();
     }
     MainThread::Post([operation = std::move(operation), error] {

@@ -208,14 +208,23 @@ void HttpConnect::Start(WaitEntry waiting) {
 HttpBounds HttpConnect::RequestBounds() const {
   const HttpBounds floor{
       .floor = static_cast<double>(MIN_SPEED), .span = MinSpeedSpan, .followsAnnouncedSize = true};
-  HttpBounds bounds = floor.WithTimeout(mConnectTimeOut / 1000.0);
-  bounds.deadline = Deadline;
+  const double timeout = mConnectTimeOut / 1000.0;
+  HttpBounds bounds = floor.WithTimeout(timeout);
+  // A script that gives a slow server longer to answer keeps that time.
+  bounds.deadline = Deadline > 0 ? std::max(Deadline, timeout) : 0;
   return bounds;
 }
 
 void HttpConnect::RunRequest(Entry& entry) const {
-  if (std::optional<HttpRequest> request = SendStep(entry))
-    ResponseStep(entry, *std::move(request));
+  try {
+    if (std::optional<HttpRequest> request = SendStep(entry))
+      ResponseStep(entry, *std::move(request));
+  } catch (...) {
+    // Even a failure to report a failure (a log that throws) ends the request, or its slot would
+    // be held for good and its caller never answered.
+    entry.LetGoOfReply();
+    entry.AddState(Entry::ABORT);
+  }
 }
 
 std::optional<HttpRequest> HttpConnect::SendStep(Entry& entry) const {

@@ -42,9 +42,9 @@ class HttpConnect : public BaseEvent, public IConnect {
   /// out a phone network's gusts, and the floor holds even where a script lifts the time-out.
   static inline int MIN_SPEED = static_cast<int>(HttpBounds::kFloor);
   static inline double MinSpeedSpan = HttpBounds::kSpan;
-  /// The whole exchange of one request, in seconds, apart from `ConnectTimeOut`'s waits: a reply
-  /// that announces its length may take as long as the length takes at `MIN_SPEED` after the wait
-  /// for the answer, if that is longer. 0 is no deadline.
+  /// The whole exchange of one request, in seconds, never shorter than its `ConnectTimeOut`: a
+  /// reply that announces its length may take as long as the length takes at `MIN_SPEED` after the
+  /// wait for the answer, if that is longer. 0 is no deadline.
   static inline double Deadline = 30;
   /// The most bytes that the replies of one connection hold together, in its slots and among its
   /// stragglers, until they are handed over: the reply that would pass it fails, as does one that
@@ -125,9 +125,8 @@ class HttpConnect : public BaseEvent, public IConnect {
   bool GetIsClose() const { return IsClose; }
   /// Whether no request is waiting or in flight.
   bool GetIsIdea() const;
-  /// The seconds that a server has to start answering, that a response may pause, and that the
-  /// whole exchange may last, unless its reply announces a length: then it has as long as the
-  /// length takes at MIN_SPEED after the wait for the answer. They read back as whole seconds.
+  /// The seconds that a server has to start answering and that a response may pause; the whole
+  /// exchange has `Deadline`, or this if longer. They read back as whole seconds.
   int GetConnectTimeOut() const;
   void SetConnectTimeOut(float seconds);
 

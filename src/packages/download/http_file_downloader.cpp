@@ -89,7 +89,7 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
   try {
     HttpRequest request{.url = Url};
     request.cancellation = cancellation;
-    SetSpeedFloor(request, timeout);
+    SetBounds(request, timeout);
     if (timeout > 0) SetTimeLimits(request, timeout);
     if (startRange >= 1)
       request.headers.emplace_back("Range", fmt::format("bytes={}-", startRange));
@@ -113,12 +113,14 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
     if (auto refused = CheckResponse(response, startRange)) return *refused;
     const int64_t contentLength = response.ContentLength().value_or(-1);
     TotalLength = downloadedLength.load() + contentLength;
+    std::optional<base::files::RoomForGrowth> room;
     if (const auto* disk = dynamic_cast<const DiskFileSaver*>(GetSaver().Get())) {
       const int64_t rest =
           ExpectTotalLength ? *ExpectTotalLength - downloadedLength : contentLength;
       base::files::CheckRoomFor(disk->TempFilePath, rest);
+      room.emplace(disk->TempFilePath);
     }
-    return ReadBody(response, startRange, contentLength, cancellation);
+    return ReadBody(response, startRange, contentLength, cancellation, room);
   } catch (const Error& error) {
     if (error.Kind() == ErrorKind::Cancelled) {
       if (state == DownloadState::CancelDownloading) return DownloadResult::Canceled;
@@ -133,8 +135,8 @@ DownloadResult HttpFileDownloader::Fetch(int64_t startRange) {
 }
 
 DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t startRange,
-                                            int64_t contentLength,
-                                            const Cancellation& cancellation) {
+                                            int64_t contentLength, const Cancellation& cancellation,
+                                            std::optional<base::files::RoomForGrowth>& room) {
   const int64_t start = downloadedLength.load();
   for (;;) {
     cancellation.ThrowIfCancelled();
@@ -161,18 +163,18 @@ DownloadResult HttpFileDownloader::ReadBody(HttpResponse& response, int64_t star
         reached - start > engine::WebRequest::defaultBodyLimit) {
       return mismatch(reached, TotalLength.load());
     }
+    if (room) room->Take(static_cast<int64_t>(count));
     if (!WriteDataWithSpeedLimit(*Buffer, 0, static_cast<int64_t>(count))) {
       return DownloadResult::Canceled;
     }
   }
 }
 
-void HttpFileDownloader::SetSpeedFloor(HttpRequest& request, double timeLimit) {
-  const HttpBounds shared = Bounds.Get();
-  request.bounds.floor = shared.floor;
-  request.bounds.span = shared.span;
+void HttpFileDownloader::SetBounds(HttpRequest& request, double timeLimit) {
+  request.bounds = Bounds.Get();
   // Nothing else bounds the wait for a silent server then.
-  if (timeLimit <= 0 && shared.floor > 0) request.bounds.response = shared.span;
+  HttpBounds& bounds = request.bounds;
+  if (timeLimit <= 0 && bounds.floor > 0 && bounds.response <= 0) bounds.response = bounds.span;
 }
 
 std::optional<DownloadResult> HttpFileDownloader::CheckResponse(const HttpResponse& /*response*/,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/cancellation.h"
+#include "base/files.h"
 #include "base/http.h"
 #include "packages/download/download_handler.h"
 
@@ -23,11 +24,13 @@ class HttpFileDownloader : public DownloadHandler {
  public:
   /// Connections to one host at once.
   static constexpr int kConnectionsPerHost = 15;
-  /// The floor of every attempt that starts later: a body slower than `minSpeed` bytes a second
-  /// over `minSpeedTime` seconds of waiting for it fails the attempt as its time limit does; time
-  /// under the limiter does not count. Without a time limit, an answer that has not started after
-  /// `minSpeedTime` seconds fails so too. 0 is no floor.
-  /// Lua sees the floor and its span as `minSpeed` and `minSpeedTime`.
+  /// The bounds of every attempt that starts later, each member as HttpBounds says; the attempt's
+  /// time limit (`AsyncDownloadTimeout`), where there is one, replaces the deadline (the
+  /// alternatives: the waits for the answer and for each read). The floor: a body slower than
+  /// `minSpeed` bytes a second over `minSpeedTime` seconds of waiting for it fails the attempt as
+  /// its time limit does; time under the limiter does not count. Without a time limit or a wait
+  /// for the answer, an answer that has not started after `minSpeedTime` seconds fails so too.
+  /// 0 is no bound. Lua sees the floor and its span as `minSpeed` and `minSpeedTime`.
   static inline SharedHttpBounds Bounds{
       HttpBounds{.floor = HttpBounds::kFloor, .span = HttpBounds::kSpan}};
 
@@ -53,9 +56,11 @@ class HttpFileDownloader : public DownloadHandler {
   DownloadResult Fetch(int64_t startRange);
 
  private:
-  static void SetSpeedFloor(HttpRequest& request, double timeLimit);
+  static void SetBounds(HttpRequest& request, double timeLimit);
+  /// A body to the disk takes its room there as it grows.
   DownloadResult ReadBody(HttpResponse& response, int64_t startRange, int64_t contentLength,
-                          const Cancellation& cancellation);
+                          const Cancellation& cancellation,
+                          std::optional<base::files::RoomForGrowth>& room);
 
   std::mutex cancelLock_;
   std::optional<Cancellation> cancellationTokenSource;

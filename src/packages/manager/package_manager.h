@@ -82,9 +82,9 @@ class PackageManager final : public engine::Behaviour {
   // Settings, copied into each package download.
   int32_t RetryTimes = 3;
   float AsyncDownloadTimeout = 30;
-  /// The catalogue and the manifest are small, and the launch waits for them: whatever the server
-  /// sends, each request for them ends within this many seconds, and the launch step's failure
-  /// follows.
+  /// The launch waits for the catalogue and the manifest: each request for them ends within this
+  /// many seconds, or the time that its announced length takes at the floor if that is longer (a
+  /// large catalogue on a slow network), and the launch step's failure follows.
   static inline double ConfigDeadline = 30;
   std::string Version;
   /// Without a trailing "/".

@@ -199,6 +199,7 @@ void PackageManager::FetchVersionConfig(const std::string& configName,
   const std::string cached = GetVersionConfigDeskPath(configName);
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
   request->bounds.deadline = ConfigDeadline;
+  request->bounds.followsAnnouncedSize = true;
   request->Send();
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, writeCache, onSuccess, onFailed](WebRequest& done) {
@@ -227,6 +228,7 @@ void PackageManager::RequestVersionConfigAb(
   const auto received = std::make_shared<AssetDownloadHandler>();
   const auto request = New<WebRequest>(GetVersionRequestUrl(configName));
   request->bounds.deadline = ConfigDeadline;
+  request->bounds.followsAnnouncedSize = true;
   request->onBlock = [received](std::string_view block) { return received->ReceiveData(block); };
   const Weak<PackageManager> self(this);
   OnCompleted(request, [self, cached, rwCache, received, onSuccess, onFailed](WebRequest& done) {

@@ -96,7 +96,9 @@ Weak<VyrNetUtils> VyrNetUtils::Instance() {
 void VyrNetUtils::doGET(const std::string& url, OnText onSuccess, OnText onError) {
   Console::Log("Vyr request: " + url.substr(0, url.find('?')));
   const auto request = New<WebRequest>(url);
+  // An answer is small; one that announces more has the time that its length takes at the floor.
   request->bounds.deadline = 10;
+  request->bounds.followsAnnouncedSize = true;
   try {
     request->Send();
   } catch (const Error& error) {

@@ -64,8 +64,10 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveBoundedTriesAndABodyMustBeWhole) {
   server.Inject("/", {.omitLength = true});
   server.Inject("/", {.status = 500});
   // A trickle fails its try at the speed floor.
-  RemoteLuaLoader::Bounds.Set(
-      {.response = 30, .stall = 30, .floor = 1000, .span = 0.2, .deadline = 30});
+  HttpBounds bounds = RemoteLuaLoader::Bounds.Get();
+  bounds.floor = 1000;
+  bounds.span = 0.2;
+  RemoteLuaLoader::Bounds.Set(bounds);
   server.Inject("/", {.trickle = 0.05});
   EXPECT_EQ(Loaded("Main"), "print('hi')");
   EXPECT_EQ(server.Requests().size(), 5u);
@@ -91,6 +93,13 @@ TEST_F(LuaSourcesTest, TheCodeServerHasFiveBoundedTriesAndABodyMustBeWhole) {
   New<RemoteLuaLoader>()->Initialize(server.Url("/big"), nullptr);
   EXPECT_EQ(Loaded("Main"), "<none>");
   EXPECT_THAT(TakeErrors().at(1), HasSubstr("the body is longer than"));
+
+  // 1200 bytes at 1500 a second outlast the attempt, but not the 1.4 s that they take at the floor.
+  server.Serve("/sized/", "--" + std::string(1198, 's'));
+  server.Inject("/sized/", {.trickle = 0.02, .trickleBytes = 30});
+  New<RemoteLuaLoader>()->Initialize(server.Url("/sized"), nullptr);
+  EXPECT_EQ(Loaded("Main"), "--" + std::string(1198, 's'));
+  EXPECT_EQ(server.Requests("/sized/").size(), 1u);
 }
 
 class ArchiveTest : public LuaSourcesTest {

@@ -8,6 +8,7 @@
 #include "engine/device/web_request.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "kit/small_disk.h"
 
 namespace ostrel::engine {
 namespace {
@@ -208,6 +209,27 @@ TEST_F(DeviceTest, AFileLongerThanTheFreeSpaceIsRefusedBeforeWriting) {
     const std::string folder = dataFolder.Path("down");
     EXPECT_EQ(files::FolderExists(folder) ? files::List(folder).size() : 0u, fits ? 1u : 0u);
   }
+}
+
+// A body of unknown length is watched as it grows: one that the disk cannot take ends with the same
+// data error before the disk is full, and leaves nothing; the disk is asked a few times, not once a
+// block.
+TEST_F(DeviceTest, ABodyOfUnknownLengthEndsBeforeTheDiskIsFull) {
+  kit::HttpTestServer server;
+  server.Serve("/small", std::string(600'000, 's'));
+  server.Serve("/large", std::string(3 << 20, 'l'));
+  server.Inject("/*", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  const kit::SmallDisk disk(dataFolder.Path("down"), 1 << 20);
+  for (const char* name : {"/small", "/large"}) {
+    const auto request = New<WebRequest>(server.Url(name));
+    request->targetFile = dataFolder.Path("down") + name;
+    const bool fits = name == std::string_view("/small");
+    EXPECT_EQ(Finish(request), fits ? Result::Success : Result::DataError) << name;
+    if (!fits) EXPECT_THAT(request->GetError(), testing::HasSubstr("free"));
+    EXPECT_EQ(files::List(dataFolder.Path("down")).size(), 1u);
+  }
+  EXPECT_EQ(disk.Free(), (1 << 20) - 600'000);
+  EXPECT_LE(disk.Questions(), 16);
 }
 
 // A script makes a request, sets its bounds and sends it; silence and a trickle end it.

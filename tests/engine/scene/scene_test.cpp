@@ -6,6 +6,7 @@
 #include "engine/math/curve.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/game_time.h"
+#include "engine/scene/worker_job.h"
 #include "kit/engine_test.h"
 #include "reflect/type_builder.h"
 
@@ -200,6 +201,21 @@ TEST_F(SceneTest, RoutinesNestAndPassTheirErrorsUp) {
   EXPECT_EQ(Taken(), "3 inner inner failedinner ");
   EXPECT_FALSE(routine);
   ExpectError("inner failed");
+}
+
+// Whatever a job throws ends it, and its waiter gets the very exception.
+TEST_F(SceneTest, AWorkerJobEndsWithWhateverItsJobThrew) {
+  const Ref<WorkerJob> jobs[] = {
+      WorkerJob::Start([] { journal += "ran "; }),
+      WorkerJob::Start([] { Throw(ErrorKind::Io, "no disk"); }),
+      WorkerJob::Start([] { throw 42; }),
+  };
+  ASSERT_TRUE(StepUntil(
+      [&] { return std::ranges::all_of(jobs, [](const auto& job) { return job->IsDone(); }); }));
+  EXPECT_EQ(Taken(), "ran ");
+  jobs[0]->RethrowError();
+  EXPECT_THROW(jobs[1]->RethrowError(), Error);
+  EXPECT_THROW(jobs[2]->RethrowError(), int);
 }
 
 Frameloop Tick(Callback<void()> each) {

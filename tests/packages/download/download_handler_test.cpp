@@ -16,6 +16,7 @@
 #include "kit/child_process.h"
 #include "kit/engine_test.h"
 #include "kit/http_test_server.h"
+#include "kit/small_disk.h"
 #include "packages/download/async_operation_awaiter.h"
 #include "packages/download/download_manager.h"
 #include "packages/download/http_file_downloader.h"
@@ -279,10 +280,11 @@ TEST_F(Transfers, ASilentServerRunsIntoTheAttemptsTimeLimit) {
 }
 
 // A trickle fails an attempt at the floor of speed, long before its time limit, and so does a
-// silent server when there is no time limit.
+// silent server when there is no time limit. The shared pause of the body counts too.
 TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
   HttpBounds bounds = HttpFileDownloader::Bounds.Get();
   bounds.span = 0.3;
+  bounds.stall = 0.1;
   HttpFileDownloader::Bounds.Set(bounds);
   server.Serve("/f", RandomBytes(5000));
   const kit::Gate never = server.NewGate();
@@ -292,6 +294,7 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
     float timeLimit;
     bool alternative;
     int code;
+    const char* message = "";
   };
   const int held = DownloadErrorCode::DownloadingError, net = DownloadErrorCode::NetError;
   // A byte every 10 ms is 100 bytes a second, under the floor of 1024.
@@ -299,7 +302,13 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
       {"trickling", {.stallAfter = 1000, .trickle = 0.01}, 30, false, held},
       {"silent", {.stall = never}, 0, false, held},
       {"silent mid-body", {.stall = never, .stallAfter = 1000}, 0, false, held},
-      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net},
+      {"trickling to the alternative", {.trickle = 0.01}, 30, true, net, "under the floor"},
+      {"pausing to the alternative",
+       {.stall = never, .stallAfter = 1000},
+       0,
+       true,
+       net,
+       "stopped sending"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,9 +324,9 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
     Finish(handler);
     std::cout << c.name << ": two attempts failed in " << MonotonicSeconds() - start << " s\n";
     EXPECT_EQ(handler->ErrorCode, c.code);
-    if (c.alternative) EXPECT_THAT(handler->ErrorMessage, HasSubstr("under the floor"));
+    EXPECT_THAT(handler->ErrorMessage, HasSubstr(c.message));
   }
-  EXPECT_EQ(server.Requests("/f").size(), 8u);
+  EXPECT_EQ(server.Requests("/f").size(), 10u);
 }
 
 // A limiter that nothing steps holds a download until its time limit, which fails the attempt.
@@ -369,6 +378,33 @@ TEST_F(Transfers, AnEndlessBodyFailsAtTheExpectedLengthAndLeavesNothing) {
   EXPECT_EQ(unsized->ErrorCode, DownloadErrorCode::DownReadError);
   EXPECT_LE(unsized->GetDownloadedLength(), 100000 + int64_t{DownloadHandler::BUFFER_LENGTH});
   EXPECT_TRUE(files::List(folder.Path("out")).empty());
+}
+
+// On a disk of 1 MiB, a body of 3 MiB is refused before it is written when it is announced, and as
+// it grows when it is not; either way the attempt fails and nothing stays. A smaller one lands.
+TEST_F(Transfers, ABodyPastTheFreeSpaceFailsBeforeTheDiskIsFull) {
+  server.Serve("/large", std::string(3 << 20, 'l'));
+  server.Serve("/small", std::string(600'000, 's'));
+  const kit::SmallDisk disk(folder.Path("out"), 1 << 20);
+  for (const bool announced : {true, false}) {
+    server.ClearFaults();
+    if (!announced) server.Inject("/*", {.omitLength = true}, kit::HttpTestServer::kAlways);
+    const auto handler = Download("/large");
+    handler->RetryTimes = 0;
+    handler->Start();
+    Finish(handler);
+    EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::InnerError) << announced;
+    if (announced) EXPECT_EQ(handler->GetDownloadedLength(), 0);
+    EXPECT_LE(handler->GetDownloadedLength(), 1 << 20);
+    EXPECT_TRUE(files::List(folder.Path("out")).empty());
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("free")));
+  }
+  server.ClearFaults();
+  const auto small = Download("/small");
+  small->Start();
+  Finish(small);
+  EXPECT_TRUE(small->IsSuccessed);
+  EXPECT_EQ(disk.Free(), (1 << 20) - 600'000);
 }
 
 // The engine's request transport takes the bounds of every web request: silence and a trickle fail

@@ -98,13 +98,17 @@ TEST_F(InitializeTest, AFailedOrBadFetchAnswersFalse) {
   TakeErrors();
 }
 
-// 1500 bytes a second of an announced 100 kB pass a floor of 1000: the catalogue and the manifest
-// end at their deadline all the same.
-TEST_F(InitializeTest, ACatalogueOrManifestJustOverTheFloorEndsAtTheDeadline) {
+// 1500 bytes a second pass a floor of 1000. A catalogue and a manifest of 100 kB that announce no
+// length end at their deadline all the same; those that announce 1200 bytes have the 1.4 s that
+// these take at the floor, longer than the deadline, and come whole.
+TEST_F(InitializeTest, ACatalogueOrManifestJustOverTheFloorEndsAtTheDeadlineUnlessItIsSized) {
   for (const std::string path : {"/cdn/1.2.0/ABConfig.bytes", "/cdn/1.2.0/manifest"}) {
     server.Serve(path, std::string(100'000, 'x'));
-    server.Inject(path, {.trickle = 0.02, .trickleBytes = 30}, kit::HttpTestServer::kAlways);
+    server.Inject(path, {.omitLength = true, .trickle = 0.02, .trickleBytes = 30},
+                  kit::HttpTestServer::kAlways);
   }
+  server.Serve("/cdn/1.2.0/sized", std::string(1200, 's'));
+  server.Inject("/cdn/1.2.0/sized", {.trickle = 0.02, .trickleBytes = 30}, 2);
   engine::WebRequest::defaultBounds.Set({.response = 5, .stall = 5, .floor = 1000, .span = 0.2});
   PackageManager::ConfigDeadline = 0.5;
   double start = MonotonicSeconds();
@@ -113,15 +117,24 @@ TEST_F(InitializeTest, ACatalogueOrManifestJustOverTheFloorEndsAtTheDeadline) {
   ExpectError("timed out");
   TakeErrors();
 
-  std::optional<std::string> failed;
-  start = MonotonicSeconds();
-  manager->RequestVersionConfigAb(
-      "manifest", [&](const Ref<engine::AssetBundle>&) {},
-      [&](const std::string& error) { failed = error; }, false);
-  ASSERT_TRUE(StepUntil([&] { return failed.has_value(); }));
-  EXPECT_LT(MonotonicSeconds() - start, 3);
-  EXPECT_THAT(*failed, HasSubstr("timed out"));
-  TakeErrors();
+  for (const char* name : {"manifest", "sized"}) {
+    std::optional<std::string> failed;
+    start = MonotonicSeconds();
+    manager->RequestVersionConfigAb(
+        name, [&](const Ref<engine::AssetBundle>&) {},
+        [&](const std::string& error) { failed = error; }, false);
+    ASSERT_TRUE(StepUntil([&] { return failed.has_value(); }));
+    EXPECT_LT(MonotonicSeconds() - start, 3);
+    EXPECT_THAT(*failed,
+                HasSubstr(name == std::string_view("sized") ? "not a bundle" : "timed out"));
+    TakeErrors();
+  }
+  std::optional<std::string> sized;
+  manager->RequestVersionConfig(
+      "sized", [&](const std::string& bytes) { sized = bytes; },
+      [&](const std::string& error) { sized = error; }, false);
+  ASSERT_TRUE(StepUntil([&] { return sized.has_value(); }));
+  EXPECT_EQ(*sized, std::string(1200, 's'));
 }
 
 TEST_F(InitializeTest, AVersionChangeCleansUpBeforeInitialising) {

@@ -67,6 +67,18 @@ TEST_F(ZipHelper, ManyEmptyEntriesAreSpreadOverFrames) {
   EXPECT_TRUE(files::Exists(folder.Path("d9/999")) && Read("large") == large);
 }
 
+// The directory of a large archive is read on a worker, not in the frame that starts the unpack:
+// a fault in it comes in a later frame, where a small archive's comes at once.
+TEST_F(ZipHelper, ALargeArchiveIsOpenedOffTheFrame) {
+  for (const size_t size : {1000, 1100000}) {
+    fault.reset();
+    Unzip(RandomBytes(size));
+    EXPECT_EQ(fault.has_value(), size == 1000) << size;
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    EXPECT_TRUE(fault);
+  }
+}
+
 TEST_F(ZipHelper, AnArchivePastItsLimitsOrTheDiskWritesNothing) {
   ZipWriter bomb, many, large;
   bomb.Add("listsetting", std::string(size_t{4} << 20, '\0'));

@@ -41,7 +41,9 @@ class PackTool : public ::testing::Test {
 TEST_F(PackTool, WarnsOnlyOfReferencesThatNothingServes) {
   const Ran built = Run({"build", folder.Path("Source"), folder.Path("Built")});
   EXPECT_EQ(built.status, 0) << built.errors;
-  EXPECT_THAT(built.errors, HasSubstr("UI/Sprites/Nowhere.png, which is not packed"));
+  EXPECT_EQ(built.errors,
+            "ostrel-pack: warning: ui.stagehost3d refers to UI/Sprites/Nowhere.png, which is not "
+            "packed\n");
   EXPECT_THAT(built.errors, Not(HasSubstr("Box.png")));
 }
 

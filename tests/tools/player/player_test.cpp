@@ -74,13 +74,19 @@ TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
   EXPECT_TRUE(files::ReadBytes(data.Path("shot.png")) == files::ReadBytes(data.Path("last.png")))
       << "the replayed picture is not the last frame's";
 
-  // A picture that cannot be written ends the run as a failure.
+  // A picture that cannot be written ends the run as a failure, and names its line, also when it
+  // was to show the last frame.
   data.Write("taken", "");
-  kit::ChildProcess failing(
-      Command({"--input", data.Write("input", "screenshot taken/shot.png\nwait 5\nquit")}));
-  EXPECT_EQ(failing.Wait(), 1);
-  EXPECT_THAT(failing.Errors(), HasSubstr("ostrel-player: the input replay failed: " +
-                                          data.Path("input") + ":1: screenshot taken/shot.png: "));
+  for (const Words& more : {Words{}, Words{"--frames", "1"}}) {
+    Words words =
+        Command({"--input", data.Write("input", "screenshot taken/shot.png\nwait 5\nquit")});
+    words.insert(words.end(), more.begin(), more.end());
+    kit::ChildProcess failing(words);
+    EXPECT_EQ(failing.Wait(), 1);
+    EXPECT_THAT(failing.Errors(),
+                HasSubstr("ostrel-player: the input replay failed: " + data.Path("input") +
+                          ":1: screenshot taken/shot.png: "));
+  }
 }
 
 TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
@@ -414,6 +420,16 @@ TEST_F(PlayerTest, ASignalBeforeTheReplaysEndFailsTheRunAndAnyOtherIsAnOrderlyQu
     EXPECT_THAT(player.Errors(), HasSubstr(c.said));
     if (c.status == 0) EXPECT_THAT(player.Errors(), testing::Not(HasSubstr("did not reach")));
   }
+
+  // A cancelled run quits as the game's own quit does: the quit list runs, and the game's
+  // GameQuit says goodbye.
+  UseScript("");
+  kit::ChildProcess cancelled(
+      Command({"--stand-in", "--input", data.Write("input", "wait 100000000\n")}));
+  ASSERT_TRUE(cancelled.WaitForText("Hello from Hello")) << cancelled.Errors();
+  cancelled.Signal(SIGINT);
+  EXPECT_EQ(cancelled.Wait(), 128 + SIGINT) << cancelled.Errors();
+  EXPECT_THAT(cancelled.Output(), HasSubstr("Goodbye after "));
 }
 
 }  // namespace
