@@ -1,11 +1,6 @@
 #include "engine/device/preferences.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,6 +10,7 @@
 #include "base/binary.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/held_file.h"
 #include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
@@ -29,26 +25,15 @@ constexpr std::string_view kMagic = "Ostrel preferences 1\n";
 using Entry = std::variant<int, float, std::string>;
 using Entries = std::map<std::string, Entry, std::less<>>;
 
-/// Holds a lock file for one save: a second process on the same data folder saves in turn.
-class SaveLock {
- public:
-  explicit SaveLock(const std::string& file)
-      : descriptor_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    // Without a lock file the save goes on alone, as it did before.
-    if (descriptor_ >= 0) {
-      while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+/// Holds the lock file for one save, so that a second process on the same data folder saves in
+/// turn. Without a lock file the save goes on alone, as it did before.
+std::optional<base::HeldFile> HoldForSave(const std::string& file) {
+  try {
+    return base::HeldFile::Hold(file);
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
-  SaveLock(const SaveLock&) = delete;
-  SaveLock& operator=(const SaveLock&) = delete;
-  ~SaveLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-
- private:
-  int descriptor_;
-};
+}
 
 class Store {
  public:
@@ -112,7 +97,7 @@ class Store {
   /// written one at a time, in the order taken.
   void Save() {
     const std::lock_guard writing(writeLock_);
-    const SaveLock between(file_ + ".lock");
+    const std::optional<base::HeldFile> between = HoldForSave(file_ + ".lock");
     std::optional<Entries> stored;
     try {
       if (files::Exists(file_)) stored = Parse(files::ReadBytes(file_));
