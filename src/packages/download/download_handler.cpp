@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
+#include "base/clock.h"
 #include "base/scope_exit.h"
 #include "base/workers.h"
 #include "engine/scene/console.h"
@@ -67,6 +69,9 @@ struct DownloadHandler::Attempt {
   /// The limiter that it joined, which it leaves, whatever the handler's limiter is by then.
   Ref<SpeedLimiter> limiter;
   Clock::time_point start = Clock::now();
+  /// Of the time limit, which counts, as the request's deadline does, only time in which the
+  /// process ran (RunningSeconds): a game stopped in the background does not time out for it.
+  double runningStart = base::RunningSeconds();
   /// Raised by a pause, a stop and shutdown; wakes the waits.
   Cancellation cancel;
   bool onPool = false;
@@ -74,7 +79,7 @@ struct DownloadHandler::Attempt {
   std::atomic<bool> wroteData{false};
   std::atomic<bool> discardedCache{false};
   std::atomic<bool> answered{false};
-  std::atomic<Clock::time_point> deadline{Clock::time_point::max()};
+  std::atomic<double> deadline{std::numeric_limits<double>::infinity()};
 };
 
 SimpleObjectPool<DownloadHandler::Buffer_>& DownloadHandler::bufferPool() {
@@ -417,6 +422,7 @@ void DownloadHandler::HandDownloading() {
   const std::shared_ptr<Attempt> attempt = CurrentAttempt();
   if (!attempt) return;
   attempt->start = Clock::now();
+  attempt->runningStart = base::RunningSeconds();
   if (attempt->onPool) {
     Workers::Run([attempt] { attempt->handler->RunAttempt(attempt); });
   } else {
@@ -710,8 +716,7 @@ Cancellation DownloadHandler::AttemptCancellation() const {
 
 void DownloadHandler::SetAttemptDeadline(double seconds) {
   if (auto attempt = CurrentAttempt()) {
-    attempt->deadline = attempt->start + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    attempt->deadline = attempt->runningStart + seconds;
   }
 }
 
@@ -733,7 +738,7 @@ int DownloadHandler::GetNowLoadLeng(int expected) {
     if (state == DownloadState::CancelDownloading) return 1;
     // The time limit covers every read of the body, and so this wait too: a grant that comes
     // after it must not let the attempt end as a success.
-    if (attempt && Clock::now() >= attempt->deadline.load()) {
+    if (attempt && base::RunningSeconds() >= attempt->deadline.load()) {
       Throw(ErrorKind::Timeout, "the attempt has run out of time waiting for its speed limit");
     }
     if (attempt ? !attempt->cancel.Sleep(0.02) : !Cancellation().Sleep(0.02)) return 1;
