@@ -69,9 +69,6 @@ struct DownloadHandler::Attempt {
   /// The limiter that it joined, which it leaves, whatever the handler's limiter is by then.
   Ref<SpeedLimiter> limiter;
   Clock::time_point start = Clock::now();
-  /// Of the time limit, which counts, as the request's deadline does, only time in which the
-  /// process ran (RunningSeconds): a game stopped in the background does not time out for it.
-  double runningStart = base::RunningSeconds();
   /// Raised by a pause, a stop and shutdown; wakes the waits.
   Cancellation cancel;
   bool onPool = false;
@@ -79,6 +76,8 @@ struct DownloadHandler::Attempt {
   std::atomic<bool> wroteData{false};
   std::atomic<bool> discardedCache{false};
   std::atomic<bool> answered{false};
+  /// On the running clock, as the request's own deadline: a game stopped in the background does not
+  /// time out for the stop.
   std::atomic<double> deadline{std::numeric_limits<double>::infinity()};
 };
 
@@ -422,7 +421,6 @@ void DownloadHandler::HandDownloading() {
   const std::shared_ptr<Attempt> attempt = CurrentAttempt();
   if (!attempt) return;
   attempt->start = Clock::now();
-  attempt->runningStart = base::RunningSeconds();
   if (attempt->onPool) {
     Workers::Run([attempt] { attempt->handler->RunAttempt(attempt); });
   } else {
@@ -716,7 +714,7 @@ Cancellation DownloadHandler::AttemptCancellation() const {
 
 void DownloadHandler::SetAttemptDeadline(double seconds) {
   if (auto attempt = CurrentAttempt()) {
-    attempt->deadline = attempt->runningStart + seconds;
+    attempt->deadline = base::RunningSeconds() + seconds;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "packages/download/download_handler.h"
 
 #include <fmt/format.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -351,8 +350,8 @@ TEST_F(Transfers, AReadHeldByTheLimiterPastTheTimeLimitFails) {
   EXPECT_THAT(recorder->events, ElementsAre("start", "failed 20", "stop"));
 }
 
-// Stops this whole process for `seconds` from `after` seconds on, as a phone does with a game sent to
-// the background; gives the child that does it.
+// Stops this whole process for `seconds` from `after` seconds on, as a phone does with a game sent
+// to the background; gives the child that does it.
 pid_t StopThisProcessSoon(double after, double seconds) {
   const pid_t parent = getpid();
   const pid_t child = fork();
