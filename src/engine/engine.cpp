@@ -83,6 +83,21 @@ void ReadMember(GameInfo& game, const std::string& key, const Json& value, std::
   }
 }
 
+/// A misspelt name fails here rather than as a file that cannot be opened, which does not say
+/// where the name came from.
+void CheckLaunchScene(const std::string& gameFolder, const std::string& scene) {
+  if (files::Exists(path::Combine(gameFolder, scene))) return;
+  std::vector<std::string> scenes;
+  if (files::FolderExists(gameFolder)) {
+    for (const std::string& found : files::List(gameFolder, files::Depth::TopOnly, "*.scene")) {
+      scenes.emplace_back(path::FileName(found));
+    }
+  }
+  Throw(ErrorKind::Format, fmt::format("there is no {} in the game folder, {}", scene,
+                                       scenes.empty() ? "which holds no scene"
+                                                      : "whose scenes are " + Join(scenes, ", ")));
+}
+
 /// How long a frame has to last at least, on the machine's clock.
 double FramePace() {
   const std::optional<double>& fixed = Engine::Settings().frameTime;
@@ -103,6 +118,8 @@ GameInfo GameInfo::Read(const std::string& gameFolder) {
       place = file + ": " + key;
       ReadMember(game, key, value, place);
     }
+    place = file + ": launchScene";
+    CheckLaunchScene(gameFolder, game.launchScene);
     return game;
   } catch (const Error& error) {
     Throw(ErrorKind::Format, place + ": " + error.what());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <utility>
 
 #include "base/files.h"
@@ -15,9 +16,38 @@
 namespace ostrel::host {
 namespace {
 
+struct Scripts {
+  Ref<lua::Interpreter> interpreter;
+  Ref<ILuaEnv> iLuaEnv;
+  std::string entryScript = "Main";
+};
+
+/// Never destroyed: closing an interpreter runs finalisers, which is no job for the exit.
+Scripts& Current() {
+  static Scripts& scripts = *new Scripts;
+  return scripts;
+}
+
+std::string EntryScriptFile() { return fmt::format("LuaScripts/{}.lua", Current().entryScript); }
+
+/// What the host calls of the game; it never calls GameReStart.
+constexpr std::array<std::string_view, 8> kGameFunctions{
+    "GameInit",       "GameStart", "GameUpdate", "GameFixedUpdate",
+    "GameLateUpdate", "GameFocus", "GamePause",  "GameQuit"};
+
+std::string MissingGameFunction(std::string_view name) {
+  return fmt::format(
+      "no such function {0}: the entry script {1} defines no global {0}; define it, "
+      "empty if need be: function {0}() end",
+      name, EntryScriptFile());
+}
+
 struct ScriptedEnv final : lua::TableAdapter, ILuaEnv {
   using Self = TableAdapter;
-  using TableAdapter::TableAdapter;
+
+  explicit ScriptedEnv(const Value& globals) : TableAdapter(globals) {
+    table->SetMissingFunctionText(&MissingGameFunction);
+  }
 
   void GameInit() override { table->Invoke("GameInit"); }
   void GameStart() override { table->Invoke("GameStart"); }
@@ -47,15 +77,21 @@ struct ScriptedEnvConst final : lua::TableAdapter, LuaEnvConst {
   OptionalText Text(const char* key) const { return table->Get<OptionalText>(key); }
 };
 
-struct Scripts {
-  Ref<lua::Interpreter> interpreter;
-  Ref<ILuaEnv> iLuaEnv;
-};
-
-/// Never destroyed: closing an interpreter runs finalisers, which is no job for the exit.
-Scripts& Current() {
-  static Scripts& scripts = *new Scripts;
-  return scripts;
+/// A run on a desktop never loses focus, so that a game without GameFocus would pass every run and
+/// fail on a phone.
+void WarnOfMissingFunctions() {
+  std::vector<std::string> missing;
+  for (const std::string_view name : kGameFunctions) {
+    const Value function = LuaManager::GetLuaObject<Value>(std::string(name));
+    if (!function.Is<lua::LuaFunction>() && !function.Is<lua::LuaTable>()) {
+      missing.emplace_back(name);
+    }
+  }
+  if (missing.empty()) return;
+  Log::Warning(fmt::format(
+      "the entry script {} defines no {}: each call of one fails until it is defined, empty if "
+      "need be (function {}() end)",
+      EntryScriptFile(), Join(missing, ", "), missing.front()));
 }
 
 /// No copy is needed, since a call into Lua may drop the handle that it goes through.
@@ -128,6 +164,7 @@ void LuaManager::Initialize(std::string_view luaFileName) {
   if (isInitialized_) return;
   if (!isPreCreateLuaEnv || !GetLuaEnv()) SetLuaEnv(New<lua::Interpreter>());
   AddLoader(*GetLuaEnv());
+  Current().entryScript = luaFileName;
   LoadLuaScriptFile(luaFileName);
   Current().iLuaEnv = GetLuaObject<Ref<ILuaEnv>>("_G");
   Game()->GameInit();
@@ -137,6 +174,7 @@ void LuaManager::Initialize(std::string_view luaFileName) {
 void LuaManager::Start() {
   if (isActive_) return;
   Game()->GameStart();
+  WarnOfMissingFunctions();
   AddToUpdate(&Update, &FixedUpdate, &LateUpdate);
   isActive_ = true;
 }

@@ -214,11 +214,13 @@ std::vector<std::pair<Value, Value>> LuaTable::Pairs() const {
 namespace {
 
 /// Pushes the table's function of that name, and the table after it as the first argument.
-void PushMethod(const Entry& entry, std::string_view name) {
+void PushMethod(const Entry& entry, std::string_view name,
+                LuaTable::MissingFunctionText missingText) {
   lua_State* L = entry.L;
   const int found = Index(entry, true, [&] { entry.state.PushName(L, name); });
   if (found != LUA_TFUNCTION && found != LUA_TTABLE) {
-    entry.Raise(LuaError(fmt::format("no such function {}", name), ""));
+    entry.Raise(
+        LuaError(missingText ? missingText(name) : fmt::format("no such function {}", name), ""));
   }
   lua_pushvalue(L, -2);
 }
@@ -227,13 +229,13 @@ void PushMethod(const Entry& entry, std::string_view name) {
 
 Value LuaTable::CallMethod(std::string_view name, Args arguments, const Type& result) {
   const Anchored entry(*anchor_);
-  PushMethod(entry, name);
+  PushMethod(entry, name, missingFunctionText_);
   return FinishCall(entry, 1, arguments, result);
 }
 
 void LuaTable::CallMethodWithNumbers(std::string_view name, std::span<const Number> numbers) {
   const Anchored entry(*anchor_);
-  PushMethod(entry, name);
+  PushMethod(entry, name, missingFunctionText_);
   if (numbers.size() > Entry::kSpareArguments) {
     Reserve(entry.L, static_cast<int>(std::min<size_t>(numbers.size(), INT_MAX)));
   }

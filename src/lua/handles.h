@@ -138,8 +138,13 @@ class LuaTable final : public Table {
   /// As `next` gives them.
   std::vector<std::pair<Value, Value>> Pairs() const;
 
+  /// What the error of a call of a function that the table lacks says, when "no such function "
+  /// and the name do not say enough.
+  using MissingFunctionText = std::string (*)(std::string_view name);
+  void SetMissingFunctionText(MissingFunctionText text) { missingFunctionText_ = text; }
+
   /// `table:name(arguments)`, looked up now. Without such a function the error is "no such
-  /// function " and the name.
+  /// function " and the name, or the table's own text.
   Value CallMethod(std::string_view name, Args arguments, const Type& result);
   template <class R = void, class... A>
   R Invoke(std::string_view name, const A&... arguments) {
@@ -161,6 +166,7 @@ class LuaTable final : public Table {
   friend class State;
   void CallMethodWithNumbers(std::string_view name, std::span<const Number> numbers);
   std::unique_ptr<Anchor> anchor_;
+  MissingFunctionText missingFunctionText_ = nullptr;
 };
 
 class LuaCoroutine final : public Object {

@@ -133,21 +133,24 @@ TEST_F(Http, JustOverTheFloorEndsAtTheDeadline) {
   EXPECT_EQ(one.WithTimeout(-1).deadline, 0);
 }
 
-// 150 bytes a second of an announced 120 bytes pass a floor of 100 in 0.8 s: longer than the
-// deadline, shorter than the 1.3 s that they may take at the floor. A body that announces nothing
-// keeps the deadline.
+// 300 bytes a second of an announced 120 bytes pass a floor of 20 in 0.4 s: longer than the
+// deadline, far shorter than the 6 s that they may take at the floor, however loaded the machine.
+// A body that announces nothing keeps the deadline.
 TEST_F(Http, ADeadlineMayFollowTheAnnouncedSize) {
   server.Serve("/short", std::string(120, 'x'));
   const HttpRequest followed = {
       .url = "",
-      .bounds = {.floor = 100, .span = 0.1, .deadline = 0.4, .followsAnnouncedSize = true}};
-  server.Inject("/short", {.trickle = 0.02, .trickleBytes = 3});
+      .bounds = {.floor = 20, .span = 0.1, .deadline = 0.2, .followsAnnouncedSize = true}};
+  const kit::HttpFault trickle = {.trickle = 0.02, .trickleBytes = 6};
+  server.Inject("/short", trickle);
   EXPECT_EQ(Send("/short", followed).ReadToEnd().size(), 120);
-  server.Inject("/short", {.omitLength = true, .trickle = 0.02, .trickleBytes = 3});
+  kit::HttpFault unannounced = trickle;
+  unannounced.omitLength = true;
+  server.Inject("/short", unannounced);
   EXPECT_ERROR(Send("/short", followed).ReadToEnd(), Timeout, "timed out");
   HttpRequest fixed = followed;
   fixed.bounds.followsAnnouncedSize = false;
-  server.Inject("/short", {.trickle = 0.02, .trickleBytes = 3});
+  server.Inject("/short", trickle);
   EXPECT_ERROR(Send("/short", fixed).ReadToEnd(), Timeout, "timed out");
 }
 

@@ -9,6 +9,7 @@ namespace ostrel::host {
 namespace {
 
 using ScriptsTest = kit::LauncherTest;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 TEST_F(ScriptsTest, TheEditorsLoaderFindsScriptsByTheirBareNames) {
@@ -61,6 +62,33 @@ TEST_F(ScriptsTest, EventsReachTheCurrentInterpreterAfterTheHostsHandlers) {
   GlobalEvent::Destroy();
   GlobalEvent::DispatchEventSingle(5, "late");
   EXPECT_EQ(EvalLua("table.concat(seen, ' ')").ToText(), "5:1:again");
+}
+
+TEST_F(ScriptsTest, AMissingGameFunctionIsNamedOnceAfterTheStartAndAtEachCall) {
+  RunLua(R"(package.preload.Main = function()
+    function GameInit() end
+    function GameStart() end
+    GameUpdate = {}
+    GameFocus = 1
+  end)");
+  LuaManager::Initialize("Main");
+  LuaManager::Start();
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre(HasSubstr("the entry script LuaScripts/Main.lua defines no "
+                                    "GameFixedUpdate, GameLateUpdate, GameFocus, GamePause, "
+                                    "GameQuit: each call of one fails until it is defined")));
+  EXPECT_THAT([] { LuaManager::GameFocus(); },
+              ::testing::Throws<lua::LuaError>(::testing::Property(
+                  &lua::LuaError::what,
+                  HasSubstr("no such function GameFocus: the entry script LuaScripts/Main.lua "
+                            "defines no global GameFocus; define it, empty if need be: function "
+                            "GameFocus() end"))));
+  // Each call looks the function up again.
+  RunLua("function GameFocus() focused = true end");
+  LuaManager::GameFocus();
+  EXPECT_TRUE(EvalLua("focused").As<bool>());
+  LuaManager::Destroy();
+  ExpectError("no such function GameQuit: the entry script LuaScripts/Main.lua");
 }
 
 TEST_F(ScriptsTest, ALuaComponentForwardsItsLifeToItsInstance) {

@@ -182,6 +182,26 @@ TEST_F(BundleMode, AnswersMissesAndFailedOpensWithNothingAndTriesAgainLater) {
   ExpectError("[icons] no such asset in bundle");
 }
 
+TEST_F(BundleMode, ServesTheRuntimesOwnAssetsThatTheBundlesLack) {
+  const std::string sound = "Audio/Sound/SimpleButton";
+  const std::string box = "UI/Sprites/Box";
+  Facade().LoadObject(sound, Note("sound", true), true);
+  Facade().LoadObject(sound, Note("later"), false);
+  Facade().LoadSprite(box + "/box", Note("sprite", true), false);
+  Facade().LoadSprites(box, Note("sprites"), false);
+  EXPECT_THAT(answers, ElementsAre("sound SimpleButton " + sound));
+  Step();
+  EXPECT_THAT(answers, ElementsAre("sound SimpleButton " + sound, "later SimpleButton " + sound,
+                                   "sprite Box " + box, "sprites [Box] " + box));
+  EXPECT_TRUE(Facade().HasAsset(sound));
+  // Their references are counted on no bundle, and quietly.
+  Facade().ReduceRefCount(sound, "sound");
+  Facade().ReduceRefCount(box, "sprite");
+  EXPECT_THAT(TakeConsole(Console::Level::Warning), IsEmpty());
+  EXPECT_THAT(TakeErrors(), IsEmpty());
+  EXPECT_FALSE(Facade().HasAsset("Audio/Sound/Nothing"));
+}
+
 TEST_F(BundleMode, UnloadsAllButTheKeptClosureAndWhatIsStillLoading) {
   Facade().LoadObject("Items/Row", Note("kept", true), true);
   Facade().LoadObject("Pong/Pong", Note("dropped", true), true);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "base/clock.h"
 #include "base/files.h"
@@ -13,6 +14,7 @@
 #include "resources/asset_packs/aab_pack_manager.h"
 #include "resources/bundles/ab_manager.h"
 #include "resources/caches/network_texture_manager.h"
+#include "resources/caches/turns.h"
 
 namespace ostrel::resources {
 namespace {
@@ -29,11 +31,13 @@ class RemoteImagesTest : public kit::EngineTest {
   std::string Load(std::string_view path, int width = 0, bool match = false) {
     return Pictures::LoadRemoteTexture(server.Url(path), width, 0, match, receiver);
   }
-  /// An attempt of `timeout` seconds, one retry, and a floor of 1000 bytes a second over 0.2 s.
+  /// An attempt of `timeout` seconds, whatever length is announced, one retry, and a floor of 1000
+  /// bytes a second over 0.2 s.
   static void ShortenBounds(double timeout) {
     HttpBounds bounds = Pictures::Bounds.Get().WithTimeout(timeout);
     bounds.floor = 1000;
     bounds.span = 0.2;
+    bounds.followsAnnouncedSize = false;
     Pictures::Bounds.Set(bounds);
     Pictures::RetryTimes = 1;
   }
@@ -210,6 +214,86 @@ TEST_F(RemoteImagesTest, ASlowHostHoldsUpOnlyItsOwnPictures) {
   EXPECT_EQ(slow.Requests().size(), 5u);
 }
 
+// Over all hosts at most DownloadCount pictures download at once, and the rest start as those end;
+// a host with none in flight may start one all the same, so that a good host waits for no slow one.
+TEST_F(RemoteImagesTest, TheDownloadsOfAllHostsAreBound) {
+  for (const int most : {2, 3}) {
+    kit::HttpTestServer slow;
+    slow.Serve("/*", New<Texture2D>(30, 20)->EncodeToPNG());
+    const kit::Gate gate = slow.NewGate();
+    slow.Inject("/*", {.stall = gate}, kit::HttpTestServer::kAlways);
+    Pictures::DownloadCount = most;
+    got.clear();
+    for (int i = 0; i < 3; ++i) {
+      Pictures::LoadRemoteTexture(slow.Url("/" + std::to_string(i)), 0, 0, false, receiver);
+    }
+    Load("/a" + std::to_string(most));
+    AwaitAnswers(1);
+    ASSERT_TRUE(got[0]);
+    EXPECT_EQ(got[0]->GetWidth(), 200);
+    ASSERT_TRUE(gate.AwaitArrivals(most));
+    EXPECT_EQ(gate.Arrivals(), most);
+    gate.Open();
+    AwaitAnswers(4);
+    EXPECT_EQ(std::ranges::count_if(got, [](const auto& texture) { return !!texture; }), 4);
+    EXPECT_EQ(slow.Requests().size(), 3u);
+  }
+}
+
+// An attempt whose answer announces its length has the time that takes at the floor, beyond the
+// deadline: a picture sent steadily over the floor comes, however long it takes.
+TEST_F(RemoteImagesTest, ThePictureOfAnHonestSlowHostComes) {
+  const Ref<Texture2D> noise = New<Texture2D>(16, 16);
+  std::mt19937 random(35);
+  for (Color32& pixel : noise->EditPixels()) {
+    pixel = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random()), 255};
+  }
+  const std::string png = noise->EncodeToPNG();
+  ASSERT_GT(png.size(), 700u);
+  server.Serve("/photo", png);
+  // About 1,000 bytes a second over a floor of 200: most of a second or more, against a deadline
+  // of 0.3 s.
+  server.Inject("/photo", {.trickle = 0.01, .trickleBytes = 10}, kit::HttpTestServer::kAlways);
+  HttpBounds bounds = Pictures::Bounds.Get().WithTimeout(0.3);
+  bounds.floor = 200;
+  bounds.span = 0.2;
+  Pictures::Bounds.Set(bounds);
+  Pictures::RetryTimes = 0;
+  Load("/photo");
+  AwaitAnswers(1);
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0]->GetWidth(), 16);
+}
+
+// At most DecodeCount pictures are decoded at once, over all hosts; the others take their turns
+// in the order they came, and every one comes.
+TEST(TurnsTest, AtMostTheBoundRunAndTheRestStartInOrder) {
+  for (const int most : {2, 3}) {
+    Turns turns;
+    std::vector<int> started;
+    for (int i = 0; i < 4; ++i) turns.Take(most, [&, i] { started.push_back(i); });
+    EXPECT_EQ(turns.Running(), most);
+    EXPECT_EQ(started.size(), static_cast<size_t>(most));
+    turns.End(most);
+    EXPECT_EQ(started.size(), static_cast<size_t>(std::min(4, most + 1)));
+    while (turns.Running() > 0) turns.End(most);
+    EXPECT_THAT(started, ElementsAre(0, 1, 2, 3));
+  }
+}
+
+TEST_F(RemoteImagesTest, PicturesTakeTurnsToBeDecoded) {
+  kit::HttpTestServer other;
+  other.Serve("/*", New<Texture2D>(30, 20)->EncodeToPNG());
+  Pictures::DecodeCount = 1;
+  for (int i = 0; i < 4; ++i) {
+    Pictures::LoadRemoteTexture((i % 2 ? other : server).Url("/" + std::to_string(i)), 0, 0, false,
+                                receiver);
+  }
+  AwaitAnswers(4);
+  EXPECT_EQ(std::ranges::count_if(got, [](const auto& texture) { return !!texture; }), 4);
+}
+
 // With no room among the stragglers, a late picture keeps its slot until there is.
 TEST_F(RemoteImagesTest, AFullLaneOfStragglersLeavesTheLateInTheirSlots) {
   server.Inject("/silent", {.stall = server.NewGate()}, kit::HttpTestServer::kAlways);
@@ -285,6 +369,17 @@ TEST_F(RemoteImagesTest, APictureIsBoundInPixels) {
   EXPECT_EQ(server.Requests("/at").size(), 2u);
   ExpectError(".cache: InvalidDataError: " + tooLarge);
   TakeConsole(Console::Level::Warning);
+
+  // Nor is a picture resampled past it, whose cache file could not be read back.
+  Pictures::MaxPixels = 200 * 100;
+  Load("/wider", 201, true);
+  AwaitAnswers(4);
+  EXPECT_FALSE(got[3]);
+  EXPECT_EQ(server.Requests("/wider").size(), 1u);
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre("remote picture " + server.Url("/wider") +
+                          " did not load: the size asked for is too large: 201 x 100 pixels, more "
+                          "than MaxPixels (20000)"));
 }
 
 // The picture is handed over as soon as it is decoded and resampled: its cache file is written
@@ -315,6 +410,34 @@ TEST_F(RemoteImagesTest, APictureIsShownBeforeItsCacheFileIsWritten) {
   EXPECT_EQ(got[1]->GetWidth(), 40);
   EXPECT_EQ(got[2]->GetPixel(2, 1), (Color{1, 0, 0}));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A cache file that is cut short, or whose header does not match its pixels, is no picture and is
+// fetched again; its header is checked before any memory is taken for it.
+TEST_F(RemoteImagesTest, ACacheFileThatIsNotWholeIsFetchedAgain) {
+  const auto head = [](uint32_t width, uint32_t height) {
+    std::string bytes = "OstrelPx";
+    bytes.append(reinterpret_cast<const char*>(&width), 4);
+    bytes.append(reinterpret_cast<const char*>(&height), 4);
+    return bytes;
+  };
+  const std::string pixels(2 * 1 * 4, '\x7f');
+  const std::vector<std::string> files = {
+      "OstrelPx\x02", head(2, 1) + pixels.substr(1),         head(2, 1) + pixels + "?",
+      head(0, 1),     head(0xFFFFFFFF, 0xFFFFFFFF) + pixels, head(0x10000, 0x10000),
+  };
+  Pictures::Inititalize();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string path = "/cut" + std::to_string(i);
+    files::Write(Pictures::ShortNameToLocalFullPath(Pictures::URLToShortName(server.Url(path))),
+                 files[i]);
+    Load(path);
+    AwaitAnswers(i + 1);
+    ASSERT_TRUE(got[i]) << i;
+    EXPECT_EQ(got[i]->GetWidth(), 200) << i;
+    EXPECT_EQ(server.Requests(path).size(), 1u) << i;
+  }
+  EXPECT_EQ(TakeErrors().size(), files.size());
 }
 
 // A replacement of the files' writing gets the bytes on the main thread, after the picture has

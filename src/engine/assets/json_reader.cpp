@@ -43,7 +43,12 @@ Value ReadReal(const Json& json, const Type& type) {
 Value ReadEnumerator(const Json& json, const Type& type) {
   if (!json.IsText()) return ReadNumber(json, type);
   const Enumerator* enumerator = type.FindEnumerator(json.AsText());
-  if (!enumerator) JsonReader::Fail(fmt::format("{} has no \"{}\"", type.Name(), json.AsText()));
+  if (!enumerator) {
+    std::vector<std::string> names;
+    for (const Enumerator& known : type.Enumerators()) names.emplace_back(known.name);
+    JsonReader::Fail(fmt::format("{} has no \"{}\"; its values are {}", type.Name(), json.AsText(),
+                                 Join(names, ", ")));
+  }
   return Value::OfInteger(type, enumerator->value);
 }
 

@@ -79,6 +79,8 @@ class FolderIndex {
   TextMap<Listing> listings_;
 };
 
+enum class Roots { GameAndOwn, Own };
+
 class ResourceStore {
  public:
   static ResourceStore& Get() {
@@ -87,10 +89,11 @@ class ResourceStore {
   }
 
   /// The game's files before the runtime's own; a file of the game hides one at the same path.
-  std::vector<ResourceFile> Find(std::string_view below, bool withFolders) {
+  std::vector<ResourceFile> Find(std::string_view below, bool withFolders,
+                                 Roots roots = Roots::GameAndOwn) {
     std::vector<ResourceFile> found;
     std::set<std::string> seen;
-    for (const std::string& root : Roots()) {
+    for (const std::string& root : RootFolders(roots)) {
       std::vector<std::string> matches = index_.Files(root, below);
       if (withFolders) AddFilesBelow(index_.Folders(root, below), matches);
       for (std::string& file : matches) {
@@ -125,13 +128,13 @@ class ResourceStore {
   }
 
  private:
-  static std::vector<std::string> Roots() {
+  static std::vector<std::string> RootFolders(Roots roots) {
     const EngineSettings& settings = Engine::Settings();
-    std::vector<std::string> roots;
-    if (!settings.gameFolder.empty())
-      roots.push_back(path::Combine(settings.gameFolder, "Resources"));
-    if (!settings.builtInFolder.empty()) roots.push_back(settings.builtInFolder);
-    return roots;
+    std::vector<std::string> folders;
+    if (roots == Roots::GameAndOwn && !settings.gameFolder.empty())
+      folders.push_back(path::Combine(settings.gameFolder, "Resources"));
+    if (!settings.builtInFolder.empty()) folders.push_back(settings.builtInFolder);
+    return folders;
   }
 
   static void AddFilesBelow(const std::vector<std::string>& folders,
@@ -146,6 +149,24 @@ class ResourceStore {
   FolderIndex index_;
   TextMap<ImportedAsset> loaded_;
 };
+
+Ref<StageObject> LoadFrom(Roots roots, std::string_view path, const Type& type) {
+  ResourceStore& store = ResourceStore::Get();
+  for (const ResourceFile& resource : store.Find(path, false, roots)) {
+    if (!ImportedAsset::CanHold(resource.path, type)) continue;
+    if (Ref<StageObject> asset = store.Load(resource).Select(type)) return asset;
+  }
+  return nullptr;
+}
+
+std::vector<Ref<StageObject>> LoadAllFrom(Roots roots, std::string_view path, const Type& type) {
+  ResourceStore& store = ResourceStore::Get();
+  std::vector<Ref<StageObject>> assets;
+  for (const ResourceFile& resource : store.Find(path, true, roots)) {
+    if (ImportedAsset::CanHold(resource.path, type)) store.Load(resource).SelectAll(type, assets);
+  }
+  return assets;
+}
 
 }  // namespace
 
@@ -175,12 +196,7 @@ void AssetRequest::Describe(TypeBuilder<AssetRequest>& type) {
 }
 
 Ref<StageObject> Resources::Load(std::string_view path, const Type& type) {
-  ResourceStore& store = ResourceStore::Get();
-  for (const ResourceFile& resource : store.Find(path, false)) {
-    if (!ImportedAsset::CanHold(resource.path, type)) continue;
-    if (Ref<StageObject> asset = store.Load(resource).Select(type)) return asset;
-  }
-  return nullptr;
+  return LoadFrom(Roots::GameAndOwn, path, type);
 }
 
 bool Resources::Exists(std::string_view path) {
@@ -193,12 +209,19 @@ Ref<AssetRequest> Resources::LoadAsync(std::string_view path, const Type& type) 
 }
 
 std::vector<Ref<StageObject>> Resources::LoadAll(std::string_view path, const Type& type) {
-  ResourceStore& store = ResourceStore::Get();
-  std::vector<Ref<StageObject>> assets;
-  for (const ResourceFile& resource : store.Find(path, true)) {
-    if (ImportedAsset::CanHold(resource.path, type)) store.Load(resource).SelectAll(type, assets);
-  }
-  return assets;
+  return LoadAllFrom(Roots::GameAndOwn, path, type);
+}
+
+Ref<StageObject> Resources::LoadOwn(std::string_view path, const Type& type) {
+  return LoadFrom(Roots::Own, path, type);
+}
+
+bool Resources::ExistsOwn(std::string_view path) {
+  return !ResourceStore::Get().Find(path, false, Roots::Own).empty();
+}
+
+std::vector<Ref<StageObject>> Resources::LoadAllOwn(std::string_view path, const Type& type) {
+  return LoadAllFrom(Roots::Own, path, type);
 }
 
 void Resources::UnloadUnusedAssets() { ResourceStore::Get().DropUnused(); }

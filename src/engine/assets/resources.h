@@ -48,6 +48,13 @@ class Resources {
   static std::vector<Ref<StageObject>> LoadAll(std::string_view path,
                                                const Type& type = TypeOf<StageObject>());
 
+  /// The same from the runtime's own resources alone, whatever the game has: bundle mode serves
+  /// these beside the game's bundles.
+  static Ref<StageObject> LoadOwn(std::string_view path, const Type& type = TypeOf<StageObject>());
+  static bool ExistsOwn(std::string_view path);
+  static std::vector<Ref<StageObject>> LoadAllOwn(std::string_view path,
+                                                  const Type& type = TypeOf<StageObject>());
+
   /// Frees what nothing else holds. Until then a second load of a file does not read it again.
   static void UnloadUnusedAssets();
 };

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <variant>
 
 #include "base/binary.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/held_file.h"
 #include "base/workers.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
@@ -20,12 +23,23 @@ namespace {
 constexpr std::string_view kMagic = "Ostrel preferences 1\n";
 
 using Entry = std::variant<int, float, std::string>;
+using Entries = std::map<std::string, Entry, std::less<>>;
+
+/// Holds the lock file for one save, so that a second process on the same data folder saves in
+/// turn. Without a lock file the save goes on alone, as it did before.
+std::optional<base::HeldFile> HoldForSave(const std::string& file) {
+  try {
+    return base::HeldFile::Hold(file);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 class Store {
  public:
   Store() {
     try {
-      if (files::Exists(file_)) Parse(files::ReadBytes(file_));
+      if (files::Exists(file_)) entries_ = Parse(files::ReadBytes(file_));
     } catch (const Error& error) {
       Console::LogError("Cannot read all of " + file_ + ": " + error.what());
     }
@@ -57,33 +71,61 @@ class Store {
     return entries_.contains(key);
   }
 
+  /// `keys` are those that the edit sets or deletes.
   template <class Edit>
-  void Change(Edit edit) {
+  void Change(std::span<const std::string_view> keys, Edit edit) {
     const std::lock_guard lock(lock_);
     edit(entries_);
-    isDirty_ = true;
+    changed_.insert(keys.begin(), keys.end());
   }
 
   void Set(std::string_view key, Entry value) {
-    Change([&](auto& entries) { entries.insert_or_assign(std::string(key), std::move(value)); });
+    Change({&key, 1},
+           [&](auto& entries) { entries.insert_or_assign(std::string(key), std::move(value)); });
   }
 
-  /// The entries are taken under the lock and written without it, so that a save on a worker
-  /// holds up no reader or writer; saves are written one at a time, in the order taken.
+  void Clear() {
+    const std::lock_guard lock(lock_);
+    entries_.clear();
+    changed_.clear();
+    isCleared_ = true;
+  }
+
+  /// Writes this process's changes over what the file holds now, so that a second process on the
+  /// same data folder keeps the keys that it saved meanwhile. The entries are taken under the lock
+  /// and written without it, so that a save on a worker holds up no reader or writer; saves are
+  /// written one at a time, in the order taken.
   void Save() {
     const std::lock_guard writing(writeLock_);
+    const std::optional<base::HeldFile> between = HoldForSave(file_ + ".lock");
+    std::optional<Entries> stored;
+    try {
+      if (files::Exists(file_)) stored = Parse(files::ReadBytes(file_));
+    } catch (const Error&) {
+      // A file that cannot be read is replaced by this process's entries.
+    }
     std::string bytes;
+    std::set<std::string, std::less<>> taken;
+    bool wasCleared = false;
     {
       const std::lock_guard lock(lock_);
-      if (!isDirty_) return;
-      bytes = Serialized();
-      isDirty_ = false;
+      if (changed_.empty() && !isCleared_) return;
+      taken = std::exchange(changed_, {});
+      wasCleared = std::exchange(isCleared_, false);
+      if (!stored || wasCleared) stored = entries_;
+      for (const std::string& key : taken) {
+        const auto found = entries_.find(key);
+        found == entries_.end() ? (void)stored->erase(key)
+                                : (void)stored->insert_or_assign(key, found->second);
+      }
+      bytes = Serialized(*stored);
     }
     try {
       files::ReplaceAtomically(file_, bytes, 0600);
     } catch (...) {
       const std::lock_guard lock(lock_);
-      isDirty_ = true;
+      changed_.merge(taken);
+      isCleared_ = isCleared_ || wasCleared;
       throw;
     }
   }
@@ -112,10 +154,10 @@ class Store {
   }
 
  private:
-  std::string Serialized() const {
+  static std::string Serialized(const Entries& entries) {
     BinaryWriter writer;
     writer.WriteBytes(kMagic);
-    for (const auto& [key, entry] : entries_) {
+    for (const auto& [key, entry] : entries) {
       writer.WriteString(key);
       writer.Write(static_cast<uint8_t>(entry.index()));
       if (const auto* whole = std::get_if<int>(&entry)) writer.Write(*whole);
@@ -125,7 +167,8 @@ class Store {
     return std::string(writer.Bytes());
   }
 
-  void Parse(std::string_view bytes) {
+  static Entries Parse(std::string_view bytes) {
+    Entries entries;
     if (!bytes.starts_with(kMagic)) Throw(ErrorKind::InvalidData, "it is no preference file");
     for (BinaryReader reader(bytes.substr(kMagic.size())); reader.Remaining() > 0;) {
       std::string key(reader.ReadBytes(reader.ReadVarint()));
@@ -133,14 +176,17 @@ class Store {
       Entry entry = kind == 0   ? Entry(reader.Read<int>())
                     : kind == 1 ? Entry(reader.Read<float>())
                                 : Entry(std::string(reader.ReadBytes(reader.ReadVarint())));
-      entries_.emplace(std::move(key), std::move(entry));
+      entries.emplace(std::move(key), std::move(entry));
     }
+    return entries;
   }
 
   const std::string file_ = path::Combine(Application::GetPersistentDataPath(), "preferences");
   std::mutex lock_;
-  std::map<std::string, Entry, std::less<>> entries_;
-  bool isDirty_ = false;
+  Entries entries_;
+  /// What this process set or deleted since its last save, and whether it deleted all.
+  std::set<std::string, std::less<>> changed_;
+  bool isCleared_ = false;
   bool isSaveDue_ = false;
   std::mutex writeLock_;
   // Written under the lock, by the one background save that is due.
@@ -176,7 +222,9 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 }
 
 void Preferences::DeleteKey(std::string_view key) {
-  TheStore().Change([&](auto& entries) { entries.erase(std::string(key)); });
+  TheStore().Change({&key, 1}, [&](auto& entries) {
+    if (const auto found = entries.find(key); found != entries.end()) entries.erase(found);
+  });
 }
 
 std::vector<bool> Preferences::HaveTexts(std::span<const std::string_view> keys) {
@@ -184,16 +232,14 @@ std::vector<bool> Preferences::HaveTexts(std::span<const std::string_view> keys)
 }
 
 void Preferences::DeleteKeys(std::span<const std::string_view> keys) {
-  TheStore().Change([&](auto& entries) {
+  TheStore().Change(keys, [&](auto& entries) {
     for (const std::string_view key : keys) {
       if (const auto found = entries.find(key); found != entries.end()) entries.erase(found);
     }
   });
 }
 
-void Preferences::DeleteAll() {
-  TheStore().Change([](auto& entries) { entries.clear(); });
-}
+void Preferences::DeleteAll() { TheStore().Clear(); }
 
 void Preferences::Save() { TheStore().Save(); }
 void Preferences::SaveInBackground() { TheStore().SaveInBackground(); }

@@ -10,8 +10,11 @@
 namespace ostrel::engine {
 
 /// The persistent preference store: one file in the data folder that only its owner can read,
-/// replaced atomically by Save and at shutdown. A key holds an integer, a float or a text of any
-/// bytes; reading it as another kind gives the fallback. Safe from any thread.
+/// replaced atomically by Save and at shutdown. A save writes the keys that this process set or
+/// deleted over what the file holds then, under a lock: a second copy of the game on the same
+/// data folder keeps what it saved, and the last save of a key holds. A key holds an integer, a
+/// float or a text of any bytes; reading it as another kind gives the fallback. Safe from any
+/// thread.
 class Preferences {
   OSTREL_STATIC_CLASS(Preferences, "Stagehost")
 

@@ -1,5 +1,8 @@
 #include "engine/input/event_data.h"
 
+#include <fmt/format.h>
+
+#include "base/scope_exit.h"
 #include "engine/render/camera.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/console.h"
@@ -13,16 +16,30 @@ bool IsListening(Component& component) {
   return behaviour && behaviour->IsActiveAndEnabled();
 }
 
+/// Deliveries on the main thread's stack now.
+int nesting = 0;
+
+bool IsTooDeep(const StageNode& node) {
+  if (nesting < Events::kMaxNesting) return false;
+  Console::LogError(fmt::format(
+      "an event for {} is dropped: it would be delivered inside {} others, which handlers that "
+      "pass events on do only when they pass one round in a circle",
+      node.GetTransform()->GetPath(), Events::kMaxNesting));
+  return true;
+}
+
 }  // namespace
 
 bool Events::Deliver(const Weak<StageNode>& node, Filter takes, BaseEventData& event,
                      void (*call)(Component&, BaseEventData&)) {
-  if (!node) return false;
+  if (!node || IsTooDeep(*node)) return false;
   std::vector<Ref<Component>> handlers;
   for (const Ref<Component>& component : node->Components()) {
     if (IsListening(*component) && takes(*component)) handlers.push_back(component);
   }
   const Ref<BaseEventData> kept = &event;
+  ++nesting;
+  const ScopeExit done([] { --nesting; });
   for (const Ref<Component>& handler : handlers) {
     if (handler) Guarded([&] { call(*handler, event); });
   }

@@ -112,6 +112,11 @@ OSTREL_EVENT_HANDLER_(ICancelHandler, OnCancel, BaseEventData)
 /// Sends events. Only enabled components on active nodes take them; an error of one is logged.
 class Events {
  public:
+  /// How many deliveries may run inside one another. A handler that sends an event on, as a relay
+  /// does, nests one; past this the delivery is dropped with an error, where a scene whose relays
+  /// pass an event round in a circle would otherwise overflow the stack.
+  static constexpr int kMaxNesting = 32;
+
   /// To every component of this node that has the interface. Returns whether any had.
   template <class Handler>
   static bool Execute(const Weak<StageNode>& node, Handler::Data& event) {

@@ -35,6 +35,22 @@ auto StackingOf(const RaycastResult& hit) {
                     hit.depth);
 }
 
+/// Two raycasters on one canvas see its graphics twice; a node is hit once, where it lies highest.
+/// A point hits a handful of nodes, so the kept ones are searched rather than indexed.
+void DropRepeatedNodes(std::vector<RaycastResult>& hits) {
+  size_t kept = 0;
+  for (size_t at = 0; at < hits.size(); ++at) {
+    const auto keptEnd = hits.begin() + static_cast<ptrdiff_t>(kept);
+    const bool isRepeat = std::any_of(hits.begin(), keptEnd, [&](const RaycastResult& earlier) {
+      return earlier.node == hits[at].node;
+    });
+    if (isRepeat) continue;
+    if (kept != at) hits[kept] = std::move(hits[at]);
+    ++kept;
+  }
+  hits.resize(kept);
+}
+
 bool HasInput() {
   return Input::IsMousePresent() || !Input::Touches().empty() || !Input::Keystrokes().empty();
 }
@@ -137,6 +153,7 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hi
     if (raycaster) raycaster->Raycast(screenPoint, hits);
   }
   std::ranges::stable_sort(hits, std::greater(), &StackingOf);
+  DropRepeatedNodes(hits);
 }
 
 bool EventSystem::IsPointerOverNode() const {

@@ -46,7 +46,7 @@ class EventSystem final : public UIBehaviour {
   /// Sends deselect and select. A call from inside one of those is ignored.
   void SetSelected(const Weak<StageNode>& node, const Ref<BaseEventData>& cause = nullptr);
 
-  /// Every hit, topmost first.
+  /// Every node hit, once, topmost first.
   std::vector<RaycastResult> RaycastAll(Vector2 screenPoint) const;
   /// The same into a list that the caller keeps, which is emptied first.
   void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) const;

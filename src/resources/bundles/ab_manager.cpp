@@ -4,6 +4,8 @@
 
 #include "base/files.h"
 #include "core/log/log.h"
+#include "core/utils/next_frame_answers.h"
+#include "engine/assets/resources.h"
 #include "engine/device/application.h"
 #include "engine/scene/console.h"
 #include "engine/scene/game_time.h"
@@ -89,6 +91,27 @@ void AnswerMissingAsset(AbManager& manager,
                         const std::string& path, const Cb& cb, bool sync, Nothing nothing) {
   Log::Error("Can't find asset:" + path);
   AnswerMiss(manager, load, path, cb, sync, nothing);
+}
+
+/// Whether the runtime's own resources have the path. Those are no bundle's: the game's bundles
+/// lack them, and their references are counted on nothing.
+bool IsOwnAsset(const std::string& path) { return Resources::ExistsOwn(path); }
+
+/// Answers with what `own` gives: at once when asked to, unless from inside the same answer, and
+/// else in the next frame, as a load from a folder is answered.
+template <class Cb, class Own>
+void AnswerFromOwn(AbManager& manager, const std::string& path, const Cb& cb, bool sync, Own own) {
+  const auto answer = [path, cb, own] { CallLogged(cb, own(), path); };
+  if (!sync) return core::AnswerNextFrame(answer);
+  AnswerAtOnce(&manager, path, answer, answer);
+}
+
+Ref<Sprite> OwnSprite(const std::string& location, const std::string& name) {
+  for (const Ref<StageObject>& sprite : Resources::LoadAllOwn(location, TypeOf<Sprite>())) {
+    if (EqualsIgnoreCase(sprite->GetName(), name)) return Cast<Sprite>(sprite);
+  }
+  Log::Error(fmt::format("[{}] no such sprite in {}", name, location));
+  return nullptr;
 }
 
 }  // namespace
@@ -258,12 +281,15 @@ void AbManager::LoadAssetBundleByAssetPath(const std::string& assetPath, const L
 }
 
 bool AbManager::HasAsset(const std::string& assetPath) {
-  return static_cast<bool>(FindAsset(assetPath));
+  return FindAsset(assetPath) || IsOwnAsset(assetPath);
 }
 
 void AbManager::LoadObject(const std::string& path, const LoadCb& cb, bool sync) {
   const Ref<CustomAssetManifest> asset = FindAsset(path);
   if (const Ref<AbInfo> record = RecordOfAsset(asset)) return record->LoadAsset(*asset, cb, sync);
+  if (IsOwnAsset(path)) {
+    return AnswerFromOwn(*this, path, cb, sync, [path] { return Resources::LoadOwn(path); });
+  }
   AnswerMissingAsset(*this, &AbManager::LoadObject, path, cb, sync, nullptr);
 }
 
@@ -279,22 +305,34 @@ void AbManager::LoadSprite(const std::string& path, const LoadSpCb& cb, bool syn
   Ref<AbInfo> record = RecordOfAsset(FindAsset(sprite->location));
   if (!record && manifest) record = RecordOfBundle(sprite->location);
   if (record) return record->LoadSprite(ToLower(sprite->name), cb, sync);
+  if (IsOwnAsset(sprite->location)) {
+    return AnswerFromOwn(
+        *this, sprite->location, cb, sync,
+        [location = sprite->location, name = sprite->name] { return OwnSprite(location, name); });
+  }
   AnswerMissingAsset(*this, &AbManager::LoadSprite, path, cb, sync, nullptr);
 }
 
 void AbManager::LoadSprites(const std::string& path, const LoadAllCb& cb, bool sync) {
   if (const Ref<AbInfo> record = RecordOfAsset(FindAsset(path)))
     return record->LoadSprites(cb, sync);
+  if (IsOwnAsset(path)) {
+    return AnswerFromOwn(*this, path, cb, sync, [path] {
+      return AssetArray(Resources::LoadAllOwn(path, TypeOf<Sprite>()));
+    });
+  }
   AnswerMissingAsset(*this, &AbManager::LoadSprites, path, cb, sync, std::nullopt);
 }
 
 void AbManager::AddRefCount(const std::string& path, const std::string& assetName) {
   if (const Ref<AbInfo> record = FindRecord(path)) return record->AddRefCount(assetName);
+  if (IsOwnAsset(path)) return;
   Log::Warning("AddRefCount error, path=" + path + ", assetName=" + assetName);
 }
 
 void AbManager::ReduceRefCount(const std::string& path, const std::string& assetName) {
   if (const Ref<AbInfo> record = FindRecord(path)) return record->ReduceRefCount(assetName);
+  if (IsOwnAsset(path)) return;
   Log::Warning("ReduceRefCount error, path=" + path + ", assetName=" + assetName);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "base/binary.h"
 #include "base/clock.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/frame.h"
 #include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
+#include "resources/caches/turns.h"
 #include "resources/dispatch.h"
 
 namespace ostrel::resources {
@@ -56,10 +58,10 @@ bool IsNetResultError(const WebRequest& request) {
 constexpr std::string_view kCacheMagic = "OstrelPx";
 
 /// Refuses a picture of more than MaxPixels; another try cannot change that.
-void CheckPixels(int width, int height, int64_t mostPixels) {
+void CheckPixels(int width, int height, int64_t mostPixels, std::string_view what = "the picture") {
   if (int64_t{width} * height <= mostPixels) return;
   Throw(ErrorKind::InvalidData,
-        fmt::format("the picture is too large: {} x {} pixels, more than MaxPixels ({})", width,
+        fmt::format("{} is too large: {} x {} pixels, more than MaxPixels ({})", what, width,
                     height, mostPixels));
 }
 
@@ -225,12 +227,40 @@ struct Downloaded {
   std::optional<PixelImage> cacheCopy = {};
 };
 
+/// The decodes of all hosts, each of which may hold three pictures at MaxPixels.
+Turns& Decodes() {
+  static Turns& turns = *new Turns;
+  return turns;
+}
+
+void Decode(Downloaded downloaded, const Ref<WebRequest>& request, const TextureCache& entry,
+            std::function<void(Downloaded)> then);
+
 /// Decodes the body and resamples it to the entry's size on a worker, and then hands the outcome
 /// to `then` on the main thread. One past MaxPixels is refused from the header. The body is read
 /// where the request keeps it, which lasts until then, since a copy of a large one would cost the
 /// main thread a frame.
-void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request,
-                    const TextureCache& entry, std::function<void(Downloaded)> then) {
+/// Takes its turn among the decodes of every host; one let go of while it waits for its turn is not
+/// decoded.
+void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request, const Entry& entry,
+                    std::function<void(Downloaded)> then) {
+  auto start = [downloaded = std::move(downloaded), request, entry,
+                then = std::move(then)]() mutable {
+    if (entry->RefCount <= 0) {
+      downloaded.isFinal = downloaded.isLogged = true;
+      Decodes().End(Manager::DecodeCount);
+      return then(std::move(downloaded));
+    }
+    Decode(std::move(downloaded), request, *entry, [then = std::move(then)](Downloaded decoded) {
+      Decodes().End(Manager::DecodeCount);
+      then(std::move(decoded));
+    });
+  };
+  Decodes().Take(Manager::DecodeCount, std::move(start));
+}
+
+void Decode(Downloaded downloaded, const Ref<WebRequest>& request, const TextureCache& entry,
+            std::function<void(Downloaded)> then) {
   const auto outcome = std::make_shared<Downloaded>(std::move(downloaded));
   const Ref<WorkerJob> job = WorkerJob::Start([outcome, body = &request->GetData(),
                                                width = entry.Width, height = entry.Height,
@@ -242,6 +272,10 @@ void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request,
       const auto [columns, rows] = PixelImage::SizeOf(bytes);
       try {
         CheckPixels(columns, rows, mostPixels);
+        // Its cache file holds it at the size asked for, and could not be read back past it.
+        const auto [targetColumns, targetRows] =
+            TargetSize(columns, rows, static_cast<float>(width), static_cast<float>(height), match);
+        CheckPixels(targetColumns, targetRows, mostPixels, "the size asked for");
       } catch (const std::exception& error) {
         outcome->failure = error.what();
         outcome->isFinal = true;
@@ -283,7 +317,7 @@ void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request,
 }
 
 /// Hands what the request brought to `then`: at once when it failed, else after a worker's decode.
-void PictureOf(const Ref<WebRequest>& request, const TextureCache& entry,
+void PictureOf(const Ref<WebRequest>& request, const Entry& entry,
                std::function<void(Downloaded)> then) {
   Downloaded downloaded{.url = request->url};
   if (IsNetResultError(*request)) {
@@ -391,31 +425,47 @@ class Loader {
     textureCachePool.push_back(entry);
   }
 
-  /// Starts what waits, in order, as far as each host has free slots.
+  /// Starts what waits, in order, as far as each host has free slots and the downloads of all
+  /// hosts leave room; a host with none in flight may always start one.
   void DispatchTask() {
     std::vector<Entry> starting;
     std::unordered_map<std::string, int> busy;
+    std::unordered_map<std::string, int> inFlight;
     for (const auto& [shortName, entry] : loading) ++busy[entry->Host];
+    for (const auto* table : {&loading, &straggling}) {
+      for (const auto& [shortName, entry] : *table) ++inFlight[entry->Host];
+    }
+    size_t total = loading.size() + straggling.size();
     for (const auto& [shortName, entry] : waiting) {
-      if (busy[entry->Host] < Manager::ConcurrentCount) {
+      if (MayStart(busy[entry->Host], inFlight[entry->Host], total)) {
         ++busy[entry->Host];
+        ++inFlight[entry->Host];
+        ++total;
         starting.push_back(entry);
       }
     }
     // What answers from a file calls back, and may ask for more, or let go, meanwhile.
     for (const Entry& entry : starting) {
       const Entry* still = waiting.Find(entry->ShortName);
-      if (!still || *still != entry || SlotsTaken(entry->Host) >= Manager::ConcurrentCount)
-        continue;
+      if (!still || *still != entry) continue;
+      const auto [slots, downloads] = Taken(entry->Host);
+      if (!MayStart(slots, downloads, loading.size() + straggling.size())) continue;
       waiting.Remove(entry->ShortName);
       TakeSlot(entry);
       LoadTextureCache(entry);
     }
   }
 
-  int SlotsTaken(const std::string& host) const {
-    return static_cast<int>(std::ranges::count_if(
-        loading, [&](const auto& slot) { return slot.second->Host == host; }));
+  static bool MayStart(int slotsOfHost, int inFlightOfHost, size_t total) {
+    return slotsOfHost < Manager::ConcurrentCount &&
+           (inFlightOfHost == 0 || std::cmp_less(total, Manager::DownloadCount));
+  }
+
+  /// The slots of a host, and its pictures in flight.
+  std::pair<int, int> Taken(const std::string& host) const {
+    const auto ofHost = [&](const auto& slot) { return slot.second->Host == host; };
+    const auto slots = static_cast<int>(std::ranges::count_if(loading, ofHost));
+    return {slots, slots + static_cast<int>(std::ranges::count_if(straggling, ofHost))};
   }
 
   void TakeSlot(const Entry& entry) {
@@ -457,7 +507,7 @@ class Loader {
     sent->Send();
     const Weak<WebRequest> request = sent;
     request->WhenDone([this, request, retryTimes, entry] {
-      PictureOf(request.Lock(), *entry, [this, retryTimes, entry](Downloaded downloaded) {
+      PictureOf(request.Lock(), entry, [this, retryTimes, entry](Downloaded downloaded) {
         const bool canTryAgain = !downloaded.picture && !downloaded.isFinal;
         if (canTryAgain && retryTimes > 0) return DoLoadRemoteTexture(retryTimes - 1, entry);
         if (!downloaded.picture) LogFailure(downloaded);
@@ -573,6 +623,8 @@ void NetworkTextureManager::Describe(TypeBuilder<NetworkTextureManager>& type) {
       .StaticField("StragglerCount", &StragglerCount)
       .StaticProperty("Timeout", &GetTimeout, &SetTimeout)
       .StaticField("MaxPixels", &MaxPixels)
+      .StaticField("DownloadCount", &DownloadCount)
+      .StaticField("DecodeCount", &DecodeCount)
       .StaticField("CacheDir", &CacheDir)
       .StaticField("CustomSaveFileImpl", &CustomSaveFileImpl)
       .StaticField("CustomLoadFileImpl", &CustomLoadFileImpl);

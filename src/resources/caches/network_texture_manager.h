@@ -23,6 +23,9 @@ class NetworkTextureManager {
   /// most `StragglerCount` stragglers, and its pictures start in the order asked for; so slow hosts
   /// hold up only their own pictures, and a host that answers at once waits for none of them.
   static inline int ConcurrentCount = 5;
+  /// The most pictures downloading at once, in slots or among stragglers, over all hosts; beyond
+  /// it, a host with none in flight may still start one, so that slow hosts hold up no other.
+  static inline int DownloadCount = 20;
   static inline int RetryTimes = 3;
   /// A picture that has not come `StragglerAfter` seconds after it took its slot gives the slot to
   /// the next of its host and goes on, retries too, among its host's stragglers. One that finds
@@ -30,18 +33,25 @@ class NetworkTextureManager {
   static inline double StragglerAfter = 3;
   static inline int StragglerCount = 5;
   /// The bounds of one attempt, which the requests take whole. Lua sees `Timeout`, the seconds
-  /// that bound the wait for the answer, each pause and the whole attempt (0 lifts the three):
-  /// whatever the host sends, a picture fails within (RetryTimes + 1) times it, 40 s.
+  /// that bound the wait for the answer, each pause and the whole attempt (0 lifts the three).
+  /// An attempt whose answer announces its length has as long as that takes at the floor, if
+  /// that is longer: a photograph on a slow link comes. So a picture fails within (RetryTimes + 1)
+  /// times the longer of the two: 40 s, or 4 x (20 s + its size at 1 kB/s).
   static inline SharedHttpBounds Bounds{HttpBounds{.response = 10,
                                                    .stall = 10,
                                                    .floor = HttpBounds::kFloor,
                                                    .span = HttpBounds::kSpan,
-                                                   .deadline = 10}};
+                                                   .deadline = 10,
+                                                   .followsAnnouncedSize = true}};
   static double GetTimeout() { return Bounds.Get().deadline; }
   static void SetTimeout(double seconds) { Bounds.Set(Bounds.Get().WithTimeout(seconds)); }
   /// The most pixels of a remote picture (4096 x 4096 by default, 64 MiB decoded), read from its
-  /// header before any is decoded: a larger one fails at once, as too large, without more tries.
+  /// header before any is decoded: a larger one, or one asked for at a larger size, fails at once,
+  /// as too large, without more tries.
   static inline int64_t MaxPixels = int64_t{4096} * 4096;
+  /// The most pictures decoded and resampled at once, over all hosts; the others wait for their
+  /// turn in the order they came. Each may hold up to three times 64 MiB at MaxPixels. 1 or more.
+  static inline int DecodeCount = 2;
   /// The app's temporary cache folder when it is empty.
   static inline std::string CacheDir;
   /// These take the place of writing and reading the cache files, on the main thread. No bytes is

@@ -230,7 +230,8 @@ struct Resumption {
   }
 
   /// A body that would make the file longer than `bound` (unless that is negative) is cut there,
-  /// and fails. The body goes to the file, so the bound replaces the request's own.
+  /// and fails. The body goes to the file, so the bound replaces the request's own. Without a
+  /// bound the room is checked as the file grows, and a body that the disk cannot take fails.
   Ref<WebRequest> SendForRest(const std::shared_ptr<File>& file, int64_t bound) const {
     const Ref<WebRequest> request = New<WebRequest>(url);
     request->headers = {{"Range", fmt::format("bytes={}-", file->Length())}};
@@ -240,11 +241,12 @@ struct Resumption {
       request->bounds = request->bounds.ForSize(bound - file->Length());
       base::files::CheckRoomFor(path, bound - file->Length());
     }
-    request->onBlock = [file, bound, sent = Weak<WebRequest>(request),
-                        isFirst = true](std::string_view block) mutable {
+    request->onBlock = [file, bound, sent = Weak<WebRequest>(request), isFirst = true,
+                        room = base::files::RoomForGrowth(path)](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
       if (std::exchange(isFirst, false) && sent->GetStatus() != 206) file->Resize(0);
       const int64_t size = std::ssize(block);
+      if (bound < 0) room.Take(size);
       const int64_t kept = bound < 0 ? size : std::clamp<int64_t>(bound - file->Length(), 0, size);
       file->Write(block.substr(0, static_cast<size_t>(kept)));
       return kept == size;

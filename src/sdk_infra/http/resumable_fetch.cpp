@@ -20,6 +20,8 @@ namespace ostrel::sdk_infra {
 namespace {
 
 constexpr std::string_view kSuffix = ".download";
+/// Beside a partial file: the version of the file whose start it holds.
+constexpr std::string_view kVersionSuffix = ".version";
 /// Holders of one target at once, processes and fetches of one process together.
 constexpr int kHolders = 8;
 
@@ -51,8 +53,18 @@ int OpenLocked(const std::string& file, int flags) {
   return -1;
 }
 
-/// Deletes what earlier fetches of the target from other addresses left, unless one is live.
-void SweepOthers(const std::string& target, std::string_view key) {
+/// The version of a reply's file that a range of it must come from: its strong entity tag, or
+/// without one its date; empty when it has neither.
+std::string VersionOf(const HttpResponse& response) {
+  const std::optional<std::string> tag = FindHeader(response.Headers(), "ETag");
+  if (tag && !tag->empty() && !tag->starts_with("W/")) return *tag;
+  return FindHeader(response.Headers(), "Last-Modified").value_or("");
+}
+
+/// Deletes the partial files of the target but `own` that no live process holds: those of other
+/// addresses, and those that a killed second copy of the game left of this one under another
+/// number.
+void SweepOthers(const std::string& target, const std::string& own) {
   const std::string folder(path::Folder(target));
   const std::string prefix = "." + std::string(path::FileName(target)) + ".";
   std::vector<std::string> found;
@@ -62,14 +74,17 @@ void SweepOthers(const std::string& target, std::string_view key) {
     return;  // a folder that cannot be listed keeps what it holds
   }
   for (const std::string& file : found) {
-    if (path::FileName(file).substr(prefix.size()).starts_with(key)) continue;
+    if (path::FileName(file) == path::FileName(own)) continue;
     int descriptor = -1;
     try {
       descriptor = OpenLocked(file, 0);
     } catch (const std::exception&) {
     }
     if (descriptor < 0) continue;
-    if (IsNamed(descriptor, file)) ::unlink(file.c_str());
+    if (IsNamed(descriptor, file)) {
+      ::unlink((file + std::string(kVersionSuffix)).c_str());
+      ::unlink(file.c_str());
+    }
     ::close(descriptor);
   }
 }
@@ -80,7 +95,6 @@ void SweepOthers(const std::string& target, std::string_view key) {
 class ResumableFetch::Held {
  public:
   Held(const std::string& target, const std::string& url) {
-    SweepOthers(target, KeyOf(url));
     for (int number = 0; number < kHolders && descriptor_ < 0; ++number) {
       path_ = PartialPath(target, url, number);
       // A sweep of another process may take the name between the open and the lock.
@@ -92,6 +106,7 @@ class ResumableFetch::Held {
     if (descriptor_ < 0) {
       Throw(ErrorKind::Io, fmt::format("{} downloads of '{}' run already", kHolders, target));
     }
+    SweepOthers(target, path_);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
@@ -119,11 +134,33 @@ class ResumableFetch::Held {
     }
   }
 
+  /// The version of the file whose start the partial file holds; empty when unknown.
+  std::string Version() const {
+    try {
+      return files::Exists(VersionPath()) ? files::ReadBytes(VersionPath()) : std::string();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  /// Written before the first byte of the body, so that no bytes are kept without their version.
+  void SetVersion(const std::string& version) const {
+    version.empty() ? files::Delete(VersionPath()) : files::Write(VersionPath(), version);
+  }
+
   /// Moves the file onto the target while it is still held, so that no sweep meets it between.
-  void MoveOnto(const std::string& target) const { files::Move(path_, target); }
-  void Delete() const { ::unlink(path_.c_str()); }
+  void MoveOnto(const std::string& target) const {
+    // First, so that a kill between leaves no version without its partial file.
+    ::unlink(VersionPath().c_str());
+    files::Move(path_, target);
+  }
+  void Delete() const {
+    ::unlink(VersionPath().c_str());
+    ::unlink(path_.c_str());
+  }
 
  private:
+  std::string VersionPath() const { return path_ + std::string(kVersionSuffix); }
+
   void Release() {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;
@@ -176,7 +213,10 @@ ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
   received_ = offset;
   try {
     HttpRequest request{.url = url_, .bounds = settings_.bounds, .cancellation = stop_};
+    // The rest only of the version whose start is held: of another, the server sends it whole.
+    const std::string held = offset > 0 ? partial.Version() : std::string();
     if (offset > 0) request.headers = {{"Range", fmt::format("bytes={}-", offset)}};
+    if (!held.empty()) request.headers.emplace_back("If-Range", held);
     HttpResponse response(std::move(request));
     // What the server no longer has in that range is fetched whole next time.
     if (response.Status() == 416 && offset > 0) {
@@ -188,8 +228,16 @@ ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
       failure_ = response.StatusLine();
       return TryEnd::Failed;
     }
-    // A server that ignores the range sends the file from its start.
+    // A server that ignores the range, or whose file has changed, sends the file from its start;
+    // a range of another version than the start's is fetched whole next time.
+    const std::string version = VersionOf(response);
+    if (response.Status() == 206 && !held.empty() && version != held) {
+      partial.Resize(0);
+      failure_ = "the file changed while its start was held";
+      return TryEnd::Retry;
+    }
     if (response.Status() != 206 && offset > 0) partial.Resize(offset = 0);
+    if (offset == 0) partial.SetVersion(version);
     const std::optional<int64_t> announced = response.ContentLength();
     if (announced) {
       total_ = offset + *announced;

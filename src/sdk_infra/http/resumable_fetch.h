@@ -19,7 +19,9 @@ namespace ostrel::sdk_infra {
 /// The partial file is ".<target's name>.<key>.download" beside the target, the key taken from the
 /// address without its query, and it is locked for its life: a second process on the same folder
 /// takes the name with the next number ("<key>-1"), and a fetch sweeps only partial files of its
-/// target that no live process holds.
+/// target that no live process holds. Beside it, "<partial file>.version" holds the server's
+/// version of the file whose start it holds (its entity tag, or its date): a resumed try asks for
+/// the rest of that version only, and the file is fetched whole when it has changed meanwhile.
 class ResumableFetch {
  public:
   struct Settings {

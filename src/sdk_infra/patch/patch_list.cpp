@@ -117,6 +117,12 @@ std::optional<std::string> ReadDownloadedList(const std::string& file, std::stri
     return text;
   } catch (const std::exception& error) {
     SdkLog::e(fmt::format("parseListSetting:{}", error.what()));
+    // A refused list leaves nothing of itself.
+    try {
+      files::Delete(file);
+    } catch (const std::exception& failure) {
+      SdkLog::e(failure.what());
+    }
     return std::nullopt;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/scope_exit.h"
 #include "engine/input/event_system.h"
 #include "reflect/type_builder.h"
 #include "ui/buttons/buttons.h"
@@ -25,12 +26,35 @@ void RaycastAt(Vector2 position, std::vector<RaycastResult>& hits) {
     system->RaycastAll(position, hits);
 }
 
-/// The hit right below this node's own, when there is one.
-std::optional<RaycastResult> Below(const StageNode* own, const std::vector<RaycastResult>& hits) {
-  for (size_t index = 1; index < hits.size(); ++index) {
-    if (hits[index - 1].node.Get() == own) return hits[index];
-  }
-  return std::nullopt;
+/// The relays that are passing an event on now, each with the event: one that it reaches again
+/// passes it no further, so that no scene can make an event go round.
+struct Passing {
+  const BaseEventData* event;
+  const StageNode* node;
+};
+std::vector<Passing>& PassingNow() {
+  static std::vector<Passing> passing;
+  return passing;
+}
+
+bool IsPassing(const BaseEventData& event, const StageNode* node) {
+  return std::ranges::any_of(PassingNow(), [&](const Passing& relay) {
+    return relay.event == &event && relay.node == node;
+  });
+}
+
+/// The hit right below this node's own, when there is one; hits of this node, and of relays that
+/// the event has passed through on its way here, are no such hit.
+std::optional<RaycastResult> Below(const StageNode* own, const BaseEventData& event,
+                                   const std::vector<RaycastResult>& hits) {
+  const auto at =
+      std::ranges::find_if(hits, [own](const RaycastResult& hit) { return hit.node.Get() == own; });
+  if (at == hits.end()) return std::nullopt;
+  const auto below = std::find_if(at + 1, hits.end(), [&](const RaycastResult& hit) {
+    return hit.node.Get() != own && !IsPassing(event, hit.node.Get());
+  });
+  if (below == hits.end()) return std::nullopt;
+  return *below;
 }
 
 }  // namespace
@@ -181,21 +205,26 @@ bool OstrelEventBroadcast::IsState(BroadcastHandlerType type) const {
 template <class Handler>
 void OstrelEventBroadcast::PassOn(const std::vector<RaycastResult>& results,
                                   PointerEventData& event) const {
-  const std::optional<RaycastResult> below = Below(GetNode().Get(), results);
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), event, results);
   if (!below) return;
-  event.pointerCurrentRaycast = *below;
-  Events::Execute<Handler>(below->node, event);
+  Hand<Handler>(*below, event);
 }
 
 template <class Handler>
 void OstrelEventBroadcast::PassOnHere(BroadcastHandlerType type, PointerEventData& event) {
   if (!IsState(type)) return;
   RaycastAt(event.position, raycastResults);
-  const std::optional<RaycastResult> below = Below(GetNode().Get(), raycastResults);
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), event, raycastResults);
   raycastResults.clear();
-  if (!below) return;
-  event.pointerCurrentRaycast = *below;
-  Events::Execute<Handler>(below->node, event);
+  if (below) Hand<Handler>(*below, event);
+}
+
+template <class Handler>
+void OstrelEventBroadcast::Hand(const RaycastResult& below, PointerEventData& event) const {
+  event.pointerCurrentRaycast = below;
+  PassingNow().push_back({&event, GetNode().Get()});
+  const ScopeExit passed([] { PassingNow().pop_back(); });
+  Events::Execute<Handler>(below.node, event);
 }
 
 using Broadcast = OstrelEventBroadcast::BroadcastHandlerType;
@@ -229,11 +258,9 @@ void OstrelEventBroadcast::OnDrag(PointerEventData& event) {
   if (IsState(Broadcast::DragHandler)) PassOn<IDragHandler>(dragResults, event);
 }
 void OstrelEventBroadcast::OnEndDrag(PointerEventData& event) {
-  const std::optional<RaycastResult> below = Below(GetNode().Get(), dragResults);
+  const std::optional<RaycastResult> below = Below(GetNode().Get(), event, dragResults);
   dragResults.clear();
-  if (!below || !IsState(Broadcast::EndDragHandler)) return;
-  event.pointerCurrentRaycast = *below;
-  Events::Execute<IEndDragHandler>(below->node, event);
+  if (below && IsState(Broadcast::EndDragHandler)) Hand<IEndDragHandler>(*below, event);
 }
 void OstrelEventBroadcast::OnDrop(PointerEventData& event) {
   PassOnHere<IDropHandler>(Broadcast::DropHandler, event);

@@ -172,6 +172,8 @@ class OstrelEventBroadcast final : public UIBehaviour,
   /// Executes the handler on the result below this node's own, if there is one.
   template <class Handler>
   void PassOn(const std::vector<RaycastResult>& results, PointerEventData& event) const;
+  template <class Handler>
+  void Hand(const RaycastResult& below, PointerEventData& event) const;
 
   std::vector<RaycastResult> raycastResults;
   std::vector<RaycastResult> dragResults;

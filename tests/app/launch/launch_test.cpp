@@ -3,10 +3,12 @@
 #include "app/wx_init_load_processer.h"
 #include "base/files.h"
 #include "base/workers.h"
+#include "engine/audio/audio_source.h"
 #include "engine/canvas/graphic.h"
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/device/screen.h"
+#include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_time.h"
 #include "host/pref_store.h"
@@ -343,6 +345,27 @@ TEST_F(BundledLaunchTest, ReadsItsManifestFirstAndAgainAtARestart) {
   EXPECT_EQ(screenBundle(), kept);
   // The bundle manager reports each bundle that it unloads as an error.
   ExpectError("卸载:luascripts.stagehost3d");
+}
+
+TEST_F(BundledLaunchTest, AButtonClickSoundsFromTheRuntimesOwnAssets) {
+  Install("old");
+  LaunchGame("", R"({"type": "ResConfigration", "name": "bundles", "loadType": "AssetBundle",
+                     "assetBundleOffset": 7})");
+  const Weak<StageNode> canvas = StageNode::Find("Launcher/Canvas");
+  canvas->AddComponent<GraphicRaycaster>();
+  Spawn(R"({"name": "Button", "rect": {"sizeDelta": [100, 100]},
+            "components": [{"type": "Image"}, {"type": "OstrelButton"}]})",
+        canvas->GetTransform());
+  Replay("click Button");
+  const auto isClickHeard = [] {
+    return std::ranges::any_of(
+        StageNode::FindAllAnywhere(TypeOf<AudioSource>()),
+        [](Component* source) { return Cast<AudioSource>(source)->IsPlaying(); });
+  };
+  EXPECT_TRUE(StepUntil(isClickHeard, 5));
+  EXPECT_THAT(TakeErrors(), ::testing::IsEmpty());
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ::testing::Not(::testing::Contains(HasSubstr("音频数据错误"))));
 }
 
 TEST_F(LaunchTest, TheMiniGamesStepSwitchesToWebSockets) {

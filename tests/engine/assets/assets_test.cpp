@@ -172,7 +172,8 @@ TEST_F(AssetsTest, AFaultNamesTheFileAndThePlace) {
       {R"({"components": [{"type": "Probe", "waves": [{"count": 1.5}]}]})",
        "components[0].waves[0].count: expected Int32"},
       {R"({"components": [{"type": "Probe", "level": {"filter": "Soft"}}]})",
-       "components[0].level.filter: FilterMode has no \"Soft\""},
+       "components[0].level.filter: FilterMode has no \"Soft\"; its values are Point, Bilinear, "
+       "Trilinear"},
       {R"({"components": [{"type": "Probe", "onHit": [{"target": ".", "method": "Miss"}]}]})",
        "components[0].onHit[0]: nothing on"},
       {R"({"components": [{"type": "Probe", "row": "Bad.blueprint"}]})",

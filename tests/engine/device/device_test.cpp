@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/files.h"
 #include "engine/device/java_bridge.h"
@@ -35,6 +37,33 @@ TEST_F(DeviceTest, PreferencesAreReadFromAndSavedToAPrivateFile) {
   struct stat facts{};
   stat(file.c_str(), &facts);
   EXPECT_EQ(facts.st_mode & 0777, 0600u);
+}
+
+// A second copy of the game on the same data folder saves its own keys between two saves of this
+// one: the file keeps both copies' keys, and what each deleted stays deleted.
+TEST_F(DeviceTest, TwoProcessesOnOneDataFolderKeepEachOthersKeys) {
+  Preferences::SetString("shared", "before");
+  Preferences::SetString("gone", "before");
+  Preferences::Save();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Preferences::SetString("theirs", "1");
+    Preferences::SetString("shared", "theirs");
+    Preferences::DeleteKey("gone");
+    Preferences::Save();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Preferences::SetString("mine", "2");
+  Preferences::Save();
+  const std::string saved = files::ReadBytes(dataFolder.Path("preferences"));
+  EXPECT_EQ(saved,
+            "Ostrel preferences 1\n\x04mine\x02\x01"
+            "2\x06shared\x02\x06theirs"
+            "\x06theirs\x02\x01"
+            "1"s);
 }
 
 TEST_F(DeviceTest, ALocalFileIsReadOnlyWhenThatIsAllowed) {

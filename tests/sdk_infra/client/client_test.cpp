@@ -1,3 +1,4 @@
+#include <atomic>
 #include <iostream>
 
 #include "base/clock.h"
@@ -197,6 +198,57 @@ TEST_F(SdkClient, AResumedFileHasTheTimeThatItsRestTakes) {
       std::make_shared<DownloadTask>("", beans, onSuc, nullptr, onError));
   EXPECT_THAT(Outcome(), StartsWith("ok "));
   EXPECT_TRUE(files::ReadBytes(dataFolder.Path("f")) == bytes);
+}
+
+// A list cut short whose file changes on the server before the rest is asked for is fetched whole
+// again, never the start of one version and the rest of another: the server's version goes with
+// the rest asked for, and a range of another version, from a server that ignores that, is dropped.
+TEST_F(SdkClient, AListThatChangedOnTheServerIsNotPiecedTogether) {
+  TovinNetwork::listRetryPause = 0.01;
+  const std::string before = RandomBytes(20'000), after = RandomBytes(20'000);
+  struct Case {
+    const char* header;
+    bool honoursIfRange;
+  };
+  int index = 0;
+  for (const Case& each : {Case{"ETag", true}, {"Last-Modified", true}, {"ETag", false}}) {
+    const std::string path = fmt::format("/changing/{}", index++);
+    // The file changes once the rest of it is asked for.
+    std::atomic<bool> isChanged = false;
+    server.Handle(path, [&, each](const kit::ServedRequest& request) {
+      if (request.Header("Range")) isChanged = true;
+      const std::string& body = isChanged ? after : before;
+      const std::string version = isChanged ? "\"2\"" : "\"1\"";
+      HttpHeaders headers{{each.header, version}};
+      const std::optional<std::string> range = request.Header("Range");
+      const std::optional<std::string> ifRange = request.Header("If-Range");
+      if (!range || (each.honoursIfRange && ifRange && *ifRange != version)) {
+        return kit::HttpReply{200, body, headers};
+      }
+      const size_t from = std::stoul(range->substr(6));
+      headers.emplace_back("Content-Range",
+                           fmt::format("bytes {}-{}/{}", from, body.size() - 1, body.size()));
+      return kit::HttpReply{206, body.substr(from), headers};
+    });
+    server.Inject(path, {.resetAfter = 3000});
+    server.Inject(path, {.ignoreRanges = true}, kit::HttpTestServer::kAlways);
+    const std::string file = dataFolder.Path(fmt::format("list{}", index));
+    TovinNetwork::Instance()->DoDownload(server.Url(path), file, {}, onSuc, onError);
+    EXPECT_EQ(Outcome(), "ok " + file) << each.header;
+    EXPECT_TRUE(files::ReadBytes(file) == after) << each.header << each.honoursIfRange;
+    const std::vector<kit::ServedRequest> asked = server.Requests(path);
+    const auto resumed = std::ranges::find_if(asked, [](const kit::ServedRequest& request) {
+      return request.Header("Range").has_value();
+    });
+    ASSERT_NE(resumed, asked.end());
+    EXPECT_EQ(resumed->Header("If-Range"), "\"1\"") << each.header;
+    // Only the range of another version is asked for whole again.
+    const bool isAskedWhole = std::any_of(resumed, asked.end(), [](const auto& request) {
+      return !request.Header("Range").has_value();
+    });
+    EXPECT_EQ(isAskedWhole, !each.honoursIfRange) << each.header;
+    EXPECT_EQ(files::List(dataFolder.Path(), files::Depth::TopOnly, ".list*").size(), 0u);
+  }
 }
 
 // A resume that its disk has no room for ends in its error callback, and the next download works.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "base/clock.h"
 #include "base/crypto.h"
@@ -255,7 +256,13 @@ TEST_F(Patch, TriesThatBringBytesAreProgressAndPauseBetween) {
   const double start = MonotonicSeconds();
   EXPECT_EQ(Start(), kDone);
   EXPECT_TRUE(Holds({{"cut", big}}));
-  EXPECT_EQ(server.Requests("/cdn/cut").size(), 40u);
+  // Counted by where they start: the client repeats a request by itself when a reused connection
+  // gives no answer, from the same byte.
+  std::set<std::string> starts;
+  for (const kit::ServedRequest& request : server.Requests("/cdn/cut")) {
+    starts.insert(request.Header("Range").value_or("bytes=0-"));
+  }
+  EXPECT_EQ(starts.size(), 40u);
   EXPECT_GE(MonotonicSeconds() - start, 39 * kPause);
 }
 
@@ -324,6 +331,17 @@ TEST_F(Patch, AFileThatTheDiskCannotTakeFailsBeforeTheDiskIsFull) {
   fakeDisk = {PatchFolder::Path(), int64_t{7} << 19};
   EXPECT_EQ(Start(), "1103 Punsized 文件下载异常1");
   const std::string left = PatchFolder::Path() + "unsized";
+  EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
+
+  // The SDK's own download of a file that neither a list nor its server sizes.
+  server.Inject("/cdn/unsized", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  std::string outcome;
+  const std::vector<DownloadBean> beans{{.url = server.Url("/cdn/unsized"), .localPath = left}};
+  TovinNetwork::Instance()->DownloadNew(std::make_shared<DownloadTask>(
+      "", beans, [&](const std::string&) { outcome = "ok"; }, nullptr,
+      [&](const std::string& error) { outcome = "error " + error; }));
+  ASSERT_TRUE(StepUntil([&] { return !outcome.empty(); }));
+  EXPECT_THAT(outcome, ::testing::StartsWith("error "));
   EXPECT_LE(files::Exists(left) ? files::Size(left) : 0, int64_t{7} << 19);
 
   // A list too, and it leaves nothing.
@@ -430,30 +448,34 @@ TEST_F(Patch, AListIsBoundInLinesInEveryFlow) {
   struct Flow {
     std::function<std::string(const Files&)> query;
     std::string refused;
+    std::vector<const char*> lists;
   };
   const Flow flows[] = {
-      {[&](const Files& listed) { return Publish("8", listed), Query(); }, Needs(0)},
+      {[&](const Files& listed) { return Publish("8", listed), Query(); },
+       Needs(0),
+       {"listsetting", "listsetting.zip"}},
       {[&](const Files& listed) {
          PublishGameRes("8", listed);
          return updates->GetHotUpdateInfo(server.Url("/update")), Next();
        },
-       Needs(0)},
+       Needs(0),
+       {"list-setting.txt"}},
       {[&](const Files& listed) {
          PublishGameRes("9", listed);
          return updates->GetGameResUpdataInfo(server.Url("/update"), "9"), Next();
        },
-       "1802 list.setting 文件错误"},
+       "1802 list.setting 文件错误",
+       {"zip_list_setting.txt"}},
   };
   for (const Flow& flow : flows) {
     EXPECT_THAT(flow.query(three), EndsWith(R"("totalSize":6})"));
     EXPECT_EQ(flow.query(four), flow.refused);
     EXPECT_THAT(ConsoleText(), HasSubstr("the list has 4 lines, more than the 3 allowed"));
     // The first flow's query then wipes the folder, as under any app version that it has not seen.
-    if (&flow != &flows[0]) continue;
-    EXPECT_TRUE(Holds({{"kept", "k"}}));
+    if (&flow == &flows[0]) EXPECT_TRUE(Holds({{"kept", "k"}}));
     // A refused list leaves nothing of itself.
     int64_t left = 0;
-    for (const char* name : {"listsetting", "listsetting.zip"}) {
+    for (const char* name : flow.lists) {
       const std::string path = PatchFolder::Path() + name;
       if (files::Exists(path)) left += files::Size(path);
     }
@@ -510,6 +532,13 @@ TEST_F(Patch, AListResumesWhereItStopped) {
   EXPECT_FALSE(server.Requests(list).back().Header("Range"));
   EXPECT_EQ(files::ReadBytes(partial), "held");
   ::close(held);
+
+  // What a killed second copy left under its number goes with the next download of the list.
+  files::Delete(partial);
+  const std::string second = ResumableFetch::PartialPath(target, server.Url(list), 1);
+  files::Write(second, "of a killed second copy");
+  EXPECT_EQ(Query(), Needs(200));
+  EXPECT_FALSE(files::Exists(second) || files::Exists(partial));
 }
 
 // Each flow reads, parses and compares its lists on a worker, and the main flow installs its patch
@@ -861,9 +890,11 @@ TEST_F(PatchKill, AListGoesOnAfterTheGameWasStopped) {
   ASSERT_TRUE(game.WaitForText("outcome ")) << game.Output() << game.Errors();
   std::cout << "the list was in " << MonotonicSeconds() - continued << " s after the stop\n";
   EXPECT_THAT(game.Output() + game.Errors(), HasSubstr("outcome " + Needs(300)));
-  ASSERT_EQ(server.Requests(list).size(), 2u);
-  EXPECT_THAT(server.Requests(list)[1].Header("Range").value_or(""),
-              ::testing::StartsWith("bytes="));
+  // The client may repeat a request by itself when a reused connection gives no answer.
+  const std::vector<kit::ServedRequest> asked = server.Requests(list);
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_THAT(asked.back().Header("Range").value_or(""),
+              ::testing::MatchesRegex("bytes=[1-9][0-9]*-"));
   EXPECT_EQ(game.Wait(), 0);
 }
 

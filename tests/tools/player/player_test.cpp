@@ -95,6 +95,9 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
   broken.Write("scene/game.json", "{}");
   broken.Write("scene/Launch.scene", R"({"nodes": [{"components": [{"type": "Nothing"}]}]})");
   broken.Write("id/game.json", R"({"packageId": "../up"})");
+  broken.Write("id/Launch.scene", "{}");
+  broken.Write("lunch/game.json", R"({"launchScene": "Lunch.scene"})");
+  broken.Write("lunch/Launch.scene", "{}");
   broken.Write("array/game.json", R"({"window": [720, 1280]})");
   broken.Write("platform/game.json", R"({"platform": "iOS"})");
   broken.Write("sdk/game.json", "{}");
@@ -117,6 +120,12 @@ TEST_F(PlayerTest, BadUsageAndBadGamesEndWithOneLineThatNamesTheFault) {
       {Command({"--input", data.Write("choice", "focus sideways")}),
        "choice:1: sideways is not one of the choices: off, on\n"},
       {Command({}, broken.Path("scene")), "nodes[0].components[0]"},
+      {Command({}, broken.Path("lunch")),
+       "lunch/game.json: launchScene: there is no Lunch.scene in the game folder, whose scenes "
+       "are Launch.scene\n"},
+      {Command({"--set", "Toggle.transition=Fade"}),
+       "transition: Transition has no \"Fade\"; its values are None, ColorTint, SpriteSwap, "
+       "Animation\n"},
       {{"ostrel-player", broken.Path("id"), "--headless"}, "id/game.json: packageId: "},
       {Command({"--screenshot", data.Path("no/last.png")}), "/no/last.png: there is no folder"},
       // A data folder that saves would be lost in, and one that is a file.
@@ -162,7 +171,9 @@ TEST_F(PlayerTest, AScriptErrorThatReachesTheHostOrAFailedLaunchFailsTheRun) {
       {everyFrame, {}, "LuaError: Main:"},
       {"GameLateUpdate = nil",
        {},
-       "reached the host; the first:\nLuaError: no such function GameLateUpdate\n"},
+       "reached the host; the first:\nLuaError: no such function GameLateUpdate: the entry script "
+       "LuaScripts/Main.lua defines no global GameLateUpdate; define it, empty if need be: "
+       "function GameLateUpdate() end\n"},
       {timer, {}, ": late\n"},
       {handler, {}, "1 script error reached the host; the first:\nLuaError: Main:"},
       {"require 'Nowhere'", {}, "module 'Nowhere' not found"},

@@ -128,6 +128,41 @@ TEST_F(PointerRelaysTest, TheBroadcasterPassesClicksOnToTheNodeBelowAsNotNormal)
             1u);
 }
 
+TEST_F(PointerRelaysTest, ASecondRaycasterOrAMovedCanvasNeverSendsAnEventRound) {
+  // A second raycaster on the canvas sees every graphic twice.
+  canvas->GetNode()->AddComponent<GraphicRaycaster>();
+  Add("Below", {0, 0, 100, 100}, R"({"type": "Image"}, {"type": "OstrelButton"})");
+  Add("Overlay", {0, 0, 200, 100},
+      R"({"type": "Image", "color": "#00000000"},
+         {"type": "OstrelEventBroadcast", "handlerState": 16})");
+  RunLua("find('Below', 'OstrelButton').onClick:Add(noting('below'))");
+  EXPECT_EQ(Heard("click 50,50"), "below");
+
+  // Two relays on canvases of their own, each of which lifts its canvas over the other's when a
+  // click reaches it: the second finds the first below it, which has passed the click on already.
+  for (const auto& [name, order] : {std::pair("A", 2), std::pair("B", 1)}) {
+    Add(name, {0, 0, 100, 100},
+        fmt::format(R"({{"type": "Canvas", "overrideSorting": true, "sortingOrder": {}}},
+                       {{"type": "GraphicRaycaster"}}, {{"type": "Image"}},
+                       {{"type": "OstrelEventHandler", "handlerState": 16}},
+                       {{"type": "OstrelEventBroadcast", "handlerState": 16}})",
+                    order));
+  }
+  RunLua(R"(
+    local function canvasOf(name)
+      return Host.Stagehost.StageNode.Find("Canvas/" .. name):GetComponent(Host.Stagehost.Canvas)
+    end
+    for _, pair in ipairs{{"A", "B"}, {"B", "A"}} do
+      local own, other = canvasOf(pair[1]), canvasOf(pair[2])
+      find(pair[1], "OstrelEventHandler").pointerClick:Add(function()
+        note(pair[1])
+        own.sortingOrder = other.sortingOrder + 1
+      end)
+    end)");
+  EXPECT_EQ(Heard("click 50,50"), "A B below");
+  EXPECT_THAT(TakeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(PointerRelaysTest, ADragGoesOnToWhatLayBelowWhereItBegan) {
   for (const char* name : {"Left", "Right"}) {
     Add(name, {name == std::string("Left") ? 0.0f : 100.0f, 0, 100, 100},
