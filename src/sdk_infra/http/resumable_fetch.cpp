@@ -13,7 +13,6 @@
 #include "base/text.h"
 #include "engine/device/partial_file.h"
 #include "engine/device/web_request.h"
-#include "sdk_infra/http/growing_room.h"
 #include "sdk_infra/log.h"
 
 namespace ostrel::sdk_infra {
@@ -211,12 +210,12 @@ ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
       engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, total_);
       base::files::CheckRoomFor(partial.Path(), *announced);
     }
-    GrowingRoom room(partial.Path(), offset);
+    base::files::RoomForGrowth room(partial.Path());
     std::string buffer(64 * 1024, '\0');
     while (const size_t count = response.Read(buffer)) {
       const int64_t length = offset + static_cast<int64_t>(count);
       engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, length);
-      if (!announced) room.Check(length);
+      if (!announced) room.Take(static_cast<int64_t>(count));
       partial.WriteAt(offset, {buffer.data(), count});
       received_ = offset = length;
     }
