@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/workers.h"
 #include "expect_error.h"
+#include "kit/child_process.h"
 #include "kit/http_test_server.h"
 #include "kit/temp_folder.h"
 
@@ -167,24 +168,6 @@ TEST_F(Http, ASlowReaderIsNoSlowServer) {
   EXPECT_EQ(response.ReadToEnd().size() + 5 * block.size(), size_t{4} << 20);
 }
 
-// Stops this whole process, server and reader alike, for `seconds` from a moment after the call, as
-// a phone does with a game sent to the background.
-pid_t StopThisProcessSoon(double seconds) {
-  const pid_t parent = getpid();
-  const pid_t child = fork();
-  if (child != 0) return child;
-  const auto pause = [](double length) {
-    const auto whole = static_cast<time_t>(length);
-    const timespec span{whole, static_cast<long>((length - static_cast<double>(whole)) * 1e9)};
-    nanosleep(&span, nullptr);
-  };
-  pause(0.05);
-  kill(parent, SIGSTOP);
-  pause(seconds);
-  kill(parent, SIGCONT);
-  _exit(0);
-}
-
 // Counted as waiting, the stop would be a span of no bytes at all.
 TEST_F(Http, AStoppedProcessIsNoSlowServer) {
   server.Serve("/long", std::string(20'000, 'x'));
@@ -192,7 +175,7 @@ TEST_F(Http, AStoppedProcessIsNoSlowServer) {
   HttpResponse response = Send("/long", {.url = "", .bounds = {.floor = 5000, .span = 0.1}});
   std::string block(1000, '\0');
   const size_t first = response.Read(block);
-  const pid_t stopper = StopThisProcessSoon(0.5);
+  const pid_t stopper = kit::StopThisProcessSoon(0.05, 0.5);
   const double start = MonotonicSeconds();
   EXPECT_EQ(response.ReadToEnd().size() + first, 20'000u);
   int status = 0;
@@ -210,7 +193,7 @@ TEST_F(Http, AStopLongerThanTheDeadlineIsNoTimeOut) {
     std::string block(100, '\0');
     const size_t first = response.Read(block);
     const double start = MonotonicSeconds();
-    const pid_t stopper = StopThisProcessSoon(1.2);
+    const pid_t stopper = kit::StopThisProcessSoon(0.05, 1.2);
     int status = 0;
     if (!inAWait) ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
     EXPECT_EQ(response.ReadToEnd().size() + first, 3000u) << inAWait;
@@ -221,7 +204,7 @@ TEST_F(Http, AStopLongerThanTheDeadlineIsNoTimeOut) {
   const double running = RunningSeconds();
   const double monotonic = MonotonicSeconds();
   int status = 0;
-  const pid_t stopper = StopThisProcessSoon(1.2);
+  const pid_t stopper = kit::StopThisProcessSoon(0.05, 1.2);
   ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
   EXPECT_LT(RunningSeconds() - running, MonotonicSeconds() - monotonic - 1.1);
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "base/clock.h"
@@ -171,6 +172,22 @@ NginxServer::NginxServer(const std::string& folder) : port_(FreePort()) {
 
 std::string NginxServer::Url(std::string_view path) const {
   return fmt::format("http://127.0.0.1:{}{}", port_, path);
+}
+
+pid_t StopThisProcessSoon(double after, double seconds) {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const auto pause = [](double length) {
+    const auto whole = static_cast<time_t>(length);
+    const timespec span{whole, static_cast<long>((length - static_cast<double>(whole)) * 1e9)};
+    nanosleep(&span, nullptr);
+  };
+  pause(after);
+  kill(parent, SIGSTOP);
+  pause(seconds);
+  kill(parent, SIGCONT);
+  _exit(0);
 }
 
 }  // namespace ostrel::kit

@@ -14,6 +14,11 @@ namespace ostrel::kit {
 /// The running program, to be started again as a child: it holds under an emulator too.
 std::string ThisProgram();
 
+/// Stops this whole process, its servers and readers alike, for `seconds` from `after` seconds on,
+/// as a phone does with a game sent to the background; gives the child that does it, which the
+/// caller waits for.
+pid_t StopThisProcessSoon(double after, double seconds);
+
 /// Another program, with its output kept. One that still runs when this object dies is killed.
 /// A program of a cross build runs under the emulator that OSTREL_EMULATOR names.
 class ChildProcess {
