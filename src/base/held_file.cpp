@@ -53,22 +53,31 @@ Outcome Lock(int descriptor, const std::string& path, bool wait) {
 }  // namespace
 
 HeldFile::HeldFile(std::string path, int descriptor)
-    : path_(std::move(path)), descriptor_(descriptor) {}
+    : path_(std::move(path)), descriptor_(descriptor), holder_(::getpid()) {}
 
 HeldFile::HeldFile(HeldFile&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : path_(std::move(other.path_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      holder_(other.holder_) {}
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
   if (this != &other) {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    Release();
     path_ = std::move(other.path_);
     descriptor_ = std::exchange(other.descriptor_, -1);
+    holder_ = other.holder_;
   }
   return *this;
 }
 
-HeldFile::~HeldFile() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+HeldFile::~HeldFile() { Release(); }
+
+/// A forked child's copy of the descriptor keeps the lock after the closing, until the child
+/// closes it too; the child's closing leaves the lock to this process.
+void HeldFile::Release() {
+  if (descriptor_ < 0) return;
+  if (holder_ == ::getpid()) ::flock(descriptor_, LOCK_UN);
+  ::close(std::exchange(descriptor_, -1));
 }
 
 std::optional<HeldFile> HeldFile::Take(std::string_view path, bool wait) {
@@ -130,7 +139,7 @@ bool HeldFile::DeleteUnlessHeld(std::string_view path) {
 void HeldFile::DeleteAndRelease() {
   if (descriptor_ < 0) return;
   ::unlink(path_.c_str());
-  ::close(std::exchange(descriptor_, -1));
+  Release();
 }
 
 void Leftovers::Sweep(std::string_view folder,

@@ -15,6 +15,8 @@ namespace ostrel::base {
 /// on this object's own opening of the file: it ends however the process ends, a reused pid holds
 /// nothing, and two holds of one file in one process exclude each other as two processes do. Only
 /// those that ask for a hold see it; reads and writes go on regardless. Not on a network disk.
+/// A child forked without a new program shares the hold, which ends when this object lets it go,
+/// not when the child's copy goes.
 class HeldFile {
  public:
   /// Creates the file if it is missing and holds it, waiting while another holder has it.
@@ -42,9 +44,12 @@ class HeldFile {
  private:
   HeldFile(std::string path, int descriptor);
   static std::optional<HeldFile> Take(std::string_view path, bool wait);
+  void Release();
 
   std::string path_;
   int descriptor_ = -1;
+  /// The process that took the hold.
+  int holder_ = 0;
 };
 
 /// The files of one kind that processes hold while they write them and that killed processes

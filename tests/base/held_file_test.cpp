@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -88,6 +89,52 @@ TEST(HeldFile, AHoldThatASweepOutranMakesTheFileAgain) {
   EXPECT_FALSE(HeldFile::DeleteUnlessHeld(file));
   taken->DeleteAndRelease();
   EXPECT_FALSE(files::Exists(file));
+}
+
+/// A child forked while `held` is held, which lets its copy go first where asked, says so and
+/// lives until the object goes.
+class ForkedChild {
+ public:
+  ForkedChild(std::optional<HeldFile>& held, bool letsGo) {
+    if (::pipe(toChild_) != 0 || ::pipe(toParent_) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (letsGo) held.reset();
+    char byte = 1;
+    (void)!::write(toParent_[1], &byte, 1);
+    (void)!::read(toChild_[0], &byte, 1);
+    ::_exit(0);
+  }
+  ~ForkedChild() {
+    char byte = 1;
+    (void)!::write(toChild_[1], &byte, 1);
+    ::waitpid(pid_, nullptr, 0);
+    for (const int end : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) ::close(end);
+  }
+  bool IsReady() const {
+    char byte = 0;
+    return pid_ > 0 && ::read(toParent_[0], &byte, 1) == 1;
+  }
+
+ private:
+  int toChild_[2] = {-1, -1};
+  int toParent_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+// A child forked without a new program shares a hold: it ends when its holder lets it go, and
+// the child's letting go of its copy leaves it to the holder.
+TEST(HeldFile, AForkedChildNeitherKeepsNorEndsItsParentsHold) {
+  const kit::TempFolder folder;
+  const std::string file = folder.Path("download.part");
+  for (const bool childLetsGo : {false, true}) {
+    std::optional<HeldFile> held = HeldFile::Hold(file);
+    const ForkedChild child(held, childLetsGo);
+    ASSERT_TRUE(child.IsReady());
+    EXPECT_FALSE(HeldFile::TryHold(file)) << childLetsGo;
+    held.reset();
+    EXPECT_TRUE(HeldFile::TryHold(file)) << childLetsGo;
+  }
 }
 
 }  // namespace

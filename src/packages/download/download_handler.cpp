@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
+#include "base/clock.h"
 #include "base/scope_exit.h"
 #include "base/workers.h"
 #include "engine/scene/console.h"
@@ -74,7 +76,9 @@ struct DownloadHandler::Attempt {
   std::atomic<bool> wroteData{false};
   std::atomic<bool> discardedCache{false};
   std::atomic<bool> answered{false};
-  std::atomic<Clock::time_point> deadline{Clock::time_point::max()};
+  /// On the running clock, as the request's own deadline: a game stopped in the background does not
+  /// time out for the stop.
+  std::atomic<double> deadline{std::numeric_limits<double>::infinity()};
 };
 
 SimpleObjectPool<DownloadHandler::Buffer_>& DownloadHandler::bufferPool() {
@@ -710,8 +714,7 @@ Cancellation DownloadHandler::AttemptCancellation() const {
 
 void DownloadHandler::SetAttemptDeadline(double seconds) {
   if (auto attempt = CurrentAttempt()) {
-    attempt->deadline = attempt->start + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    attempt->deadline = base::RunningSeconds() + seconds;
   }
 }
 
@@ -733,7 +736,7 @@ int DownloadHandler::GetNowLoadLeng(int expected) {
     if (state == DownloadState::CancelDownloading) return 1;
     // The time limit covers every read of the body, and so this wait too: a grant that comes
     // after it must not let the attempt end as a success.
-    if (attempt && Clock::now() >= attempt->deadline.load()) {
+    if (attempt && base::RunningSeconds() >= attempt->deadline.load()) {
       Throw(ErrorKind::Timeout, "the attempt has run out of time waiting for its speed limit");
     }
     if (attempt ? !attempt->cancel.Sleep(0.02) : !Cancellation().Sleep(0.02)) return 1;

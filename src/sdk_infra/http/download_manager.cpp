@@ -11,7 +11,6 @@
 #include "base/workers.h"
 #include "engine/device/web_request.h"
 #include "engine/scene/console.h"
-#include "sdk_infra/http/growing_room.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/utils.h"
 
@@ -136,7 +135,7 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
     const int64_t expected =
         bean.size > 0 ? bean.size - counted : response.ContentLength().value_or(-1);
     base::files::CheckRoomFor(bean.localPath, expected);
-    GrowingRoom room(bean.localPath, counted);
+    base::files::RoomForGrowth room(bean.localPath);
 
     std::array<char, 8192> buffer;
     while (const size_t count = response.Read(buffer)) {
@@ -147,7 +146,7 @@ class DownloadManager::Run : public std::enable_shared_from_this<Run> {
       if (bean.size <= 0) {
         engine::WebRequest::RefuseBodyPast(engine::WebRequest::defaultBodyLimit, counted + size);
       }
-      if (expected < 0) room.Check(counted + size);
+      if (expected < 0) room.Take(size);
       const int64_t kept = bean.size > 0 ? std::clamp<int64_t>(bean.size - counted, 0, size) : size;
       file.Write({buffer.data(), static_cast<size_t>(kept)});
       counted += kept;

@@ -13,7 +13,6 @@
 #include "engine/scene/console.h"
 #include "engine/scene/worker_job.h"
 #include "reflect/type_builder.h"
-#include "sdk_infra/http/growing_room.h"
 #include "sdk_infra/http/resumable_fetch.h"
 #include "sdk_infra/log.h"
 #include "sdk_infra/panels/panels.h"
@@ -243,11 +242,11 @@ struct Resumption {
       base::files::CheckRoomFor(path, bound - file->Length());
     }
     request->onBlock = [file, bound, sent = Weak<WebRequest>(request), isFirst = true,
-                        room = GrowingRoom(path, file->Length())](std::string_view block) mutable {
+                        room = base::files::RoomForGrowth(path)](std::string_view block) mutable {
       // A server that ignores the range sends the file from its start.
       if (std::exchange(isFirst, false) && sent->GetStatus() != 206) file->Resize(0);
       const int64_t size = std::ssize(block);
-      if (bound < 0) room.Check(file->Length() + size);
+      if (bound < 0) room.Take(size);
       const int64_t kept = bound < 0 ? size : std::clamp<int64_t>(bound - file->Length(), 0, size);
       file->Write(block.substr(0, static_cast<size_t>(kept)));
       return kept == size;

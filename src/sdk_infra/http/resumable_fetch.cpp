@@ -1,7 +1,5 @@
 #include "sdk_infra/http/resumable_fetch.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +8,11 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/held_file.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "engine/device/partial_file.h"
 #include "engine/device/web_request.h"
-#include "sdk_infra/http/growing_room.h"
 #include "sdk_infra/log.h"
 
 namespace ostrel::sdk_infra {
@@ -33,25 +31,6 @@ constexpr int kHolders = 8;
 std::string KeyOf(std::string_view url) {
   const std::string_view address = url.substr(0, url.find_first_of("?#"));
   return Md5Hex(address).substr(0, 16);
-}
-
-/// Whether the descriptor still has that name: a sweep may have taken the name away between the
-/// open and the lock.
-bool IsNamed(int descriptor, const std::string& file) {
-  struct stat held = {}, named = {};
-  return ::fstat(descriptor, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
-         held.st_ino == named.st_ino && held.st_dev == named.st_dev;
-}
-
-/// Opens the file and takes its lock without waiting: -1 when another holds it, or when it is
-/// gone and `flags` do not create it.
-int OpenLocked(const std::string& file, int flags) {
-  const int descriptor = ::open(file.c_str(), flags | O_RDWR | O_CLOEXEC, 0644);
-  if (descriptor < 0 && errno == ENOENT && (flags & O_CREAT) == 0) return -1;
-  if (descriptor < 0) FailOn("open", file);
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
-  ::close(descriptor);
-  return -1;
 }
 
 /// The version of a reply's file that a range of it must come from: its strong entity tag, or
@@ -76,17 +55,14 @@ void SweepOthers(const std::string& target, const std::string& own) {
   }
   for (const std::string& file : found) {
     if (path::FileName(file) == path::FileName(own)) continue;
-    int descriptor = -1;
     try {
-      descriptor = OpenLocked(file, 0);
+      // Held meanwhile, so that no fetch that takes the name afterwards loses its version.
+      std::optional<base::HeldFile> left = base::HeldFile::TryHold(file);
+      if (!left) continue;
+      ::unlink((file + std::string(kVersionSuffix)).c_str());
+      left->DeleteAndRelease();
     } catch (const std::exception&) {
     }
-    if (descriptor < 0) continue;
-    if (IsNamed(descriptor, file)) {
-      ::unlink((file + std::string(kVersionSuffix)).c_str());
-      ::unlink(file.c_str());
-    }
-    ::close(descriptor);
   }
 }
 
@@ -96,40 +72,34 @@ void SweepOthers(const std::string& target, const std::string& own) {
 class ResumableFetch::Held {
  public:
   Held(const std::string& target, const std::string& url) {
-    for (int number = 0; number < kHolders && descriptor_ < 0; ++number) {
-      path_ = PartialPath(target, url, number);
-      // A sweep of another process may take the name between the open and the lock.
-      for (int attempt = 0; attempt < 3 && descriptor_ < 0; ++attempt) {
-        descriptor_ = OpenLocked(path_, O_CREAT);
-        if (descriptor_ >= 0 && !IsNamed(descriptor_, path_)) Release();
-      }
+    for (int number = 0; number < kHolders && !held_; ++number) {
+      held_ = base::HeldFile::TryHold(PartialPath(target, url, number));
     }
-    if (descriptor_ < 0) {
+    if (!held_) {
       Throw(ErrorKind::Io, fmt::format("{} downloads of '{}' run already", kHolders, target));
     }
-    SweepOthers(target, path_);
+    SweepOthers(target, Path());
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
-  ~Held() { Release(); }
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return held_->Path(); }
 
   int64_t Length() const {
     struct stat status = {};
-    if (::fstat(descriptor_, &status) != 0) FailOn("read the length of", path_);
+    if (::fstat(Descriptor(), &status) != 0) FailOn("read the length of", Path());
     return status.st_size;
   }
 
   void Resize(int64_t length) const {
-    if (::ftruncate(descriptor_, length) != 0) FailOn("resize", path_);
+    if (::ftruncate(Descriptor(), length) != 0) FailOn("resize", Path());
   }
 
   void WriteAt(int64_t offset, std::string_view bytes) const {
     while (!bytes.empty()) {
-      const ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), offset);
+      const ssize_t written = ::pwrite(Descriptor(), bytes.data(), bytes.size(), offset);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) FailOn("write", path_);
+      if (written <= 0) FailOn("write", Path());
       bytes.remove_prefix(static_cast<size_t>(written));
       offset += written;
     }
@@ -152,23 +122,18 @@ class ResumableFetch::Held {
   void MoveOnto(const std::string& target) const {
     // First, so that a kill between leaves no version without its partial file.
     ::unlink(VersionPath().c_str());
-    files::Move(path_, target);
+    files::Move(Path(), target);
   }
-  void Delete() const {
+  void Delete() {
     ::unlink(VersionPath().c_str());
-    ::unlink(path_.c_str());
+    held_->DeleteAndRelease();
   }
 
  private:
-  std::string VersionPath() const { return path_ + std::string(kVersionSuffix); }
+  std::string VersionPath() const { return Path() + std::string(kVersionSuffix); }
+  int Descriptor() const { return held_->Descriptor(); }
 
-  void Release() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-  }
-
-  std::string path_;
-  int descriptor_ = -1;
+  std::optional<base::HeldFile> held_;
 };
 
 ResumableFetch::ResumableFetch(std::string url, std::string target, Settings settings)
@@ -245,12 +210,12 @@ ResumableFetch::TryEnd ResumableFetch::Try(Held& partial) {
       engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, total_);
       base::files::CheckRoomFor(partial.Path(), *announced);
     }
-    GrowingRoom room(partial.Path(), offset);
+    base::files::RoomForGrowth room(partial.Path());
     std::string buffer(64 * 1024, '\0');
     while (const size_t count = response.Read(buffer)) {
       const int64_t length = offset + static_cast<int64_t>(count);
       engine::WebRequest::RefuseBodyPast(settings_.bodyLimit, length);
-      if (!announced) room.Check(length);
+      if (!announced) room.Take(static_cast<int64_t>(count));
       partial.WriteAt(offset, {buffer.data(), count});
       received_ = offset = length;
     }

@@ -229,7 +229,7 @@ void Discard(const std::string& staging, size_t entries) {
 }
 
 /// What a killed run left in a staging folder. Without a journal the files are one whole version
-/// already: nothing has moved, or a single file, whose place is never empty.
+/// already: nothing has moved, or a single file, whose place is never empty, or every move is made.
 void PutBack(const std::string& staging) {
   if (!files::FolderExists(staging)) return;
   const std::string journal = staging + kJournal;
@@ -241,6 +241,10 @@ void PutBack(const std::string& staging) {
     RollBack(staging, extractPath + "/", moves);
     files::Delete(journal);
     entries = moves.files.size();
+  } else {
+    // A run killed after its last move left the files that the entries replaced, a shard's worth
+    // in each folder.
+    entries = files::ListFolders(staging, files::Depth::TopOnly).size() * kShard;
   }
   Discard(staging, entries);
 }
@@ -297,8 +301,12 @@ class Staging {
   Staging& operator=(const Staging&) = delete;
 
   ~Staging() {
-    // What could not be put back stays, with its journal, for the next run or launch to retry.
-    if (finished_ || !journal_ || Guarded([&] { RollBack(folder_, extractPath_, *journal_); })) {
+    if (finished_) {
+      // The files that the entries replaced go as a put-back's staging folder does, since each
+      // costs the disk much more than its move did.
+      Guarded([&] { Discard(folder_, keptFiles_); });
+      // What could not be put back stays, with its journal, for the next run or launch to retry.
+    } else if (!journal_ || Guarded([&] { RollBack(folder_, extractPath_, *journal_); })) {
       Guarded([&] {
         files::Delete(folder_ + kJournal);
         files::DeleteFolder(folder_);
@@ -345,6 +353,7 @@ class Staging {
     if (const std::string kept = PlaceOf(folder_, index, ".old"); files::Exists(target)) {
       RecordAsTaken(index);
       keepingShards_.insert(index / kShard);
+      ++keptFiles_;
       if (!files::Link(target, kept)) {
         WriteJournal();
         files::Move(target, kept);
@@ -408,6 +417,7 @@ class Staging {
   /// Shards whose files kept aside must stay until the end; the others go once their moves are
   /// made, which spreads the cost of deleting them over the frames.
   std::set<size_t> keepingShards_;
+  size_t keptFiles_ = 0;
   bool isJournalWritten_ = false;
   bool finished_ = false;
 };

@@ -1,6 +1,8 @@
 #include "packages/download/download_handler.h"
 
 #include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -346,6 +348,50 @@ TEST_F(Transfers, AReadHeldByTheLimiterPastTheTimeLimitFails) {
   EXPECT_EQ(handler->ErrorCode, DownloadErrorCode::DownloadingError);
   EXPECT_EQ(handler->ErrorMessage, "");
   EXPECT_THAT(recorder->events, ElementsAre("start", "failed 20", "stop"));
+}
+
+// Stops this whole process for `seconds` from `after` seconds on, as a phone does with a game sent
+// to the background; gives the child that does it.
+pid_t StopThisProcessSoon(double after, double seconds) {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const auto pause = [](double length) {
+    const auto whole = static_cast<time_t>(length);
+    const timespec span{whole, static_cast<long>((length - static_cast<double>(whole)) * 1e9)};
+    nanosleep(&span, nullptr);
+  };
+  pause(after);
+  kill(parent, SIGSTOP);
+  pause(seconds);
+  kill(parent, SIGCONT);
+  _exit(0);
+}
+
+// The time limit counts only time in which the process ran: a stop longer than it, while the
+// limiter holds the download, leaves the attempt to end as a success once the limiter lets it on.
+TEST_F(Transfers, AStopLongerThanTheTimeLimitIsNoTimeOut) {
+  server.Serve("/f", RandomBytes(5000));
+  const auto limiter = New<SpeedLimiter>();
+  limiter->SetSpeed(1000);
+  auto handler = Download("/f");
+  handler->SetSpeedLimit(limiter);
+  handler->AsyncDownloadTimeout = 0.8f;
+  handler->SetInterruptRecovery(false);
+  handler->RetryTimes = 0;
+  handler->Start();
+  const pid_t stopper = StopThisProcessSoon(0.2, 1.2);
+  int status = 0;
+  ASSERT_TRUE(StepUntil([&] { return waitpid(stopper, &status, WNOHANG) == stopper; }, 10));
+  ASSERT_FALSE(handler->IsDone.load()) << handler->IsSuccessed << handler->ErrorMessage;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        limiter->Tick(1);
+        return handler->IsDone.load();
+      },
+      10));
+  EXPECT_TRUE(handler->IsSuccessed) << handler->ErrorMessage;
+  EXPECT_EQ(Saved("/f").size(), 5000u);
 }
 
 // A server that goes on past the expected length gets no byte of it onto the disk.

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "engine/device/application.h"
 #include "engine/device/web_request.h"
+#include "kit/small_disk.h"
 #include "sdk_infra/http/network.h"
 #include "sdk_infra/sdk_fixture.h"
 #include "sdk_infra/state/shared_state.h"
@@ -273,6 +274,25 @@ TEST_F(SdkClient, ARefusedResumeAnswersAndLeavesTheClientFree) {
       network->DownloadNew(std::make_shared<DownloadTask>("", small, onSuc, nullptr, onError)));
   EXPECT_THAT(Outcome(), StartsWith("ok "));
   EXPECT_EQ(files::ReadBytes(dataFolder.Path("g")), "bytes");
+}
+
+// A body of no announced length stops where it would pass its disk's free space, in a listed
+// file of no size and in a resumed chunk alike.
+TEST_F(SdkClient, AnUnannouncedBodyPastTheFreeSpaceFails) {
+  server.Serve("/big", std::string(3 << 20, 'b'));
+  server.Inject("/big", {.omitLength = true}, kit::HttpTestServer::kAlways);
+  const kit::SmallDisk disk(dataFolder.Path("disk"), 1 << 20);
+  const Weak<TovinNetwork> network = TovinNetwork::Instance();
+  const std::vector<DownloadBean> listed{
+      {.url = server.Url("/big"), .localPath = dataFolder.Path("disk/f")}};
+  ASSERT_TRUE(
+      network->DownloadNew(std::make_shared<DownloadTask>("", listed, onSuc, nullptr, onError)));
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  network->DownloadBreakpoint(server.Url("/big"), dataFolder.Path("disk/h"), {}, onSuc, onError,
+                              {});
+  EXPECT_THAT(Outcome(), StartsWith("error "));
+  EXPECT_GE(disk.Free(), 0);  // nothing passed the free space
+  EXPECT_THAT(TakeErrors(), testing::Each(HasSubstr("bytes more, and its disk has")));
 }
 
 // A file to upload may be large: its deadline follows from its size, not from a call's.

@@ -6,6 +6,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/workers.h"
 #include "base/zip.h"
 #include "kit/archives.h"
 #include "sdk_infra/sdk_fixture.h"
@@ -208,6 +209,35 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsAmongItsMovesPutsBackWhatItReplaced) {
   EXPECT_THAT(Left(),
               ElementsAre("a", "c", "d", "e", "f", "new", "new/deep", "new/deep/b", "pack.zip"));
   EXPECT_EQ(Read("e"), "e");
+}
+
+// The files that a large unpack replaced, and those that a run killed after its last move left,
+// go on a worker, since freeing each costs the disk much more than its move: with no workers
+// left, they wait in the temporary cache.
+TEST_F(ZipHelper, TheFilesThatALargeUnpackReplacedGoOnAWorker) {
+  Workers::Shutdown();
+  const auto discarded = [] {
+    return files::List(Application::GetTemporaryCachePath(), files::Depth::Recursive, "*.old")
+        .size();
+  };
+  ZipWriter zip;
+  for (int entry = 0; entry < 1500; ++entry) {
+    folder.Write(fmt::format("d/{}", entry), "old");
+    zip.Add(fmt::format("d/{}", entry), "new");
+  }
+  Unzip(zip.Finish());
+  ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+  ASSERT_EQ(completed, folder.Path() + "/");
+  EXPECT_EQ(Read("d/1499"), "new");
+  EXPECT_EQ(discarded(), 1500u);
+  EXPECT_TRUE(files::ListFolders(folder.Path(), files::Depth::TopOnly, ".*.unpacking").empty());
+
+  for (int entry = 0; entry < 1500; ++entry) {
+    folder.Write(fmt::format(".pack.zip.unpacking/{}/{}.old", entry / 1000, entry % 1000), "old");
+  }
+  TovinZipHelper::PutBackUnfinished(folder.Path());
+  EXPECT_EQ(discarded(), 3000u);
+  EXPECT_TRUE(files::ListFolders(folder.Path(), files::Depth::TopOnly, ".*.unpacking").empty());
 }
 
 }  // namespace
