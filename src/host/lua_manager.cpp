@@ -77,15 +77,24 @@ struct ScriptedEnvConst final : lua::TableAdapter, LuaEnvConst {
   OptionalText Text(const char* key) const { return table->Get<OptionalText>(key); }
 };
 
+/// Whether the global table gives a function of that name. A game may guard its globals with an
+/// `__index` that raises for an undefined one: that counts as missing, and the warning never ends
+/// the start.
+bool IsDefined(std::string_view name) {
+  try {
+    const Value function = LuaManager::GetLuaObject<Value>(std::string(name));
+    return function.Is<lua::LuaFunction>() || function.Is<lua::LuaTable>();
+  } catch (const lua::LuaError&) {
+    return false;
+  }
+}
+
 /// A run on a desktop never loses focus, so that a game without GameFocus would pass every run and
 /// fail on a phone.
 void WarnOfMissingFunctions() {
   std::vector<std::string> missing;
   for (const std::string_view name : kGameFunctions) {
-    const Value function = LuaManager::GetLuaObject<Value>(std::string(name));
-    if (!function.Is<lua::LuaFunction>() && !function.Is<lua::LuaTable>()) {
-      missing.emplace_back(name);
-    }
+    if (!IsDefined(name)) missing.emplace_back(name);
   }
   if (missing.empty()) return;
   Log::Warning(fmt::format(

@@ -91,6 +91,26 @@ TEST_F(ScriptsTest, AMissingGameFunctionIsNamedOnceAfterTheStartAndAtEachCall) {
   ExpectError("no such function GameQuit: the entry script LuaScripts/Main.lua");
 }
 
+TEST_F(ScriptsTest, AGameThatGuardsItsGlobalsStartsAndIsWarnedOfWhatItLacks) {
+  RunLua(R"(package.preload.Main = function()
+    function GameInit() end
+    function GameStart()
+      setmetatable(_G, {__index = function(_, key) error("undefined global " .. key) end})
+    end
+    function GameUpdate() end
+    function GameFixedUpdate() end
+    function GameLateUpdate() end
+    function GamePause() end
+    function GameQuit() end
+  end)");
+  LuaManager::Initialize("Main");
+  LuaManager::Start();
+  EXPECT_THAT(TakeConsole(Console::Level::Warning),
+              ElementsAre(HasSubstr("the entry script LuaScripts/Main.lua defines no GameFocus:")));
+  EXPECT_TRUE(LuaManager::IsActive());
+  LuaManager::Destroy();
+}
+
 TEST_F(ScriptsTest, ALuaComponentForwardsItsLifeToItsInstance) {
   constexpr std::string_view kPanel =
       R"({"name": "Panel", "components": [{"type": "LuaComponent", "luaClassName": "Shop"}]})";

@@ -202,6 +202,14 @@ TEST_F(BundleMode, ServesTheRuntimesOwnAssetsThatTheBundlesLack) {
   EXPECT_FALSE(Facade().HasAsset("Audio/Sound/Nothing"));
 }
 
+TEST_F(BundleMode, ServesNoFileOfTheGamesResourcesFolder) {
+  gameFolder.Write("Resources/Text/Mine.txt", "mine");
+  Facade().LoadObject("Text/Mine", Note("mine"), true);
+  EXPECT_THAT(answers, ElementsAre("mine none Text/Mine"));
+  ExpectError("Can't find asset:Text/Mine");
+  EXPECT_FALSE(Facade().HasAsset("Text/Mine"));
+}
+
 TEST_F(BundleMode, UnloadsAllButTheKeptClosureAndWhatIsStillLoading) {
   Facade().LoadObject("Items/Row", Note("kept", true), true);
   Facade().LoadObject("Pong/Pong", Note("dropped", true), true);

@@ -61,6 +61,29 @@ TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
   EXPECT_THAT(player.Errors(), HasSubstr("Launch.scene has no Launcher, so no game starts\n"));
 }
 
+TEST_F(PlayerTest, AClickPassesThroughRelaysOverACanvasOfTwoRaycasters) {
+  // Relays in a stack, one inside another's node, over the toggle, all seen twice.
+  game.Write("Launch.scene", R"({"nodes": [{
+    "name": "Switch",
+    "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}, {"type": "GraphicRaycaster"},
+                   {"type": "Image"}, {"type": "Toggle", "transition": "None", "graphic": "Lamp"}],
+    "children": [
+      {"name": "Lamp", "rect": {"sizeDelta": [20, 20]},
+       "components": [{"type": "RawImage", "color": "red", "raycastTarget": false}]},
+      {"name": "Over", "rect": {"sizeDelta": [40, 40]},
+       "components": [{"type": "Image", "color": "#FFFFFF00"},
+                      {"type": "OstrelEventBroadcast", "handlerState": 16}],
+       "children": [{"name": "Inner", "rect": {"sizeDelta": [30, 30]},
+                     "components": [{"type": "Image", "color": "#FFFFFF00"},
+                                    {"type": "OstrelEventBroadcast", "handlerState": -1}]}]}]}]})");
+  kit::ChildProcess player(
+      Command({"--set", "RawImage.color=#0000FF", "--input",
+               data.Write("input", "click 32,24\nwait 20\nquit\n"), "--screenshot", "last.png"}));
+  ASSERT_EQ(player.Wait(), 0) << player.Errors();
+  const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
+  EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
+}
+
 TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
   game.Write("game.json", R"({"window": {"width": 320, "height": 480}})");
   game.Write("Launch.scene", R"({"nodes": [{"components": [{"type": "PerformDebugTool"}]}]})");
