@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "base/scope_exit.h"
 #include "engine/render/camera.h"
 #include "engine/scene/behaviour.h"
@@ -19,8 +21,18 @@ bool IsListening(Component& component) {
 /// Deliveries on the main thread's stack now.
 int nesting = 0;
 
+/// For the outermost delivery now running: what it has led to, and whether it was too deep once.
+int passedOn = 0;
+bool wasTooDeep = false;
+
+void StartRound() {
+  passedOn = 0;
+  wasTooDeep = false;
+}
+
 bool IsTooDeep(const StageNode& node) {
   if (nesting < Events::kMaxNesting) return false;
+  if (std::exchange(wasTooDeep, true)) return true;
   Console::LogError(fmt::format(
       "an event for {} is dropped: it would be delivered inside {} others, which handlers that "
       "pass events on do only when they pass one round in a circle",
@@ -28,11 +40,27 @@ bool IsTooDeep(const StageNode& node) {
   return true;
 }
 
+bool IsTooMany(const StageNode& node) {
+  if (++passedOn <= Events::kMaxPassedOn) return false;
+  if (passedOn == Events::kMaxPassedOn + 1) {
+    Console::LogError(fmt::format(
+        "an event for {} and the rest that it leads to are dropped: one delivery has led to {} "
+        "others, which handlers that pass events on do only when many relays pass each one on",
+        node.GetTransform()->GetPath(), Events::kMaxPassedOn));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Events::Deliver(const Weak<StageNode>& node, Filter takes, BaseEventData& event,
                      void (*call)(Component&, BaseEventData&)) {
-  if (!node || IsTooDeep(*node)) return false;
+  if (!node) return false;
+  if (nesting == 0) {
+    StartRound();
+  } else if (IsTooDeep(*node) || IsTooMany(*node)) {
+    return false;
+  }
   std::vector<Ref<Component>> handlers;
   for (const Ref<Component>& component : node->Components()) {
     if (IsListening(*component) && takes(*component)) handlers.push_back(component);

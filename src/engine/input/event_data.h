@@ -116,6 +116,11 @@ class Events {
   /// does, nests one; past this the delivery is dropped with an error, where a scene whose relays
   /// pass an event round in a circle would otherwise overflow the stack.
   static constexpr int kMaxNesting = 32;
+  /// How many deliveries one delivery may lead to, however they nest. Several relays on each of a
+  /// stack of nodes each pass an event on, so that the count doubles at every node; past this the
+  /// rest are dropped with one error, where such a scene would otherwise hold the frame for
+  /// minutes.
+  static constexpr int kMaxPassedOn = 4096;
 
   /// To every component of this node that has the interface. Returns whether any had.
   template <class Handler>

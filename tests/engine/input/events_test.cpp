@@ -44,6 +44,25 @@ TEST_F(EventsTest, DeliveriesNestOnlySoDeep) {
                                                   "delivered inside 32 others")));
 }
 
+// Two handlers on a node that each pass the event on to it: the count doubles at every level.
+TEST_F(EventsTest, OneDeliveryLeadsToOnlySoManyOthers) {
+  const Ref<StageNode> node = StageNode::Create("Twice");
+  const Weak<Echo> first = node->AddComponent<Echo>();
+  const Weak<Echo> second = node->AddComponent<Echo>();
+  first->echoes = second->echoes = 1 << 30;
+  const Ref<PointerEventData> click = New<PointerEventData>();
+  Events::Execute<IPointerClickHandler>(node, *click);
+  const int delivered = (first->heard + second->heard) / 2;
+  EXPECT_EQ(delivered, Events::kMaxPassedOn + 1);
+  EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("delivered inside 32 others"),
+                                        HasSubstr("one delivery has led to 4096 others")));
+  // The next delivery starts its own count.
+  first->heard = second->heard = 0;
+  first->echoes = second->echoes = 1;
+  Events::Execute<IPointerClickHandler>(node, *click);
+  EXPECT_EQ(first->heard + second->heard, 6);
+}
+
 TEST_F(EventsTest, TwoRaycastersOnACanvasHitEachNodeOnce) {
   canvas->GetNode()->AddComponent<GraphicRaycaster>();
   canvas->GetNode()->AddComponent<GraphicRaycaster>();
