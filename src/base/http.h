@@ -54,6 +54,17 @@ struct HttpBounds {
   /// three. The floor stays.
   HttpBounds WithTimeout(double seconds) const;
 
+  /// The shared floor and one time-out for the answer, each pause and the whole, the deadline
+  /// giving way to an announced size: the bounds of a client that takes a single time-out.
+  static constexpr HttpBounds OneTimeout(double seconds) {
+    return {.response = seconds,
+            .stall = seconds,
+            .floor = kFloor,
+            .span = kSpan,
+            .deadline = seconds,
+            .followsAnnouncedSize = true};
+  }
+
   auto operator<=>(const HttpBounds&) const = default;
 };
 

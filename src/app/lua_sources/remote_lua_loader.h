@@ -24,12 +24,7 @@ class RemoteLuaLoader final : public Object {
   /// slower than the shared floor fails sooner, and a large file has the time that its declared
   /// length takes at the floor. 0 is no bound. Since a module load blocks the main thread, a server
   /// holds it for at most five times the longer of the two.
-  static inline SharedHttpBounds Bounds{HttpBounds{.response = 30,
-                                                   .stall = 30,
-                                                   .floor = HttpBounds::kFloor,
-                                                   .span = HttpBounds::kSpan,
-                                                   .deadline = 30,
-                                                   .followsAnnouncedSize = true}};
+  static inline SharedHttpBounds Bounds{HttpBounds::OneTimeout(30)};
   static double GetAttemptTimeout() { return Bounds.Get().deadline; }
   static void SetAttemptTimeout(double seconds);
 

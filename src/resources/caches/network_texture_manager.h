@@ -37,12 +37,7 @@ class NetworkTextureManager {
   /// An attempt whose answer announces its length has as long as that takes at the floor, if
   /// that is longer: a photograph on a slow link comes. So a picture fails within (RetryTimes + 1)
   /// times the longer of the two: 40 s, or 4 x (20 s + its size at 1 kB/s).
-  static inline SharedHttpBounds Bounds{HttpBounds{.response = 10,
-                                                   .stall = 10,
-                                                   .floor = HttpBounds::kFloor,
-                                                   .span = HttpBounds::kSpan,
-                                                   .deadline = 10,
-                                                   .followsAnnouncedSize = true}};
+  static inline SharedHttpBounds Bounds{HttpBounds::OneTimeout(10)};
   static double GetTimeout() { return Bounds.Get().deadline; }
   static void SetTimeout(double seconds) { Bounds.Set(Bounds.Get().WithTimeout(seconds)); }
   /// The most pixels of a remote picture (4096 x 4096 by default, 64 MiB decoded), read from its

@@ -118,6 +118,21 @@ class Transfers : public kit::EngineTest {
     EngineTest::TearDown();
   }
 
+  /// A download of 5,000 bytes that `limiter`, of 1,000 bytes a second, holds until the test steps
+  /// it, past the attempt's time limit; without a resume or a retry.
+  Ref<HttpFileDownloader> HeldByALimiter(float timeLimit) {
+    server.Serve("/f", RandomBytes(5000));
+    limiter = New<SpeedLimiter>();
+    limiter->SetSpeed(1000);
+    auto handler = Download("/f");
+    handler->SetSpeedLimit(limiter);
+    handler->AsyncDownloadTimeout = timeLimit;
+    handler->SetInterruptRecovery(false);
+    handler->RetryTimes = 0;
+    return handler;
+  }
+  Ref<SpeedLimiter> limiter;
+
   Ref<HttpFileDownloader> Download(const std::string& path, Ref<DownloadFileSaver> saver = {}) {
     if (!saver) saver = New<DiskFileSaver>(folder.Path("out" + path));
     auto handler = New<HttpFileDownloader>(server.Url(path), saver);
@@ -333,15 +348,8 @@ TEST_F(Transfers, TheFloorOfSpeedFailsTricklesAndSilence) {
 
 // A limiter that nothing steps holds a download until its time limit, which fails the attempt.
 TEST_F(Transfers, AReadHeldByTheLimiterPastTheTimeLimitFails) {
-  server.Serve("/f", RandomBytes(5000));
-  const auto limiter = New<SpeedLimiter>();
-  limiter->SetSpeed(1000);
-  auto handler = Download("/f");
-  handler->SetSpeedLimit(limiter);
-  handler->AsyncDownloadTimeout = 0.5f;
   // Without a resume, the written block earns no further attempt.
-  handler->SetInterruptRecovery(false);
-  handler->RetryTimes = 0;
+  auto handler = HeldByALimiter(0.5f);
   handler->Start();
   Finish(handler);
   EXPECT_FALSE(handler->IsSuccessed);
@@ -353,14 +361,7 @@ TEST_F(Transfers, AReadHeldByTheLimiterPastTheTimeLimitFails) {
 // The time limit counts only time in which the process ran: a stop longer than it, while the
 // limiter holds the download, leaves the attempt to end as a success once the limiter lets it on.
 TEST_F(Transfers, AStopLongerThanTheTimeLimitIsNoTimeOut) {
-  server.Serve("/f", RandomBytes(5000));
-  const auto limiter = New<SpeedLimiter>();
-  limiter->SetSpeed(1000);
-  auto handler = Download("/f");
-  handler->SetSpeedLimit(limiter);
-  handler->AsyncDownloadTimeout = 0.8f;
-  handler->SetInterruptRecovery(false);
-  handler->RetryTimes = 0;
+  auto handler = HeldByALimiter(0.8f);
   handler->Start();
   const pid_t stopper = kit::StopThisProcessSoon(0.2, 1.2);
   int status = 0;
