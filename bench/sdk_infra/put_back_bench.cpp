@@ -82,7 +82,7 @@ TEST_F(PutBack, CostsLittleMoreThanARenameAFile) {
   }
   const double renames = MonotonicSeconds() - start;
   bench::Report("the put-back of 19,000 moves of a killed unpack over 20,000 renames",
-                putBack / renames, 4);
+                putBack / renames, 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -267,6 +268,22 @@ bool Link(std::string_view from, std::string_view to) {
   if (::link(SystemPath(from).c_str(), SystemPath(to).c_str()) == 0) return true;
   if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP) return false;
   Fail(fmt::format("link '{}' to", from), to);
+}
+
+bool Exchange(std::string_view first, std::string_view second) {
+  if (::renameat2(AT_FDCWD, SystemPath(first).c_str(), AT_FDCWD, SystemPath(second).c_str(),
+                  RENAME_EXCHANGE) == 0) {
+    return true;
+  }
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) return false;
+  Fail(fmt::format("exchange '{}' with", first), second);
+}
+
+std::optional<uint64_t> NumberOf(std::string_view file) {
+  struct stat status {};
+  if (::stat(SystemPath(file).c_str(), &status) == 0) return status.st_ino;
+  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  Fail("look at", file);
 }
 
 void SyncFolder(std::string_view folder) {

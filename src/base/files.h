@@ -52,6 +52,12 @@ void Copy(std::string_view from, std::string_view to, bool overwrite = true);
 void Move(std::string_view from, std::string_view to);
 /// Gives a file a second name, which must be free. False where the file system has no such links.
 bool Link(std::string_view from, std::string_view to);
+/// Gives each of two files the other's name in one step, so that neither name is ever free. False
+/// where the file system cannot.
+bool Exchange(std::string_view first, std::string_view second);
+/// The number by which its disk knows a file, the same under each of its names and for as long as
+/// it is there; nothing where no file has the name.
+std::optional<uint64_t> NumberOf(std::string_view file);
 /// What is missing already is no error, here and in DeleteFolder.
 void Delete(std::string_view file);
 void DeleteFolder(std::string_view folder);

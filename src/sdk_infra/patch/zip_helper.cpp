@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,13 +78,16 @@ struct Move {
   size_t index = 0;
   std::string name;
   Place place = Place::Unknown;
+  /// Of the entry's file, for a place that was taken, where the record says it.
+  std::optional<uint64_t> number;
 };
 
 /// The moves of one archive, recorded before the first is made. Names are relative to the
 /// extraction folder, which holds the staging folder, so that the record survives a moved one.
 /// On the disk each is followed by a NUL, which no name holds: "N<index> <name>" for a file that
 /// takes a free place, "R<index> <name>" for one that replaces a file ("F<index> <name>" before,
-/// which said neither) and "D<name>" for a folder.
+/// which said neither), each "R" followed by "I<index> <number>", the number of the entry's file
+/// (the builds before wrote none, and skip it), and "D<name>" for a folder.
 struct Journal {
   /// Of each file entry, in the order of the moves.
   std::vector<Move> files;
@@ -93,8 +97,9 @@ struct Journal {
   std::string ToText() const {
     std::string text;
     for (const Move& move : files) {
-      text += kTags[static_cast<size_t>(move.place)] + std::to_string(move.index) + ' ' +
-              move.name + '\0';
+      const std::string index = std::to_string(move.index);
+      text += kTags[static_cast<size_t>(move.place)] + index + ' ' + move.name + '\0';
+      if (move.number) text += 'I' + index + ' ' + std::to_string(*move.number) + '\0';
     }
     for (const std::string& folder : newFolders) text += 'D' + folder + '\0';
     return text;
@@ -105,14 +110,20 @@ struct Journal {
     for (const std::string_view record : SplitViews(text, std::string_view("\0", 1))) {
       if (record.starts_with('D')) journal.newFolders.emplace_back(record.substr(1));
       const size_t tag = record.empty() ? kTags.npos : kTags.find(record[0]);
-      if (tag == kTags.npos) continue;
+      const bool isNumber = record.starts_with('I');
+      if (tag == kTags.npos && !isNumber) continue;
       const size_t space = record.find(' ');
       const auto index = TryParse<size_t>(record.substr(1, space - 1));
-      if (space == record.npos || !index) {
+      const std::string_view rest = space == record.npos ? "" : record.substr(space + 1);
+      const auto number = isNumber ? TryParse<uint64_t>(rest) : std::nullopt;
+      if (space == record.npos || !index || (isNumber && !number)) {
         Throw(ErrorKind::InvalidData, "a record of an unpack's moves is damaged");
       }
-      journal.files.push_back(
-          {*index, std::string(record.substr(space + 1)), static_cast<Place>(tag)});
+      if (!isNumber) {
+        journal.files.push_back({*index, std::string(rest), static_cast<Place>(tag), std::nullopt});
+      } else if (!journal.files.empty() && journal.files.back().index == *index) {
+        journal.files.back().number = number;
+      }
     }
     return journal;
   }
@@ -147,28 +158,48 @@ void TakeBackUnrecorded(const std::string& target, const std::string& staged,
   files::Delete(kept);
 }
 
-/// Takes back one move, whatever point of it a kill stopped at, by renames alone: what it takes
-/// out of its place goes back into the staging folder, and is deleted with that, so that no file
-/// is freed on the way. `shards` holds the shard folders that are there.
+/// Takes back the move of an entry into a place that held a file, which its move kept aside: in
+/// one exchange of the two names where the record gives the entry's number and the disk can, and
+/// else by two renames. Either way the entry is left in the staging folder, and deleted with that.
+void TakeBackReplaced(const std::string& target, const std::string& kept,
+                      std::optional<uint64_t> entry, const std::function<void(bool)>& stage) {
+  if (!entry) {
+    // Without a file kept aside the move has not begun, or is taken back: the target is the
+    // old file, and never taken for a free place. Between the link and the move both names are
+    // one file, the entry is still staged, and the rename changes nothing.
+    if (!files::Exists(kept)) return;
+    stage(false);
+    return files::Move(kept, target);
+  }
+  // Another file in the place is the old one: the move has not been made, or is taken back, also
+  // by an exchange that left the entry under the name of the file kept aside.
+  const std::optional<uint64_t> inPlace = files::NumberOf(target);
+  if ((inPlace && *inPlace != *entry) || !files::Exists(kept)) return;
+  // A free place waits for the file kept aside where the disk has no links, or where a put-back
+  // by renames was cut short between its two.
+  if (!inPlace) return files::Move(kept, target);
+  if (files::Exchange(kept, target)) return;
+  stage(true);
+  files::Move(kept, target);
+}
+
+/// Takes back one move, whatever point of it a kill stopped at, by renames and exchanges of names
+/// alone: what it takes out of its place goes back into the staging folder, and is deleted with
+/// that, so that no file is freed on the way. `shards` holds the shard folders that are there.
 void TakeBack(const std::string& target, const std::string& staged, const std::string& kept,
-              Place place, std::set<std::string>& shards) {
-  const auto stage = [&] {
+              const Move& move, std::set<std::string>& shards) {
+  // Moves the entry out of its place; unless `isInPlace` only once it is no longer staged.
+  const auto stage = [&](bool isInPlace) {
+    if (!isInPlace && (files::Exists(staged) || !files::Exists(target))) return;
     if (shards.insert(std::string(path::Folder(staged))).second) files::CreateFolderOf(staged);
     files::Move(target, staged);
   };
-  switch (place) {
+  switch (move.place) {
     case Place::Taken:
-      // Without a file kept aside the move has not begun, or is taken back: the target is the
-      // old file, and never taken for a free place. Between the link and the move both names are
-      // one file, the entry is still staged, and the rename changes nothing.
-      if (!files::Exists(kept)) return;
-      if (!files::Exists(staged) && files::Exists(target)) stage();
-      files::Move(kept, target);
-      return;
+      return TakeBackReplaced(target, kept, move.number, stage);
     case Place::Free:
       // The entry is in the place once it is no longer staged.
-      if (!files::Exists(staged) && files::Exists(target)) stage();
-      return;
+      return stage(false);
     case Place::Unknown:
       return TakeBackUnrecorded(target, staged, kept);
   }
@@ -184,7 +215,7 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
     const std::optional<std::string> target = ConfinedPath(extractPath, move->name);
     if (!target) continue;
     TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"),
-             move->place, shards);
+             *move, shards);
     if (const std::string_view folder = path::Folder(*target); !changed.contains(folder)) {
       changed.emplace(folder);
     }
@@ -337,7 +368,8 @@ class Staging {
       // A place in a folder that the moves make is free, unless an earlier entry takes it.
       const bool isTaken =
           !names.insert(name).second || (outermost.empty() && files::Exists(targets[index]));
-      journal.files.push_back({index, std::string(name), isTaken ? Place::Taken : Place::Free});
+      journal.files.push_back({index, std::string(name), isTaken ? Place::Taken : Place::Free,
+                               isTaken ? files::NumberOf(PlaceOf(folder_, index)) : std::nullopt});
     }
     journal_ = std::move(journal);
     // One file is one whole version at every point of its moves where it is never missing: only
@@ -390,6 +422,7 @@ class Staging {
     const auto move = std::ranges::lower_bound(journal_->files, index, {}, &Move::index);
     if (move == journal_->files.end() || move->index != index || move->place != Place::Free) return;
     move->place = Place::Taken;
+    move->number = files::NumberOf(PlaceOf(folder_, index));
     if (std::exchange(isJournalWritten_, false)) WriteJournal();
   }
 

@@ -1,8 +1,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/files.h"
 #include "base/zip.h"
@@ -11,8 +13,8 @@
 #include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
-// Every rename and link of this program goes through here, so that a child can die, or stop, at
-// an exact one: the moves of an unpack are renames and links and nothing else.
+// Every rename, exchange and link of this program goes through here, so that a child can die, or stop, at
+// an exact one: the moves of an unpack and of its put-back are these and nothing else.
 namespace {
 
 std::atomic<int> callsUntilKill = 0;
@@ -36,6 +38,19 @@ extern "C" int rename(const char* from, const char* to) noexcept {
   static const auto real =
       reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
   return real(from, to);
+}
+
+// The exchange of two names, which a child may take for a disk that cannot make it.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) noexcept {
+  if ((flags & RENAME_EXCHANGE) != 0 && std::getenv("OSTREL_UNPACK_NO_EXCHANGE")) {
+    errno = EINVAL;
+    return -1;
+  }
+  Count();
+  static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+      dlsym(RTLD_NEXT, "renameat2"));
+  return real(fromFolder, from, toFolder, to, flags);
 }
 
 extern "C" int link(const char* from, const char* to) noexcept {
@@ -125,10 +140,13 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves) const {
+  /// Without `exchange` the game's disk cannot exchange two names.
+  std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
+                                          bool exchange = true) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
+    if (!exchange) environment.emplace_back("OSTREL_UNPACK_NO_EXCHANGE=1");
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
@@ -178,16 +196,40 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     ASSERT_EQ(game->Wait(), 128 + SIGKILL) << point.killAt << game->Output() << game->Errors();
     EXPECT_EQ(Count(), point.killed) << "killed at call " << point.killAt;
     if (point.killAt == 10) {
-      // A launch killed as it puts back f2 and new/g1 leaves it to the next one.
+      // A launch killed as it puts back f1, after f2 (one exchange) and new/g1, leaves the rest
+      // to the next one, which takes f2 for put back.
       const auto launch = Game(-3);
       ASSERT_EQ(launch->Wait(), 128 + SIGKILL) << launch->Errors();
-      EXPECT_EQ(Count(), "4 4 2");
+      EXPECT_EQ(Count(), "4 3 3");
     }
     const auto launch = Game(0);
     ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
     EXPECT_EQ(Count(), point.launched) << "launched after the kill at call " << point.killAt;
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
+
+  // A disk that cannot exchange two names takes a replaced file back by two renames: a launch
+  // killed at the third is among those of f2 and new/g1.
+  Prepare();
+  ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(Game(-3, At::Moves, false)->Wait(), 128 + SIGKILL);
+  EXPECT_EQ(Count(), "4 4 2");
+  ASSERT_EQ(Game(0, At::Moves, false)->Wait(), 0);
+  EXPECT_EQ(Count(), "6 0 4");
+
+  // A record of an older build gives no numbers of the entries.
+  Prepare();
+  ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
+  const std::string record = PatchFolder::Path() + ".pack.zip.unpacking/moves";
+  const std::string recorded = files::ReadBytes(record);
+  std::string older;
+  for (const std::string_view line : SplitViews(recorded, std::string_view("\0", 1))) {
+    if (!line.empty() && !line.starts_with('I')) older += std::string(line) + '\0';
+  }
+  ASSERT_LT(older.size(), recorded.size());
+  files::Write(record, older);
+  ASSERT_EQ(Game(0)->Wait(), 0);
+  EXPECT_EQ(Count(), "6 0 4");
 
   // A single file, such as a list, moves without a record on the disk: killed between its two
   // steps (call 2) it is the old one, and after them (call 3, the record of the archive) the new.
