@@ -13,13 +13,15 @@
 #include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
-// Every rename, exchange and link of this program goes through here, so that a child can die, or stop, at
-// an exact one: the moves of an unpack and of its put-back are these and nothing else.
+// Every rename, exchange and link of this program goes through here, so that a child can die, or
+// stop, at an exact one: the moves of an unpack and of its put-back are these and nothing else.
 namespace {
 
 std::atomic<int> callsUntilKill = 0;
 std::atomic<int> calls = 0;
 std::atomic<int> signalAtCall = SIGKILL;
+/// Set in a child whose disk cannot exchange two names.
+constexpr char kNoExchangeVariable[] = "OSTREL_UNPACK_NO_EXCHANGE";
 
 void Count() {
   ++calls;
@@ -43,7 +45,7 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 // The exchange of two names, which a child may take for a disk that cannot make it.
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned int flags) noexcept {
-  if ((flags & RENAME_EXCHANGE) != 0 && std::getenv("OSTREL_UNPACK_NO_EXCHANGE")) {
+  if ((flags & RENAME_EXCHANGE) != 0 && std::getenv(kNoExchangeVariable)) {
     errno = EINVAL;
     return -1;
   }
@@ -146,7 +148,7 @@ class UnpackKill : public SdkFixture {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (!exchange) environment.emplace_back("OSTREL_UNPACK_NO_EXCHANGE=1");
+    if (!exchange) environment.push_back(std::string(kNoExchangeVariable) + "=1");
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
