@@ -5,16 +5,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "base/files.h"
+#include "base/number.h"
 #include "base/zip.h"
 #include "kit/child_process.h"
 #include "sdk_infra/patch/patch_folder.h"
 #include "sdk_infra/patch/zip_helper.h"
 #include "sdk_infra/sdk_fixture.h"
 
-// Every rename, exchange and link of this program goes through here, so that a child can die, or stop, at
-// an exact one: the moves of an unpack and of its put-back are these and nothing else.
+// Every rename, exchange and link of this program goes through here, so that a child can die, or
+// stop, at an exact one: the moves of an unpack and of its put-back are these and nothing else.
 namespace {
 
 std::atomic<int> callsUntilKill = 0;
@@ -53,7 +55,12 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
   return real(fromFolder, from, toFolder, to, flags);
 }
 
+// A link, which a child may take for a disk without links, as one without exchanges.
 extern "C" int link(const char* from, const char* to) noexcept {
+  if (std::getenv("OSTREL_UNPACK_NO_LINKS")) {
+    errno = EPERM;
+    return -1;
+  }
   Count();
   static const auto real =
       reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
@@ -67,6 +74,11 @@ constexpr char kDataVariable[] = "OSTREL_UNPACK_DATA";
 constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
 constexpr char kKillInStagingVariable[] = "OSTREL_UNPACK_KILL_IN_STAGING";
 constexpr char kStopVariable[] = "OSTREL_UNPACK_STOP";
+
+/// A record as the builds before wrote it, which give no numbers of the entries.
+std::string WithoutNumbers(std::string_view line) {
+  return line.starts_with('I') ? "" : std::string(line);
+}
 
 std::string Bytes(std::string_view name, int version) {
   return fmt::format("{} of version {}", name, version);
@@ -140,19 +152,37 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  /// Without `exchange` the game's disk cannot exchange two names.
+  /// What the game's disk can do: a disk without links can exchange no names either.
+  enum class Disk { Full, NoExchange, NoLinks };
+
   std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
-                                          bool exchange = true) const {
+                                          Disk disk = Disk::Full) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (!exchange) environment.emplace_back("OSTREL_UNPACK_NO_EXCHANGE=1");
+    if (disk != Disk::Full) environment.emplace_back("OSTREL_UNPACK_NO_EXCHANGE=1");
+    if (disk == Disk::NoLinks) environment.emplace_back("OSTREL_UNPACK_NO_LINKS=1");
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
         std::vector<std::string>{kit::ThisProgram(),
                                  "--gtest_filter=UnpackKill.EveryPointOfTheMovesEndsInOneVersion"},
         environment);
+  }
+
+  /// Rewrites each record of the moves that a killed run left, or drops it where `edit` gives
+  /// nothing.
+  void EditRecord(const std::function<std::string(std::string_view)>& edit) const {
+    const std::string record = PatchFolder::Path() + ".pack.zip.unpacking/moves";
+    const std::string recorded = files::ReadBytes(record);
+    std::string edited;
+    for (const std::string_view line : SplitViews(recorded, std::string_view("\0", 1))) {
+      if (const std::string kept = line.empty() ? "" : edit(line); !kept.empty()) {
+        edited += kept + '\0';
+      }
+    }
+    ASSERT_NE(edited, recorded);
+    files::Write(record, edited);
   }
 };
 
@@ -212,22 +242,15 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
   // killed at the third is among those of f2 and new/g1.
   Prepare();
   ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
-  ASSERT_EQ(Game(-3, At::Moves, false)->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(Game(-3, At::Moves, Disk::NoExchange)->Wait(), 128 + SIGKILL);
   EXPECT_EQ(Count(), "4 4 2");
-  ASSERT_EQ(Game(0, At::Moves, false)->Wait(), 0);
+  ASSERT_EQ(Game(0, At::Moves, Disk::NoExchange)->Wait(), 0);
   EXPECT_EQ(Count(), "6 0 4");
 
   // A record of an older build gives no numbers of the entries.
   Prepare();
   ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
-  const std::string record = PatchFolder::Path() + ".pack.zip.unpacking/moves";
-  const std::string recorded = files::ReadBytes(record);
-  std::string older;
-  for (const std::string_view line : SplitViews(recorded, std::string_view("\0", 1))) {
-    if (!line.empty() && !line.starts_with('I')) older += std::string(line) + '\0';
-  }
-  ASSERT_LT(older.size(), recorded.size());
-  files::Write(record, older);
+  EditRecord(WithoutNumbers);
   ASSERT_EQ(Game(0)->Wait(), 0);
   EXPECT_EQ(Count(), "6 0 4");
 
@@ -244,6 +267,46 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
     ASSERT_EQ(Game(0)->Wait(), 0);
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
+}
+
+// The states of a replaced file that the kill test above leaves out, each killed and then
+// launched once more: the launch ends in the whole old version.
+TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
+  const struct {
+    int killAt;          // of the unpack
+    Disk disk;           // of every run
+    int launchKillAt;    // of a first launch, killed among its put-back; or none
+    bool isRenumbered;   // the disk numbers its files anew before the last launch
+    bool isOlder;        // the last launch is of a build before, which reads no numbers
+    const char* killed;  // v1 v2 missing before the last launch
+  } cases[] = {
+      // Without links, f2 is missing between the two moves of its unpack.
+      {9, Disk::NoLinks, 0, false, false, "3 4 3"},
+      // Without exchanges, f2 is missing between the two renames of its put-back.
+      {10, Disk::NoExchange, -2, false, false, "3 4 3"},
+  };
+  for (const auto& c : cases) {
+    Prepare();
+    ASSERT_EQ(Game(c.killAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
+    if (c.launchKillAt != 0) {
+      ASSERT_EQ(Game(c.launchKillAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
+    }
+    EXPECT_EQ(Count(), c.killed);
+    if (c.isRenumbered) {
+      EditRecord([](std::string_view line) -> std::string {
+        if (!line.starts_with('I')) return std::string(line);
+        const size_t space = line.find(' ');
+        return fmt::format("{} {}", line.substr(0, space),
+                           *TryParse<uint64_t>(line.substr(space + 1)) + 1000000007);
+      });
+    }
+    if (c.isOlder) EditRecord(WithoutNumbers);
+    const auto launch = Game(0, At::Moves, c.disk);
+    ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
+    EXPECT_EQ(Count(), "6 0 4") << c.killed << (c.isRenumbered ? " renumbered" : "")
+                                << (c.isOlder ? " by an older build" : "");
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
 }
