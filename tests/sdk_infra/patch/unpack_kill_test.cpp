@@ -286,6 +286,11 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
       {9, Disk::NoLinks, 0, false, false, "3 4 3"},
       // Without exchanges, f2 is missing between the two renames of its put-back.
       {10, Disk::NoExchange, -2, false, false, "3 4 3"},
+      // A disk that cannot exchange names, as one that numbers its files anew each time it is
+      // mounted (the files of a memory card): nothing was exchanged, and the entries are in place.
+      {10, Disk::NoExchange, 0, true, false, "3 5 2"},
+      // A put-back by exchange cut short after f2, finished by the build before this one.
+      {10, Disk::Full, -3, false, true, "4 3 3"},
   };
   for (const auto& c : cases) {
     Prepare();
