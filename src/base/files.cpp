@@ -280,7 +280,7 @@ bool Exchange(std::string_view first, std::string_view second) {
 }
 
 std::optional<uint64_t> NumberOf(std::string_view file) {
-  struct stat status {};
+  struct stat status{};
   if (::stat(SystemPath(file).c_str(), &status) == 0) return status.st_ino;
   if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
   Fail("look at", file);

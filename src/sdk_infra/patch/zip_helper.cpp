@@ -214,8 +214,8 @@ void RollBack(const std::string& staging, const std::string& extractPath, const 
   for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
     const std::optional<std::string> target = ConfinedPath(extractPath, move->name);
     if (!target) continue;
-    TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"),
-             *move, shards);
+    TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"), *move,
+             shards);
     if (const std::string_view folder = path::Folder(*target); !changed.contains(folder)) {
       changed.emplace(folder);
     }
