@@ -239,7 +239,8 @@ class Inflating : public Net {
     return hitches;
   }
 
-  /// The messages come as the client would take them: while fewer than its backlog's bytes wait.
+  /// The `count` messages come as the client would take them: while fewer than its backlog's bytes
+  /// wait.
   Hitches OverWebSocket(size_t inflated, int64_t count, double seconds) {
     const standin::GameServer server(standin::GameServer::Transport::WebSocket);
     std::shared_ptr<ProxyWebSocket> socket;
@@ -249,9 +250,12 @@ class Inflating : public Net {
     FlaggedConnect(server.Port());
     RunLua("waitUntil(function() return c.IsCertify end) wait(1)");
     const std::string frame = InflatingFrame(inflated, 0);
+    int64_t sent = 0;
     const Hitches hitches = Watch(seconds, count, [&] {
-      if (socket->GetAvailable() + frame.size() <= Backlog::kMaxBytes)
+      if (sent < count && socket->GetAvailable() + frame.size() <= Backlog::kMaxBytes) {
         socket->OnReceive(ProxyWebSocket::MessageKind::Binary, frame);
+        ++sent;
+      }
     });
     RunLua("Host.TcpConnectFactory.Close(c)");
     TcpConnect::SOCKET_CREATOR() = nullptr;
