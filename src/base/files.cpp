@@ -275,13 +275,16 @@ bool Exchange(std::string_view first, std::string_view second) {
                   RENAME_EXCHANGE) == 0) {
     return true;
   }
-  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP) return false;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP ||
+      errno == EPERM || errno == EXDEV) {
+    return false;
+  }
   Fail(fmt::format("exchange '{}' with", first), second);
 }
 
 std::optional<uint64_t> NumberOf(std::string_view file) {
   struct stat status{};
-  if (::stat(SystemPath(file).c_str(), &status) == 0) return status.st_ino;
+  if (::lstat(SystemPath(file).c_str(), &status) == 0) return status.st_ino;
   if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
   Fail("look at", file);
 }

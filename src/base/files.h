@@ -55,8 +55,9 @@ bool Link(std::string_view from, std::string_view to);
 /// Gives each of two files the other's name in one step, so that neither name is ever free. False
 /// where the file system cannot.
 bool Exchange(std::string_view first, std::string_view second);
-/// The number by which its disk knows a file, the same under each of its names and for as long as
-/// it is there; nothing where no file has the name.
+/// The number by which its disk knows the file of a name (a link itself, not what it leads to), the
+/// same under each of its names; nothing where no file has the name. Most disks keep it for as
+/// long as the file is there, but some give their files new ones whenever they are mounted.
 std::optional<uint64_t> NumberOf(std::string_view file);
 /// What is missing already is no error, here and in DeleteFolder.
 void Delete(std::string_view file);

@@ -41,6 +41,8 @@ void RecordAsUnpacked(std::string_view archive) {
 
 constexpr size_t kShard = 1000;
 constexpr char kJournal[] = "moves";
+/// Made in a staging folder before its put-back's first exchange of two names.
+constexpr char kExchanges[] = "exchanges";
 /// Staging folders that are done with, while a worker deletes them.
 constexpr char kDiscarded[] = ".unpacked-";
 
@@ -159,8 +161,9 @@ void TakeBackUnrecorded(const std::string& target, const std::string& staged,
 }
 
 /// Takes back the move of an entry into a place that held a file, which its move kept aside: in
-/// one exchange of the two names where the record gives the entry's number and the disk can, and
-/// else by two renames. Either way the entry is left in the staging folder, and deleted with that.
+/// one exchange of the two names on a disk that can make it, where the record gives the entry's
+/// number, and else by two renames. Either way the entry is left in the staging folder, and
+/// deleted with that. `entry` is given only on a disk that exchanges names, whose numbers last.
 void TakeBackReplaced(const std::string& target, const std::string& kept,
                       std::optional<uint64_t> entry, const std::function<void(bool)>& stage) {
   if (!entry) {
@@ -171,13 +174,16 @@ void TakeBackReplaced(const std::string& target, const std::string& kept,
     stage(false);
     return files::Move(kept, target);
   }
-  // Another file in the place is the old one: the move has not been made, or is taken back, also
-  // by an exchange that left the entry under the name of the file kept aside.
-  const std::optional<uint64_t> inPlace = files::NumberOf(target);
-  if ((inPlace && *inPlace != *entry) || !files::Exists(kept)) return;
+  // Nothing kept aside: the move has not begun. The entry kept aside: an exchange took the move
+  // back, which only the entry's number tells.
+  const std::optional<uint64_t> aside = files::NumberOf(kept);
+  if (!aside || *aside == *entry) return;
   // A free place waits for the file kept aside where the disk has no links, or where a put-back
-  // by renames was cut short between its two.
+  // by renames was cut short between its two. Where both names are one file, the link is made and
+  // the move is not.
+  const std::optional<uint64_t> inPlace = files::NumberOf(target);
   if (!inPlace) return files::Move(kept, target);
+  if (*inPlace == *aside) return;
   if (files::Exchange(kept, target)) return;
   stage(true);
   files::Move(kept, target);
@@ -187,7 +193,7 @@ void TakeBackReplaced(const std::string& target, const std::string& kept,
 /// alone: what it takes out of its place goes back into the staging folder, and is deleted with
 /// that, so that no file is freed on the way. `shards` holds the shard folders that are there.
 void TakeBack(const std::string& target, const std::string& staged, const std::string& kept,
-              const Move& move, std::set<std::string>& shards) {
+              const Move& move, bool exchanges, std::set<std::string>& shards) {
   // Moves the entry out of its place; unless `isInPlace` only once it is no longer staged.
   const auto stage = [&](bool isInPlace) {
     if (!isInPlace && (files::Exists(staged) || !files::Exists(target))) return;
@@ -196,7 +202,7 @@ void TakeBack(const std::string& target, const std::string& staged, const std::s
   };
   switch (move.place) {
     case Place::Taken:
-      return TakeBackReplaced(target, kept, move.number, stage);
+      return TakeBackReplaced(target, kept, exchanges ? move.number : std::nullopt, stage);
     case Place::Free:
       // The entry is in the place once it is no longer staged.
       return stage(false);
@@ -205,17 +211,41 @@ void TakeBack(const std::string& target, const std::string& staged, const std::s
   }
 }
 
+/// Whether a put-back in the staging folder takes back replaced files by exchanges, as it does on a
+/// disk that can make them, whose numbers of its files last. The staging folder says so on the
+/// disk before the first: a disk that exchanges no names may number its files anew whenever it is
+/// mounted, and a number that it gives the file kept aside could then be taken for an exchange.
+bool MayExchangeIn(const std::string& staging, const Journal& journal) {
+  const std::string mark = staging + kExchanges;
+  if (files::Exists(mark)) return true;
+  const auto isNumbered = [](const Move& move) { return move.number.has_value(); };
+  if (!files::FolderExists(staging) || std::ranges::none_of(journal.files, isNumbered)) {
+    return false;
+  }
+  const std::string first = staging + kExchanges + ".a", second = staging + kExchanges + ".b";
+  files::Write(first, "");
+  files::Write(second, "");
+  const bool exchanges = files::Exchange(first, second);
+  files::Delete(first);
+  files::Delete(second);
+  if (!exchanges) return false;
+  files::Write(mark, "");
+  files::SyncFolder(staging);
+  return true;
+}
+
 /// Puts back what the moves of a journal made, latest first, so that an entry that replaced an
 /// earlier one of the same name is taken back before it, and makes that last through a power cut
 /// before its record goes with the staging folder: once each folder that the moves changed.
 void RollBack(const std::string& staging, const std::string& extractPath, const Journal& journal) {
+  const bool exchanges = MayExchangeIn(staging, journal);
   std::set<std::string> shards;
   std::set<std::string, std::less<>> changed = {extractPath.substr(0, extractPath.size() - 1)};
   for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
     const std::optional<std::string> target = ConfinedPath(extractPath, move->name);
     if (!target) continue;
     TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"), *move,
-             shards);
+             exchanges, shards);
     if (const std::string_view folder = path::Folder(*target); !changed.contains(folder)) {
       changed.emplace(folder);
     }

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "base/files.h"
+#include "base/number.h"
 #include "base/zip.h"
 #include "kit/child_process.h"
 #include "sdk_infra/patch/patch_folder.h"
@@ -20,8 +22,9 @@ namespace {
 std::atomic<int> callsUntilKill = 0;
 std::atomic<int> calls = 0;
 std::atomic<int> signalAtCall = SIGKILL;
-/// Set in a child whose disk cannot exchange two names.
+/// Set in a child whose disk cannot exchange two names, or has no links either.
 constexpr char kNoExchangeVariable[] = "OSTREL_UNPACK_NO_EXCHANGE";
+constexpr char kNoLinksVariable[] = "OSTREL_UNPACK_NO_LINKS";
 
 void Count() {
   ++calls;
@@ -55,7 +58,12 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
   return real(fromFolder, from, toFolder, to, flags);
 }
 
+// A link, which a child may take for a disk without links, as one without exchanges.
 extern "C" int link(const char* from, const char* to) noexcept {
+  if (std::getenv(kNoLinksVariable)) {
+    errno = EPERM;
+    return -1;
+  }
   Count();
   static const auto real =
       reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
@@ -69,6 +77,11 @@ constexpr char kDataVariable[] = "OSTREL_UNPACK_DATA";
 constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
 constexpr char kKillInStagingVariable[] = "OSTREL_UNPACK_KILL_IN_STAGING";
 constexpr char kStopVariable[] = "OSTREL_UNPACK_STOP";
+
+/// A record as the builds before wrote it, which give no numbers of the entries.
+std::string WithoutNumbers(std::string_view line) {
+  return line.starts_with('I') ? "" : std::string(line);
+}
 
 std::string Bytes(std::string_view name, int version) {
   return fmt::format("{} of version {}", name, version);
@@ -142,19 +155,37 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  /// Without `exchange` the game's disk cannot exchange two names.
+  /// What the game's disk can do: a disk without links can exchange no names either.
+  enum class Disk { Full, NoExchange, NoLinks };
+
   std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
-                                          bool exchange = true) const {
+                                          Disk disk = Disk::Full) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (!exchange) environment.push_back(std::string(kNoExchangeVariable) + "=1");
+    if (disk != Disk::Full) environment.push_back(std::string(kNoExchangeVariable) + "=1");
+    if (disk == Disk::NoLinks) environment.push_back(std::string(kNoLinksVariable) + "=1");
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
         std::vector<std::string>{kit::ThisProgram(),
                                  "--gtest_filter=UnpackKill.EveryPointOfTheMovesEndsInOneVersion"},
         environment);
+  }
+
+  /// Rewrites each record of the moves that a killed run left, or drops it where `edit` gives
+  /// nothing.
+  void EditRecord(const std::function<std::string(std::string_view)>& edit) const {
+    const std::string record = PatchFolder::Path() + ".pack.zip.unpacking/moves";
+    const std::string recorded = files::ReadBytes(record);
+    std::string edited;
+    for (const std::string_view line : SplitViews(recorded, std::string_view("\0", 1))) {
+      if (const std::string kept = line.empty() ? "" : edit(line); !kept.empty()) {
+        edited += kept + '\0';
+      }
+    }
+    ASSERT_NE(edited, recorded);
+    files::Write(record, edited);
   }
 };
 
@@ -198,9 +229,9 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     ASSERT_EQ(game->Wait(), 128 + SIGKILL) << point.killAt << game->Output() << game->Errors();
     EXPECT_EQ(Count(), point.killed) << "killed at call " << point.killAt;
     if (point.killAt == 10) {
-      // A launch killed as it puts back f1, after f2 (one exchange) and new/g1, leaves the rest
-      // to the next one, which takes f2 for put back.
-      const auto launch = Game(-3);
+      // A launch killed as it puts back f1, after a trial exchange, f2 (one exchange) and new/g1,
+      // leaves the rest to the next one, which takes f2 for put back.
+      const auto launch = Game(-4);
       ASSERT_EQ(launch->Wait(), 128 + SIGKILL) << launch->Errors();
       EXPECT_EQ(Count(), "4 3 3");
     }
@@ -214,22 +245,15 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
   // killed at the third is among those of f2 and new/g1.
   Prepare();
   ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
-  ASSERT_EQ(Game(-3, At::Moves, false)->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(Game(-3, At::Moves, Disk::NoExchange)->Wait(), 128 + SIGKILL);
   EXPECT_EQ(Count(), "4 4 2");
-  ASSERT_EQ(Game(0, At::Moves, false)->Wait(), 0);
+  ASSERT_EQ(Game(0, At::Moves, Disk::NoExchange)->Wait(), 0);
   EXPECT_EQ(Count(), "6 0 4");
 
   // A record of an older build gives no numbers of the entries.
   Prepare();
   ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
-  const std::string record = PatchFolder::Path() + ".pack.zip.unpacking/moves";
-  const std::string recorded = files::ReadBytes(record);
-  std::string older;
-  for (const std::string_view line : SplitViews(recorded, std::string_view("\0", 1))) {
-    if (!line.empty() && !line.starts_with('I')) older += std::string(line) + '\0';
-  }
-  ASSERT_LT(older.size(), recorded.size());
-  files::Write(record, older);
+  EditRecord(WithoutNumbers);
   ASSERT_EQ(Game(0)->Wait(), 0);
   EXPECT_EQ(Count(), "6 0 4");
 
@@ -246,6 +270,56 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
     ASSERT_EQ(Game(0)->Wait(), 0);
     EXPECT_EQ(files::ReadBytes(list), Bytes("listsetting", version)) << killAt;
+    EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
+  }
+}
+
+// The states of a replaced file that the kill test above leaves out, each killed and then
+// launched once more: the launch ends in the whole old version.
+TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
+  // The numbers of the entries' files in the record, as a disk that numbers its files anew would
+  // have them: the entries' own, others, or those of the files kept aside.
+  enum class Numbers { Kept, Anew, EntriesOfTheKept };
+  const struct {
+    int killAt;          // of the unpack
+    Disk disk;           // of every run
+    int launchKillAt;    // of a first launch, killed among its put-back; or none
+    Numbers numbers;     // that the disk gives its files before the last launch
+    const char* killed;  // v1 v2 missing before the last launch
+  } cases[] = {
+      // Without links, f2 is missing between the two moves of its unpack.
+      {9, Disk::NoLinks, 0, Numbers::Kept, "3 4 3"},
+      // Without exchanges, f2 is missing between the two renames of its put-back.
+      {10, Disk::NoExchange, -2, Numbers::Kept, "3 4 3"},
+      // A disk that cannot exchange names, as one that numbers its files anew each time it is
+      // mounted (the files of a memory card): nothing was exchanged, and the entries are in place,
+      // also where a file kept aside now has the number that its entry had.
+      {10, Disk::NoExchange, 0, Numbers::Anew, "3 5 2"},
+      {10, Disk::NoExchange, 0, Numbers::EntriesOfTheKept, "3 5 2"},
+  };
+  for (const auto& c : cases) {
+    Prepare();
+    ASSERT_EQ(Game(c.killAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
+    if (c.launchKillAt != 0) {
+      ASSERT_EQ(Game(c.launchKillAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
+    }
+    EXPECT_EQ(Count(), c.killed);
+    if (c.numbers != Numbers::Kept) {
+      EditRecord([&](std::string_view line) -> std::string {
+        if (!line.starts_with('I')) return std::string(line);
+        const size_t space = line.find(' ');
+        const size_t index = *TryParse<size_t>(line.substr(1, space - 1));
+        const std::string kept = fmt::format("{}.pack.zip.unpacking/{}/{}.old", PatchFolder::Path(),
+                                             index / 1000, index % 1000);
+        const uint64_t number = c.numbers == Numbers::Anew || !files::Exists(kept)
+                                    ? *TryParse<uint64_t>(line.substr(space + 1)) + 1000000007
+                                    : *files::NumberOf(kept);
+        return fmt::format("{} {}", line.substr(0, space), number);
+      });
+    }
+    const auto launch = Game(0, At::Moves, c.disk);
+    ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
+    EXPECT_EQ(Count(), "6 0 4") << c.killed << " numbers " << static_cast<int>(c.numbers);
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
 }

@@ -211,6 +211,24 @@ TEST_F(ZipHelper, AnUnpackThatFailsOrStopsAmongItsMovesPutsBackWhatItReplaced) {
   EXPECT_EQ(Read("e"), "e");
 }
 
+// A place that was free when the moves were recorded, and is taken before its entry moves there,
+// is put back as any other that the unpack replaced.
+TEST_F(ZipHelper, APlaceTakenAmongTheMovesIsPutBack) {
+  TovinZipHelper::ENTRIES_PER_FRAME = 2;
+  ZipWriter zip;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) zip.Add(name, name);
+  Unzip(zip.Finish());
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(folder.Path("a")); }));
+  ASSERT_FALSE(files::Exists(folder.Path("d")));
+  folder.Write("d", "another d");
+  ASSERT_TRUE(StepUntil([&] { return Read("d") == "d"; }));
+  ASSERT_FALSE(Ended());
+  TovinZipHelper::Instance()->StopAllFrameloops();
+  Step();
+  EXPECT_THAT(Left(), ElementsAre("d", "pack.zip"));
+  EXPECT_EQ(Read("d"), "another d");
+}
+
 // The files that a large unpack replaced, and those that a run killed after its last move left,
 // go on a worker, since freeing each costs the disk much more than its move: with no workers
 // left, they wait in the temporary cache.
