@@ -324,6 +324,58 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
   }
 }
 
+// Entries that replace earlier ones of their names ("d\x" is "d/x"): the unpack killed between the
+// link and the move of one of them, whose two names are then one file, the earlier entry; and the
+// launch that puts back killed once that earlier entry is taken back. The name kept aside must not
+// bring it back: the next launch ends in the old version.
+TEST_F(UnpackKill, AnEarlierEntryOfTheSameNameStaysTakenBack) {
+  const std::string folder = PatchFolder::Path();
+  const auto state = [&] {
+    std::string text;
+    for (const char* name : {"a", "d/x", "d/y"}) {
+      const std::string file = folder + name;
+      text += fmt::format("{}={} ", name, files::Exists(file) ? files::ReadBytes(file) : "-");
+    }
+    return text;
+  };
+  // The calls of the unpack: 1 writes the journal, 2 moves a, 3 and 4 link aside d/x and replace
+  // it, 5 moves d/y, 6 and 7 link aside and replace it, 8 and 9 link aside and replace d/x again.
+  const struct {
+    int killAt;        // of the unpack
+    Disk disk;         // of every run
+    int launchKillAt;  // of the first launch, after the earlier entry is taken back
+  } cases[] = {
+      // Between the two moves of the second "d/x", and once the first is taken back.
+      {9, Disk::Full, -5},
+      {9, Disk::NoExchange, -7},
+      // Between the two moves of the second "d/y", once the first is out of its free place.
+      {7, Disk::Full, -4},
+      {7, Disk::NoExchange, -5},
+  };
+  for (const auto& c : cases) {
+    files::DeleteFolder(folder);
+    files::CreateFolder(folder + "d");
+    files::Write(folder + "d/x", "x of version 1");
+    ZipWriter zip;
+    for (const auto& [name, bytes] : {std::pair{"a", "a"},
+                                      {"d/x", "first x"},
+                                      {"d/y", "first y"},
+                                      {"d\\y", "second y"},
+                                      {"d\\x", "second x"}}) {
+      zip.Add(name, bytes);
+    }
+    files::Write(folder + "pack.zip", zip.Finish());
+    ASSERT_EQ(Game(c.killAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killAt;
+    ASSERT_EQ(Game(c.launchKillAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killAt;
+    const std::string killed = state();
+    const auto launch = Game(0, At::Moves, c.disk);
+    ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
+    EXPECT_EQ(state(), "a=- d/x=x of version 1 d/y=- ")
+        << "killed at " << c.killAt << ", then " << c.launchKillAt << ": " << killed;
+    EXPECT_TRUE(files::ListFolders(folder, files::Depth::TopOnly, ".*").empty());
+  }
+}
+
 // A second copy of the game launches on the same data folder, and unpacks the same archive, while
 // the first is stopped among its moves: it waits for the first, whose unpack ends whole. Where the
 // staging folder is lost under the first, as a copy of the builds before deleted it, the first
