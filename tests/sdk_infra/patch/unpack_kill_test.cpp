@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "base/files.h"
@@ -278,8 +279,9 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
 // launched once more: the launch ends in the whole old version.
 TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
   // The numbers of the entries' files in the record, as a disk that numbers its files anew would
-  // have them: the entries' own, others, or those of the files kept aside.
-  enum class Numbers { Kept, Anew, EntriesOfTheKept };
+  // have them: the entries' own, others, or those of the files kept aside; or every file of the
+  // data folder copied, as onto another disk, so that each has a new number.
+  enum class Numbers { Kept, Anew, EntriesOfTheKept, Copied };
   const struct {
     int killAt;          // of the unpack
     Disk disk;           // of every run
@@ -296,6 +298,12 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
       // also where a file kept aside now has the number that its entry had.
       {10, Disk::NoExchange, 0, Numbers::Anew, "3 5 2"},
       {10, Disk::NoExchange, 0, Numbers::EntriesOfTheKept, "3 5 2"},
+      // A disk that exchanges names and yet numbers its files anew whenever it is mounted (FAT,
+      // where the system can exchange names on it), after a put-back cut short among its exchanges:
+      // f2 is exchanged back already.
+      {10, Disk::Full, -4, Numbers::Anew, "4 3 3"},
+      // The same, with the data folder copied to another disk and back, as a restore of it does.
+      {10, Disk::Full, -4, Numbers::Copied, "4 3 3"},
   };
   for (const auto& c : cases) {
     Prepare();
@@ -304,7 +312,12 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
       ASSERT_EQ(Game(c.launchKillAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
     }
     EXPECT_EQ(Count(), c.killed);
-    if (c.numbers != Numbers::Kept) {
+    if (c.numbers == Numbers::Copied) {
+      const std::string copy = dataFolder.Path() + "/copied";
+      std::filesystem::copy(PatchFolder::Path(), copy, std::filesystem::copy_options::recursive);
+      files::DeleteFolder(PatchFolder::Path());
+      files::Move(copy, PatchFolder::Path());
+    } else if (c.numbers != Numbers::Kept) {
       EditRecord([&](std::string_view line) -> std::string {
         if (!line.starts_with('I')) return std::string(line);
         const size_t space = line.find(' ');
