@@ -1,8 +1,11 @@
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,8 @@ std::atomic<int> signalAtCall = SIGKILL;
 /// Set in a child whose disk cannot exchange two names, or has no links either.
 constexpr char kNoExchangeVariable[] = "OSTREL_UNPACK_NO_EXCHANGE";
 constexpr char kNoLinksVariable[] = "OSTREL_UNPACK_NO_LINKS";
+/// Set, to the patch folder, in a child whose disk can make no more files there.
+constexpr char kNoRoomVariable[] = "OSTREL_UNPACK_NO_ROOM";
 
 void Count() {
   ++calls;
@@ -69,6 +74,28 @@ extern "C" int link(const char* from, const char* to) noexcept {
   static const auto real =
       reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "link"));
   return real(from, to);
+}
+
+// The making of a file, which a child may refuse in its patch folder, as a disk whose count of
+// files is used up does; files that are there already open as ever.
+extern "C" int open(const char* file, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if ((flags & O_CREAT) != 0) {
+    const char* full = std::getenv(kNoRoomVariable);
+    if (full && std::string_view(file).starts_with(full) && ::access(file, F_OK) != 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+  return real(file, flags, mode);
 }
 
 namespace ostrel::sdk_infra {
@@ -156,16 +183,22 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  /// What the game's disk can do: a disk without links can exchange no names either.
-  enum class Disk { Full, NoExchange, NoLinks };
+  /// What the game's disk can do: a disk without links can exchange no names either. One without
+  /// room makes no more files, and renames and exchanges names as ever.
+  enum class Disk { Full, NoExchange, NoLinks, NoRoom };
 
   std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
                                           Disk disk = Disk::Full) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (disk != Disk::Full) environment.push_back(std::string(kNoExchangeVariable) + "=1");
+    if (disk == Disk::NoExchange || disk == Disk::NoLinks) {
+      environment.push_back(std::string(kNoExchangeVariable) + "=1");
+    }
     if (disk == Disk::NoLinks) environment.push_back(std::string(kNoLinksVariable) + "=1");
+    if (disk == Disk::NoRoom) {
+      environment.push_back(std::string(kNoRoomVariable) + "=" + PatchFolder::Path());
+    }
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
@@ -249,6 +282,14 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
   ASSERT_EQ(Game(-3, At::Moves, Disk::NoExchange)->Wait(), 128 + SIGKILL);
   EXPECT_EQ(Count(), "4 4 2");
   ASSERT_EQ(Game(0, At::Moves, Disk::NoExchange)->Wait(), 0);
+  EXPECT_EQ(Count(), "6 0 4");
+
+  // A disk that has no room for another file, such as one whose count of files is used up, takes
+  // the moves back all the same: by renames and exchanges, which need none.
+  Prepare();
+  ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
+  const auto full = Game(0, At::Moves, Disk::NoRoom);
+  EXPECT_EQ(full->Wait(), 0) << full->Errors();
   EXPECT_EQ(Count(), "6 0 4");
 
   // A record of an older build gives no numbers of the entries.
