@@ -229,6 +229,24 @@ TEST_F(ZipHelper, APlaceTakenAmongTheMovesIsPutBack) {
   EXPECT_EQ(Read("d"), "another d");
 }
 
+// A place that held a file when the moves were recorded, and is freed before its entry moves there,
+// is free again after the put-back: the entry goes as one that took a free place.
+TEST_F(ZipHelper, APlaceFreedAmongTheMovesIsFreedAgain) {
+  TovinZipHelper::ENTRIES_PER_FRAME = 2;
+  ZipWriter zip;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) zip.Add(name, name);
+  folder.Write("d", "old d");
+  Unzip(zip.Finish());
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(folder.Path("a")); }));
+  ASSERT_EQ(Read("d"), "old d");
+  files::Delete(folder.Path("d"));
+  ASSERT_TRUE(StepUntil([&] { return files::Exists(folder.Path("d")); }));
+  ASSERT_FALSE(Ended());
+  TovinZipHelper::Instance()->StopAllFrameloops();
+  Step();
+  EXPECT_THAT(Left(), ElementsAre("pack.zip"));
+}
+
 // The files that a large unpack replaced, and those that a run killed after its last move left,
 // go on a worker, since freeing each costs the disk much more than its move: with no workers
 // left, they wait in the temporary cache.
