@@ -155,16 +155,20 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  /// What the game's disk can do: a disk without links can exchange no names either.
-  enum class Disk { Full, NoExchange, NoLinks };
+  /// What the game's disk can do.
+  enum class Disk { Full, NoExchange, NoLinks, NoLinksOrExchange };
 
   std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
                                           Disk disk = Disk::Full) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (disk != Disk::Full) environment.push_back(std::string(kNoExchangeVariable) + "=1");
-    if (disk == Disk::NoLinks) environment.push_back(std::string(kNoLinksVariable) + "=1");
+    if (disk == Disk::NoExchange || disk == Disk::NoLinksOrExchange) {
+      environment.push_back(std::string(kNoExchangeVariable) + "=1");
+    }
+    if (disk == Disk::NoLinks || disk == Disk::NoLinksOrExchange) {
+      environment.push_back(std::string(kNoLinksVariable) + "=1");
+    }
     if (at == At::Staging) environment.push_back(std::string(kKillInStagingVariable) + "=1");
     if (at == At::StopInMoves) environment.push_back(std::string(kStopVariable) + "=1");
     return std::make_unique<kit::ChildProcess>(
@@ -288,6 +292,7 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
     const char* killed;  // v1 v2 missing before the last launch
   } cases[] = {
       // Without links, f2 is missing between the two moves of its unpack.
+      {9, Disk::NoLinksOrExchange, 0, Numbers::Kept, "3 4 3"},
       {9, Disk::NoLinks, 0, Numbers::Kept, "3 4 3"},
       // Without exchanges, f2 is missing between the two renames of its put-back.
       {10, Disk::NoExchange, -2, Numbers::Kept, "3 4 3"},
