@@ -1048,7 +1048,7 @@ TEST_F(KilledDownloads, EveryLaunchFindsAWholeFileOrAPart) {
     kit::ChildProcess game(
         {kit::ThisProgram(), "--gtest_filter=KilledDownloads.EveryLaunchFindsAWholeFileOrAPart"},
         {"DL_SERVER=" + server.Url(), "DL_FOLDER=" + folder.Path("data")});
-    ASSERT_TRUE(game.WaitForText("checked")) << game.Output();
+    ASSERT_TRUE(game.WaitForText("checked")) << game.Output() << game.Errors();
     usleep(random() % 500000);
     game.Signal(SIGKILL);
     ASSERT_EQ(game.Wait(), 128 + SIGKILL) << game.Output() << game.Errors();

@@ -183,19 +183,21 @@ class UnpackKill : public SdkFixture {
 
   enum class At { Moves, Staging, StopInMoves };
 
-  /// What the game's disk can do: a disk without links can exchange no names either. One without
-  /// room makes no more files, and renames and exchanges names as ever.
-  enum class Disk { Full, NoExchange, NoLinks, NoRoom };
+  /// What the game's disk can do. One without room makes no more files, and renames and
+  /// exchanges names as ever.
+  enum class Disk { Full, NoExchange, NoLinks, NoLinksOrExchange, NoRoom };
 
   std::unique_ptr<kit::ChildProcess> Game(int killAt, At at = At::Moves,
                                           Disk disk = Disk::Full) const {
     std::vector<std::string> environment = {
         std::string(kDataVariable) + "=" + dataFolder.Path(),
         std::string(kKillVariable) + "=" + std::to_string(killAt)};
-    if (disk == Disk::NoExchange || disk == Disk::NoLinks) {
+    if (disk == Disk::NoExchange || disk == Disk::NoLinksOrExchange) {
       environment.push_back(std::string(kNoExchangeVariable) + "=1");
     }
-    if (disk == Disk::NoLinks) environment.push_back(std::string(kNoLinksVariable) + "=1");
+    if (disk == Disk::NoLinks || disk == Disk::NoLinksOrExchange) {
+      environment.push_back(std::string(kNoLinksVariable) + "=1");
+    }
     if (disk == Disk::NoRoom) {
       environment.push_back(std::string(kNoRoomVariable) + "=" + PatchFolder::Path());
     }
@@ -331,6 +333,7 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
     const char* killed;  // v1 v2 missing before the last launch
   } cases[] = {
       // Without links, f2 is missing between the two moves of its unpack.
+      {9, Disk::NoLinksOrExchange, 0, Numbers::Kept, "3 4 3"},
       {9, Disk::NoLinks, 0, Numbers::Kept, "3 4 3"},
       // Without exchanges, f2 is missing between the two renames of its put-back.
       {10, Disk::NoExchange, -2, Numbers::Kept, "3 4 3"},

@@ -37,6 +37,16 @@ class PlayerTest : public ::testing::Test {
     return words;
   }
 
+  /// Replays `input` with the toggle's lamp blue, and gives the last frame as drawn; `errors` gets
+  /// what the player wrote to its standard error.
+  kit::Picture ReplayOverBlue(const std::string& input, std::string& errors) const {
+    kit::ChildProcess player(Command({"--set", "RawImage.color=#0000FF", "--input",
+                                      data.Write("input", input), "--screenshot", "last.png"}));
+    EXPECT_EQ(player.Wait(), 0) << player.Errors();
+    errors = player.Errors();
+    return kit::Picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
+  }
+
   /// Replaces the game by the smallest one with a launcher, and adds to its entry script.
   void UseScript(const std::string& script) const {
     using std::filesystem::copy_options;
@@ -51,14 +61,11 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, AppliesOverridesReplaysInputAndWritesTheLastFrame) {
   // A relative --screenshot lies in the data folder, as a replay's pictures do.
-  kit::ChildProcess player(
-      Command({"--set", "RawImage.color=#0000FF", "--input",
-               data.Write("input", "click Switch\nwait 20\nquit\n"), "--screenshot", "last.png"}));
-  ASSERT_EQ(player.Wait(), 0) << player.Errors();
-  const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
+  std::string errors;
+  const kit::Picture picture = ReplayOverBlue("click Switch\nwait 20\nquit\n", errors);
   EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
   EXPECT_THAT(picture.At(2, 2), kit::IsColor("white"));
-  EXPECT_THAT(player.Errors(), HasSubstr("Launch.scene has no Launcher, so no game starts\n"));
+  EXPECT_THAT(errors, HasSubstr("Launch.scene has no Launcher, so no game starts\n"));
 }
 
 TEST_F(PlayerTest, AClickPassesThroughRelaysOverACanvasOfTwoRaycasters) {
@@ -76,12 +83,9 @@ TEST_F(PlayerTest, AClickPassesThroughRelaysOverACanvasOfTwoRaycasters) {
        "children": [{"name": "Inner", "rect": {"sizeDelta": [30, 30]},
                      "components": [{"type": "Image", "color": "#FFFFFF00"},
                                     {"type": "OstrelEventBroadcast", "handlerState": -1}]}]}]}]})");
-  kit::ChildProcess player(
-      Command({"--set", "RawImage.color=#0000FF", "--input",
-               data.Write("input", "click 32,24\nwait 20\nquit\n"), "--screenshot", "last.png"}));
-  ASSERT_EQ(player.Wait(), 0) << player.Errors();
-  const kit::Picture picture(Texture2D::Decode(files::ReadBytes(data.Path("last.png"))));
-  EXPECT_THAT(picture.At(32, 24), kit::IsColor("#0000FF"));
+  std::string errors;
+  EXPECT_THAT(ReplayOverBlue("click 32,24\nwait 20\nquit\n", errors).At(32, 24),
+              kit::IsColor("#0000FF"));
 }
 
 TEST_F(PlayerTest, AReplayedPictureIsTheFrameAsShownOverlayIncluded) {
