@@ -266,7 +266,8 @@ struct ZipReader::State {
       }
       budget.Add(static_cast<int64_t>(stat.size));
       entries.push_back(
-          {stat.name, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.comp_size)});
+          {stat.name, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.comp_size),
+           (stat.valid & ZIP_STAT_CRC) != 0 ? std::optional(stat.crc) : std::nullopt});
     }
   }
 

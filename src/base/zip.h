@@ -22,6 +22,8 @@ class ZipReader {
     std::string name;
     int64_t size = 0;
     int64_t compressedSize = 0;
+    /// The CRC-32 of its bytes, where the archive gives it.
+    std::optional<uint32_t> crc;
 
     bool IsFolder() const { return name.ends_with('/'); }
   };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/crypto.h"
 #include "base/files.h"
 #include "base/held_file.h"
 #include "base/number.h"
@@ -76,20 +77,39 @@ enum class Place {
   Unknown,
 };
 
+/// What tells an entry's file from the file that it replaced, whatever their names.
+struct Check {
+  int64_t size = 0;
+  uint32_t crc = 0;
+
+  /// Reads the file only where its size is the entry's.
+  bool IsOf(const std::string& file) const {
+    if (files::Size(file) != size) return false;
+    File source(file, File::Mode::Read);
+    std::string block(kBlockSize, '\0');
+    uint32_t running = 0;
+    while (const size_t count = source.ReadFully(block)) {
+      running = Crc32({block.data(), count}, running);
+    }
+    return running == crc;
+  }
+};
+
 struct Move {
   size_t index = 0;
   std::string name;
   Place place = Place::Unknown;
-  /// Of the entry's file, for a place that was taken, where the record says it.
-  std::optional<uint64_t> number;
+  /// Of the entry, for a place that was taken, where the record says it.
+  std::optional<Check> check;
 };
 
 /// The moves of one archive, recorded before the first is made. Names are relative to the
 /// extraction folder, which holds the staging folder, so that the record survives a moved one.
 /// On the disk each is followed by a NUL, which no name holds: "N<index> <name>" for a file that
 /// takes a free place, "R<index> <name>" for one that replaces a file ("F<index> <name>" before,
-/// which said neither), each "R" followed by "I<index> <number>", the number of the entry's file
-/// (the builds before wrote none, and skip it), and "D<name>" for a folder.
+/// which said neither), each "R" followed by "C<index> <size> <crc>", the size and the CRC-32 of
+/// the entry where the archive gives it (the builds before wrote none, and skip it), and
+/// "D<name>" for a folder.
 struct Journal {
   /// Of each file entry, in the order of the moves.
   std::vector<Move> files;
@@ -101,7 +121,8 @@ struct Journal {
     for (const Move& move : files) {
       const std::string index = std::to_string(move.index);
       text += kTags[static_cast<size_t>(move.place)] + index + ' ' + move.name + '\0';
-      if (move.number) text += 'I' + index + ' ' + std::to_string(*move.number) + '\0';
+      if (move.check)
+        text += fmt::format("C{} {} {}", index, move.check->size, move.check->crc) + '\0';
     }
     for (const std::string& folder : newFolders) text += 'D' + folder + '\0';
     return text;
@@ -112,22 +133,30 @@ struct Journal {
     for (const std::string_view record : SplitViews(text, std::string_view("\0", 1))) {
       if (record.starts_with('D')) journal.newFolders.emplace_back(record.substr(1));
       const size_t tag = record.empty() ? kTags.npos : kTags.find(record[0]);
-      const bool isNumber = record.starts_with('I');
-      if (tag == kTags.npos && !isNumber) continue;
+      const bool isCheck = record.starts_with('C');
+      if (tag == kTags.npos && !isCheck) continue;
       const size_t space = record.find(' ');
       const auto index = TryParse<size_t>(record.substr(1, space - 1));
       const std::string_view rest = space == record.npos ? "" : record.substr(space + 1);
-      const auto number = isNumber ? TryParse<uint64_t>(rest) : std::nullopt;
-      if (space == record.npos || !index || (isNumber && !number)) {
+      const std::optional<Check> check = isCheck ? CheckFrom(rest) : std::nullopt;
+      if (space == record.npos || !index || (isCheck && !check)) {
         Throw(ErrorKind::InvalidData, "a record of an unpack's moves is damaged");
       }
-      if (!isNumber) {
+      if (!isCheck) {
         journal.files.push_back({*index, std::string(rest), static_cast<Place>(tag), std::nullopt});
       } else if (!journal.files.empty() && journal.files.back().index == *index) {
-        journal.files.back().number = number;
+        journal.files.back().check = check;
       }
     }
     return journal;
+  }
+
+  static std::optional<Check> CheckFrom(std::string_view text) {
+    const size_t space = text.find(' ');
+    const auto size = TryParse<int64_t>(text.substr(0, space));
+    const auto crc = space == text.npos ? std::nullopt : TryParse<uint32_t>(text.substr(space + 1));
+    if (!size || !crc) return std::nullopt;
+    return Check{*size, *crc};
   }
 
   /// The tag of each Place.
@@ -160,31 +189,39 @@ void TakeBackUnrecorded(const std::string& target, const std::string& staged,
   files::Delete(kept);
 }
 
+/// How a put-back takes back the entries that replaced files.
+struct Way {
+  /// By exchanges of two names, which the disk can make.
+  bool exchanges = false;
+  /// A put-back by exchanges was cut short, and may have taken back any of the moves already.
+  bool isResumed = false;
+};
+
 /// Takes back the move of an entry into a place that held a file, which its move kept aside: in
-/// one exchange of the two names on a disk that can make it, where the record gives the entry's
-/// number, and else by two renames. Either way the entry is left in the staging folder, and
-/// deleted with that. `entry` is given only on a disk that exchanges names, whose numbers last.
-void TakeBackReplaced(const std::string& target, const std::string& kept,
-                      std::optional<uint64_t> entry, const std::function<void(bool)>& stage) {
-  if (!entry) {
-    // Without a file kept aside the move has not begun, or is taken back: the target is the
-    // old file, and never taken for a free place. Between the link and the move both names are
-    // one file, the entry is still staged, and the rename changes nothing.
-    if (!files::Exists(kept)) return;
-    stage(false);
-    return files::Move(kept, target);
-  }
-  // Nothing kept aside: the move has not begun. The entry kept aside: an exchange took the move
-  // back, which only the entry's number tells.
+/// one exchange of the two names where the disk can, and else by two renames. Either way the
+/// entry is left in the staging folder, and deleted with that. Two names are told to be one file
+/// by the disk's numbers, which it keeps for as long as both are there.
+void TakeBackReplaced(const std::string& target, const std::string& staged, const std::string& kept,
+                      const std::optional<Check>& entry, Way way,
+                      const std::function<void(bool)>& stage) {
+  // Nothing kept aside: the move has not begun, or is taken back by renames.
   const std::optional<uint64_t> aside = files::NumberOf(kept);
-  if (!aside || *aside == *entry) return;
+  if (!aside) return;
   // A free place waits for the file kept aside where the disk has no links, or where a put-back
-  // by renames was cut short between its two. Where both names are one file, the link is made and
-  // the move is not.
+  // by renames was cut short between its two: the entry is staged then. Where it is not, an
+  // exchange took the move back, and an earlier entry of the same name has left the place since.
   const std::optional<uint64_t> inPlace = files::NumberOf(target);
-  if (!inPlace) return files::Move(kept, target);
-  if (*inPlace == *aside) return;
-  if (files::Exchange(kept, target)) return;
+  if (!inPlace) {
+    if (!way.isResumed || files::Exists(staged)) files::Move(kept, target);
+    return;
+  }
+  // Between the link and the move both names are one file, in its place, and the name kept aside
+  // goes, since an earlier entry of the same name may be that file, and be taken back next.
+  if (*inPlace == *aside) return files::Delete(kept);
+  // After an exchange the entry is the file kept aside, and the old one is in its place. Where the
+  // two are alike, either way leaves the old bytes.
+  if (way.isResumed && !(entry && entry->IsOf(target))) return;
+  if (way.exchanges && files::Exchange(kept, target)) return;
   stage(true);
   files::Move(kept, target);
 }
@@ -193,7 +230,7 @@ void TakeBackReplaced(const std::string& target, const std::string& kept,
 /// alone: what it takes out of its place goes back into the staging folder, and is deleted with
 /// that, so that no file is freed on the way. `shards` holds the shard folders that are there.
 void TakeBack(const std::string& target, const std::string& staged, const std::string& kept,
-              const Move& move, bool exchanges, std::set<std::string>& shards) {
+              const Move& move, Way way, std::set<std::string>& shards) {
   // Moves the entry out of its place; unless `isInPlace` only once it is no longer staged.
   const auto stage = [&](bool isInPlace) {
     if (!isInPlace && (files::Exists(staged) || !files::Exists(target))) return;
@@ -202,7 +239,7 @@ void TakeBack(const std::string& target, const std::string& staged, const std::s
   };
   switch (move.place) {
     case Place::Taken:
-      return TakeBackReplaced(target, kept, exchanges ? move.number : std::nullopt, stage);
+      return TakeBackReplaced(target, staged, kept, move.check, way, stage);
     case Place::Free:
       // The entry is in the place once it is no longer staged.
       return stage(false);
@@ -211,41 +248,47 @@ void TakeBack(const std::string& target, const std::string& staged, const std::s
   }
 }
 
-/// Whether a put-back in the staging folder takes back replaced files by exchanges, as it does on a
-/// disk that can make them, whose numbers of its files last. The staging folder says so on the
-/// disk before the first: a disk that exchanges no names may number its files anew whenever it is
-/// mounted, and a number that it gives the file kept aside could then be taken for an exchange.
-bool MayExchangeIn(const std::string& staging, const Journal& journal) {
+/// How a put-back in the staging folder takes back replaced files. By exchanges where the disk
+/// makes them and the record tells each entry from the file that it replaced, so that a put-back
+/// cut short among its exchanges is resumed; the staging folder says so on the disk before the
+/// first. A disk without room for the trial's files takes them back by renames.
+Way WayIn(const std::string& staging, const Journal& journal) {
   const std::string mark = staging + kExchanges;
-  if (files::Exists(mark)) return true;
-  const auto isNumbered = [](const Move& move) { return move.number.has_value(); };
-  if (!files::FolderExists(staging) || std::ranges::none_of(journal.files, isNumbered)) {
-    return false;
-  }
+  if (files::Exists(mark)) return {.exchanges = true, .isResumed = true};
+  const auto isChecked = [](const Move& move) {
+    return move.place != Place::Taken || move.check.has_value();
+  };
+  if (!files::FolderExists(staging) || !std::ranges::all_of(journal.files, isChecked)) return {};
   const std::string first = staging + kExchanges + ".a", second = staging + kExchanges + ".b";
-  files::Write(first, "");
-  files::Write(second, "");
-  const bool exchanges = files::Exchange(first, second);
-  files::Delete(first);
-  files::Delete(second);
-  if (!exchanges) return false;
-  files::Write(mark, "");
-  files::SyncFolder(staging);
-  return true;
+  try {
+    files::Write(first, "");
+    files::Write(second, "");
+    const bool exchanges = files::Exchange(first, second);
+    files::Delete(first);
+    files::Delete(second);
+    if (!exchanges) return {};
+    files::Write(mark, "");
+    files::SyncFolder(staging);
+  } catch (const std::exception&) {
+    // No exchange is made without the mark on the disk; one left without them costs a resumed
+    // put-back's reading of the files.
+    return {};
+  }
+  return {.exchanges = true};
 }
 
 /// Puts back what the moves of a journal made, latest first, so that an entry that replaced an
 /// earlier one of the same name is taken back before it, and makes that last through a power cut
 /// before its record goes with the staging folder: once each folder that the moves changed.
 void RollBack(const std::string& staging, const std::string& extractPath, const Journal& journal) {
-  const bool exchanges = MayExchangeIn(staging, journal);
+  const Way way = WayIn(staging, journal);
   std::set<std::string> shards;
   std::set<std::string, std::less<>> changed = {extractPath.substr(0, extractPath.size() - 1)};
   for (auto move = journal.files.rbegin(); move != journal.files.rend(); ++move) {
     const std::optional<std::string> target = ConfinedPath(extractPath, move->name);
     if (!target) continue;
     TakeBack(*target, PlaceOf(staging, move->index), PlaceOf(staging, move->index, ".old"), *move,
-             exchanges, shards);
+             way, shards);
     if (const std::string_view folder = path::Folder(*target); !changed.contains(folder)) {
       changed.emplace(folder);
     }
@@ -383,8 +426,10 @@ class Staging {
   }
 
   /// Once every entry is written whole. Targets are in archive order, and those of folders end in
-  /// "/".
-  void RecordMoves(const std::vector<std::string>& targets) {
+  /// "/"; `checks` are of the entries, in the same order.
+  void RecordMoves(const std::vector<std::string>& targets,
+                   std::vector<std::optional<Check>> checks) {
+    checks_ = std::move(checks);
     Journal journal;
     std::set<std::string, std::less<>> newFolders;
     std::set<std::string_view> names;
@@ -399,7 +444,7 @@ class Staging {
       const bool isTaken =
           !names.insert(name).second || (outermost.empty() && files::Exists(targets[index]));
       journal.files.push_back({index, std::string(name), isTaken ? Place::Taken : Place::Free,
-                               isTaken ? files::NumberOf(PlaceOf(folder_, index)) : std::nullopt});
+                               isTaken ? checks_[index] : std::nullopt});
     }
     journal_ = std::move(journal);
     // One file is one whole version at every point of its moves where it is never missing: only
@@ -420,6 +465,8 @@ class Staging {
         WriteJournal();
         files::Move(target, kept);
       }
+    } else {
+      RecordAsFree(index);
     }
     files::Move(PlaceOf(folder_, index), target);
   }
@@ -448,11 +495,15 @@ class Staging {
 
   /// A place that was free when the moves were recorded may have been taken since: its file is
   /// then kept aside as any other's, and the record says so before it is.
-  void RecordAsTaken(size_t index) {
+  void RecordAsTaken(size_t index) { Record(index, Place::Free, Place::Taken, checks_[index]); }
+  /// And one that held a file may have been freed since: a put-back would take nothing out of it.
+  void RecordAsFree(size_t index) { Record(index, Place::Taken, Place::Free, std::nullopt); }
+
+  void Record(size_t index, Place was, Place is, const std::optional<Check>& check) {
     const auto move = std::ranges::lower_bound(journal_->files, index, {}, &Move::index);
-    if (move == journal_->files.end() || move->index != index || move->place != Place::Free) return;
-    move->place = Place::Taken;
-    move->number = files::NumberOf(PlaceOf(folder_, index));
+    if (move == journal_->files.end() || move->index != index || move->place != was) return;
+    move->place = is;
+    move->check = check;
     if (std::exchange(isJournalWritten_, false)) WriteJournal();
   }
 
@@ -476,6 +527,7 @@ class Staging {
   std::string folder_;
   std::shared_ptr<FolderHold> hold_;
   std::optional<Journal> journal_;
+  std::vector<std::optional<Check>> checks_;
   std::map<std::string, bool, std::less<>> foldersThere_;
   /// Shards whose files kept aside must stay until the end; the others go once their moves are
   /// made, which spreads the cost of deleting them over the frames.
@@ -555,7 +607,11 @@ class Extraction {
       }
       if (CountEntry()) co_await NextFrame();
     }
-    staging.RecordMoves(targets);
+    std::vector<std::optional<Check>> checks;
+    for (const ZipReader::Entry& entry : entries) {
+      checks.push_back(entry.crc ? std::optional(Check{entry.size, *entry.crc}) : std::nullopt);
+    }
+    staging.RecordMoves(targets, std::move(checks));
     for (size_t index = 0; index < entries.size(); ++index) {
       staging.MoveIntoPlace(index, targets[index]);
       if (index + 1 == entries.size() || index % kShard == kShard - 1) staging.EndShardOf(index);

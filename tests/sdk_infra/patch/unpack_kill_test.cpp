@@ -106,9 +106,9 @@ constexpr char kKillVariable[] = "OSTREL_UNPACK_KILL_AT";
 constexpr char kKillInStagingVariable[] = "OSTREL_UNPACK_KILL_IN_STAGING";
 constexpr char kStopVariable[] = "OSTREL_UNPACK_STOP";
 
-/// A record as the builds before wrote it, which give no numbers of the entries.
-std::string WithoutNumbers(std::string_view line) {
-  return line.starts_with('I') ? "" : std::string(line);
+/// A record as the builds before wrote it, which give no checks of the entries.
+std::string WithoutChecks(std::string_view line) {
+  return line.starts_with('C') ? "" : std::string(line);
 }
 
 std::string Bytes(std::string_view name, int version) {
@@ -294,10 +294,10 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
   EXPECT_EQ(full->Wait(), 0) << full->Errors();
   EXPECT_EQ(Count(), "6 0 4");
 
-  // A record of an older build gives no numbers of the entries.
+  // A record of an older build gives no checks of the entries.
   Prepare();
   ASSERT_EQ(Game(10)->Wait(), 128 + SIGKILL);
-  EditRecord(WithoutNumbers);
+  EditRecord(WithoutChecks);
   ASSERT_EQ(Game(0)->Wait(), 0);
   EXPECT_EQ(Count(), "6 0 4");
 
@@ -321,33 +321,24 @@ TEST_F(UnpackKill, EveryPointOfTheMovesEndsInOneVersion) {
 // The states of a replaced file that the kill test above leaves out, each killed and then
 // launched once more: the launch ends in the whole old version.
 TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
-  // The numbers of the entries' files in the record, as a disk that numbers its files anew would
-  // have them: the entries' own, others, or those of the files kept aside; or every file of the
-  // data folder copied, as onto another disk, so that each has a new number.
-  enum class Numbers { Kept, Anew, EntriesOfTheKept, Copied };
   const struct {
     int killAt;          // of the unpack
     Disk disk;           // of every run
     int launchKillAt;    // of a first launch, killed among its put-back; or none
-    Numbers numbers;     // that the disk gives its files before the last launch
+    bool isCopied;       // the data folder is copied away and back before the last launch
     const char* killed;  // v1 v2 missing before the last launch
   } cases[] = {
       // Without links, f2 is missing between the two moves of its unpack.
-      {9, Disk::NoLinksOrExchange, 0, Numbers::Kept, "3 4 3"},
-      {9, Disk::NoLinks, 0, Numbers::Kept, "3 4 3"},
+      {9, Disk::NoLinksOrExchange, 0, false, "3 4 3"},
+      {9, Disk::NoLinks, 0, false, "3 4 3"},
       // Without exchanges, f2 is missing between the two renames of its put-back.
-      {10, Disk::NoExchange, -2, Numbers::Kept, "3 4 3"},
-      // A disk that cannot exchange names, as one that numbers its files anew each time it is
-      // mounted (the files of a memory card): nothing was exchanged, and the entries are in place,
-      // also where a file kept aside now has the number that its entry had.
-      {10, Disk::NoExchange, 0, Numbers::Anew, "3 5 2"},
-      {10, Disk::NoExchange, 0, Numbers::EntriesOfTheKept, "3 5 2"},
-      // A disk that exchanges names and yet numbers its files anew whenever it is mounted (FAT,
-      // where the system can exchange names on it), after a put-back cut short among its exchanges:
-      // f2 is exchanged back already.
-      {10, Disk::Full, -4, Numbers::Anew, "4 3 3"},
-      // The same, with the data folder copied to another disk and back, as a restore of it does.
-      {10, Disk::Full, -4, Numbers::Copied, "4 3 3"},
+      {10, Disk::NoExchange, -2, false, "3 4 3"},
+      // A copy of the data folder, as a restore makes, gives every file a new number, as some
+      // disks do whenever they are mounted: before any put-back, and after one cut short among
+      // its exchanges, when f2 is exchanged back already.
+      {10, Disk::NoExchange, 0, true, "3 5 2"},
+      {10, Disk::Full, 0, true, "3 5 2"},
+      {10, Disk::Full, -4, true, "4 3 3"},
   };
   for (const auto& c : cases) {
     Prepare();
@@ -356,27 +347,15 @@ TEST_F(UnpackKill, EveryStateOfAReplacedFileEndsInTheOldVersion) {
       ASSERT_EQ(Game(c.launchKillAt, At::Moves, c.disk)->Wait(), 128 + SIGKILL) << c.killed;
     }
     EXPECT_EQ(Count(), c.killed);
-    if (c.numbers == Numbers::Copied) {
+    if (c.isCopied) {
       const std::string copy = dataFolder.Path() + "/copied";
       std::filesystem::copy(PatchFolder::Path(), copy, std::filesystem::copy_options::recursive);
       files::DeleteFolder(PatchFolder::Path());
       files::Move(copy, PatchFolder::Path());
-    } else if (c.numbers != Numbers::Kept) {
-      EditRecord([&](std::string_view line) -> std::string {
-        if (!line.starts_with('I')) return std::string(line);
-        const size_t space = line.find(' ');
-        const size_t index = *TryParse<size_t>(line.substr(1, space - 1));
-        const std::string kept = fmt::format("{}.pack.zip.unpacking/{}/{}.old", PatchFolder::Path(),
-                                             index / 1000, index % 1000);
-        const uint64_t number = c.numbers == Numbers::Anew || !files::Exists(kept)
-                                    ? *TryParse<uint64_t>(line.substr(space + 1)) + 1000000007
-                                    : *files::NumberOf(kept);
-        return fmt::format("{} {}", line.substr(0, space), number);
-      });
     }
     const auto launch = Game(0, At::Moves, c.disk);
     ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
-    EXPECT_EQ(Count(), "6 0 4") << c.killed << " numbers " << static_cast<int>(c.numbers);
+    EXPECT_EQ(Count(), "6 0 4") << c.killed << (c.isCopied ? " copied" : "");
     EXPECT_TRUE(files::ListFolders(PatchFolder::Path(), files::Depth::TopOnly, ".*").empty());
   }
 }
@@ -404,10 +383,10 @@ TEST_F(UnpackKill, AnEarlierEntryOfTheSameNameStaysTakenBack) {
   } cases[] = {
       // Between the two moves of the second "d/x", and once the first is taken back.
       {9, Disk::Full, -5},
-      {9, Disk::NoExchange, -7},
+      {9, Disk::NoExchange, -6},
       // Between the two moves of the second "d/y", once the first is out of its free place.
       {7, Disk::Full, -4},
-      {7, Disk::NoExchange, -5},
+      {7, Disk::NoExchange, -4},
   };
   for (const auto& c : cases) {
     files::DeleteFolder(folder);
