@@ -390,6 +390,8 @@ void TovinNetwork::UploadFile(std::string url, const std::string& filepath, OnSu
 void TovinNetwork::DoGetLocalFileContent(std::string filePath, OnSuc onSuc) {
   const Ref<WebRequest> request = New<WebRequest>(std::move(filePath));
   request->allowLocalFile = true;
+  // An address is read as a call is.
+  SetCallBounds(*request);
   StartFrameloop(ReadEscaped(request, std::move(onSuc)));
 }
 

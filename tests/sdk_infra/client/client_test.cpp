@@ -149,7 +149,8 @@ TEST_F(SdkClient, AnEndlessBodyFailsAndAListedFileKeepsToItsSize) {
 
 // 1500 bytes a second pass a floor of 1000: a call and a list of an announced 3 kB take the two
 // seconds that they need, far past the deadline. Without an announced length, both end at the
-// deadline, and the next download of the list goes on from what came.
+// deadline, as the read of an address does, and the next download of the list goes on from what
+// came.
 TEST_F(SdkClient, ACallOrAListOverTheFloorTakesTheTimeItsSizeTakes) {
   const std::string list = RandomBytes(3000);
   server.Serve("/steady", list);
@@ -175,6 +176,11 @@ TEST_F(SdkClient, ACallOrAListOverTheFloorTakesTheTimeItsSizeTakes) {
            : network->DoGet(server.Url("/steady"), onSuc, onError);
     EXPECT_THAT(Outcome(), testing::AllOf(StartsWith("error "), HasSubstr("timed out"))) << isList;
   }
+  // So does the read of an address, which answers with what came.
+  server.Serve("/text", std::string(3000, 'a'));
+  server.Inject("/text", {.omitLength = true, .trickle = 0.02, .trickleBytes = 30});
+  network->DoGetLocalFileContent(server.Url("/text"), onSuc);
+  EXPECT_LT(Outcome().size(), 3000u);
   EXPECT_EQ(files::ReadBytes(path), "old");
   server.ClearFaults();
   network->DoDownload(server.Url("/steady"), path, {}, onSuc, onError);
