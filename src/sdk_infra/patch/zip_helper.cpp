@@ -86,7 +86,7 @@ struct Check {
   bool IsOf(const std::string& file) const {
     if (files::Size(file) != size) return false;
     File source(file, File::Mode::Read);
-    std::string block(kBlockSize, '\0');
+    std::string block(static_cast<size_t>(std::min<int64_t>(size, kBlockSize)), '\0');
     uint32_t running = 0;
     while (const size_t count = source.ReadFully(block)) {
       running = Crc32({block.data(), count}, running);
