@@ -98,6 +98,17 @@ extern "C" int open(const char* file, int flags, ...) {
   return real(file, flags, mode);
 }
 
+// And so is the making of a folder there.
+extern "C" int mkdir(const char* folder, mode_t mode) {
+  const char* full = std::getenv(kNoRoomVariable);
+  if (full && std::string_view(folder).starts_with(full) && ::access(folder, F_OK) != 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  static const auto real = reinterpret_cast<int (*)(const char*, mode_t)>(dlsym(RTLD_NEXT, "mkdir"));
+  return real(folder, mode);
+}
+
 namespace ostrel::sdk_infra {
 namespace {
 
@@ -410,6 +421,31 @@ TEST_F(UnpackKill, AnEarlierEntryOfTheSameNameStaysTakenBack) {
         << "killed at " << c.killAt << ", then " << c.launchKillAt << ": " << killed;
     EXPECT_TRUE(files::ListFolders(folder, files::Depth::TopOnly, ".*").empty());
   }
+}
+
+// An archive of more than a thousand entries, whose first thousand take free places in a new
+// folder, and which replaces f0 and f1 after them, is killed once f0 is replaced (call 1003 moves
+// it). The next launch, on a disk that can make no more files or folders, ends in the old version:
+// the folder of the staged new files went once they had all moved.
+TEST_F(UnpackKill, ANewFilesShardIsPutBackOnADiskWithoutRoom) {
+  const std::string folder = PatchFolder::Path();
+  files::DeleteFolder(folder);
+  files::CreateFolder(folder);
+  ZipWriter zip;
+  for (int entry = 0; entry < 1000; ++entry) zip.Add(fmt::format("n/{}", entry), "new");
+  for (const char* name : {"f0", "f1"}) {
+    zip.Add(name, Bytes(name, 2));
+    files::Write(folder + name, Bytes(name, 1));
+  }
+  files::Write(folder + "pack.zip", zip.Finish());
+  ASSERT_EQ(Game(1004)->Wait(), 128 + SIGKILL);
+  ASSERT_EQ(files::ReadBytes(folder + "f0"), Bytes("f0", 2));
+  const auto launch = Game(0, At::Moves, Disk::NoRoom);
+  ASSERT_EQ(launch->Wait(), 0) << launch->Errors();
+  EXPECT_EQ(files::ReadBytes(folder + "f0"), Bytes("f0", 1));
+  EXPECT_EQ(files::ReadBytes(folder + "f1"), Bytes("f1", 1));
+  EXPECT_FALSE(files::FolderExists(folder + "n"));
+  EXPECT_TRUE(files::ListFolders(folder, files::Depth::TopOnly, ".*").empty());
 }
 
 // A second copy of the game launches on the same data folder, and unpacks the same archive, while
