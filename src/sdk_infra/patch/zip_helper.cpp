@@ -231,10 +231,20 @@ void TakeBackReplaced(const std::string& target, const std::string& staged, cons
 /// that, so that no file is freed on the way. `shards` holds the shard folders that are there.
 void TakeBack(const std::string& target, const std::string& staged, const std::string& kept,
               const Move& move, Way way, std::set<std::string>& shards) {
-  // Moves the entry out of its place; unless `isInPlace` only once it is no longer staged.
+  // Moves the entry out of its place; unless `isInPlace` only once it is no longer staged. The
+  // shard of entries that all took free places went once they had moved, and a disk without room
+  // for it again frees such an entry instead.
   const auto stage = [&](bool isInPlace) {
     if (!isInPlace && (files::Exists(staged) || !files::Exists(target))) return;
-    if (shards.insert(std::string(path::Folder(staged))).second) files::CreateFolderOf(staged);
+    if (const std::string shard(path::Folder(staged)); !shards.contains(shard)) {
+      try {
+        files::CreateFolder(shard);
+      } catch (const std::exception&) {
+        if (isInPlace) throw;
+        return files::Delete(target);
+      }
+      shards.insert(shard);
+    }
     files::Move(target, staged);
   };
   switch (move.place) {
