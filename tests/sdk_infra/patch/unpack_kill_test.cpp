@@ -105,7 +105,8 @@ extern "C" int mkdir(const char* folder, mode_t mode) {
     errno = ENOSPC;
     return -1;
   }
-  static const auto real = reinterpret_cast<int (*)(const char*, mode_t)>(dlsym(RTLD_NEXT, "mkdir"));
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, mode_t)>(dlsym(RTLD_NEXT, "mkdir"));
   return real(folder, mode);
 }
 
