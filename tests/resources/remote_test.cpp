@@ -280,6 +280,18 @@ TEST(TurnsTest, AtMostTheBoundRunAndTheRestStartInOrder) {
     while (turns.Running() > 0) turns.End(most);
     EXPECT_THAT(started, ElementsAre(0, 1, 2, 3));
   }
+  // A start that throws ends its own turn, and the next starts; the End that started it returns.
+  Turns turns;
+  std::vector<int> started;
+  for (int i = 0; i < 3; ++i) {
+    turns.Take(1, [&, i] {
+      started.push_back(i);
+      if (i == 1) throw std::runtime_error("no start");
+    });
+  }
+  turns.End(1);
+  EXPECT_THAT(started, ElementsAre(0, 1, 2));
+  EXPECT_EQ(turns.Running(), 1);
 }
 
 TEST_F(RemoteImagesTest, PicturesTakeTurnsToBeDecoded) {

@@ -251,10 +251,18 @@ void DecodeOnWorker(Downloaded downloaded, const Ref<WebRequest>& request, const
       Decodes().End(Manager::DecodeCount);
       return then(std::move(downloaded));
     }
-    Decode(std::move(downloaded), request, *entry, [then = std::move(then)](Downloaded decoded) {
+    const std::string url = downloaded.url;
+    try {
+      Decode(std::move(downloaded), request, *entry, [then](Downloaded decoded) {
+        Decodes().End(Manager::DecodeCount);
+        then(std::move(decoded));
+      });
+    } catch (const std::exception& error) {
+      // A decode that could not start ends its turn, and its picture is answered all the same.
       Decodes().End(Manager::DecodeCount);
-      then(std::move(decoded));
-    });
+      then(Downloaded{.url = url,
+                      .failure = fmt::format("it could not be decoded ({})", error.what())});
+    }
   };
   Decodes().Take(Manager::DecodeCount, std::move(start));
 }

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 
+#include "engine/scene/console.h"
+
 namespace ostrel::resources {
 
 /// Work that takes turns: at most a given number run at once, and the rest start in the order they
@@ -11,7 +13,8 @@ namespace ostrel::resources {
 class Turns {
  public:
   /// Runs `start` now when fewer than `most` (at least 1) run, else once enough have ended. Each
-  /// run ends with one call of End.
+  /// run ends with one call of End, but for a start that throws: that ends its turn, and its error
+  /// is logged, so that it neither holds a turn nor reaches the caller whose End started it.
   void Take(int most, std::function<void()> start) {
     waiting_.push_back(std::move(start));
     Next(most);
@@ -28,7 +31,7 @@ class Turns {
       ++running_;
       const std::function<void()> start = std::move(waiting_.front());
       waiting_.pop_front();
-      start();
+      if (!Guarded([&] { start(); })) --running_;
     }
   }
 
